@@ -1,0 +1,200 @@
+#include "frame.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "console.h"
+
+namespace vemba {
+namespace {
+
+// One per plug-in library: 1 while a computation may go on.
+std::atomic<int> running{1};
+
+// Option texts are copied into a buffer of this size; longer texts match no keyword.
+constexpr std::size_t OPTION_BUFFER = 56;
+
+}  // namespace
+
+void host_error(const char* text) {
+  mexErrMsgTxt(text);
+  // A host's error exit does not return; should one return after all, end the call anyway.
+  throw std::runtime_error(text);
+}
+
+void check_count(int nrhs, int nlhs, int lo, int hi, int max_out, const char* in_msg,
+                 const char* out_msg) {
+  if (nrhs != lo && nrhs != hi) host_error(in_msg);
+  if (nlhs > max_out) host_error(out_msg);
+}
+
+void check_double(const mxArray* a, int pos) {
+  if (mxIsDouble(a) && !mxIsSparse(a)) return;
+  const std::string msg = "Argument " + std::to_string(pos) + " must be a double matrix!";
+  host_error(msg.c_str());
+}
+
+std::int32_t check_points(const mxArray* a, int pos, const char* msg) {
+  check_double(a, pos);
+  if (mxGetN(a) != 3) host_error(msg);
+  // The point count is a 32-bit number; a point set beyond it could not be indexed.
+  if (mxGetM(a) > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    host_error(msg);
+  return static_cast<std::int32_t>(mxGetM(a));
+}
+
+const double* check_vector(const mxArray* a, int pos, std::size_t n, const char* msg) {
+  check_double(a, pos);
+  const std::size_t m = mxGetM(a), k = mxGetN(a);
+  if (!((m == n && k == 1) || (m == 1 && k == n))) host_error(msg);
+  return mxGetPr(a);
+}
+
+double check_scalar(const mxArray* a, int pos, const char* msg) {
+  check_double(a, pos);
+  if (mxGetM(a) != 1 || mxGetN(a) != 1) host_error(msg);
+  return mxGetPr(a)[0];
+}
+
+Delay check_delay(const mxArray* a, int pos, std::int32_t no, const char* msg) {
+  check_double(a, pos);
+  const std::size_t count = mxGetM(a) * mxGetN(a);
+  if (count != 1 && count != static_cast<std::size_t>(no)) host_error(msg);
+  Delay d;
+  d.values = mxGetPr(a);
+  d.per_point = count != 1;
+  return d;
+}
+
+std::int32_t check_cpus(const mxArray* a, int pos, const char* scalar_msg, const char* min_msg) {
+  const std::int32_t cpus = to_int32(check_scalar(a, pos, scalar_msg));
+  if (cpus < 1) host_error(min_msg);
+  return cpus;
+}
+
+int match_option(const mxArray* a, const char* const* keywords, int count) {
+  // Only a text that fits the buffer can be copied whole; anything longer is no keyword.
+  const std::size_t length = mxGetM(a) * mxGetN(a);
+  if (length >= OPTION_BUFFER) return -1;
+  char buffer[OPTION_BUFFER];
+  std::memset(buffer, 0, sizeof buffer);
+  mxGetString(a, buffer, static_cast<mwSize>(sizeof buffer));
+  for (int k = 0; k < count; ++k)
+    if (std::memcmp(buffer, keywords[k], std::strlen(keywords[k]) + 1) == 0) return k;
+  return -1;
+}
+
+std::int32_t read_error_level(const mxArray* a, const char* not_string_msg,
+                              const char* unknown_msg) {
+  if (!mxIsChar(a)) host_error(not_string_msg);
+  static const char* const keywords[] = {"ignore", "warn", "stop"};
+  static const std::int32_t levels[] = {ERR_IGNORE, ERR_WARN, ERR_STOP};
+  const int k = match_option(a, keywords, 3);
+  if (k < 0) host_error(unknown_msg);
+  return levels[k];
+}
+
+double sample_round(double x) {
+  // Beyond 2^52 every double is an integer already; NaN and infinities pass through.
+  if (!(std::fabs(x) < 4503599627370496.0)) return x;
+  if (x > 0) {
+    const auto r = static_cast<std::int64_t>(x + 0.5);
+    if ((r & 1) != 0 && x - static_cast<double>(r) == -0.5) return static_cast<double>(r - 1);
+    return static_cast<double>(r);
+  }
+  const auto r = static_cast<std::int64_t>(x - 0.5);
+  if ((r & 1) != 0 && x - static_cast<double>(r) == 0.5) return static_cast<double>(r + 1);
+  return static_cast<double>(r);
+}
+
+std::int64_t sample_index(double rounded) {
+  constexpr double lo = std::numeric_limits<std::int32_t>::min();
+  constexpr double hi = std::numeric_limits<std::int32_t>::max();
+  if (std::isnan(rounded) || rounded <= lo) return std::numeric_limits<std::int32_t>::min();
+  if (rounded >= hi) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int64_t>(rounded);
+}
+
+std::int32_t out_of_bounds_offset(std::int64_t it, std::int32_t nt) {
+  const std::int64_t offset = it < 0 ? it : it - nt + 1;
+  if (offset > std::numeric_limits<std::int32_t>::max())
+    return std::numeric_limits<std::int32_t>::max();
+  if (offset < std::numeric_limits<std::int32_t>::min())
+    return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(offset);
+}
+
+std::int32_t to_int32(double x) {
+  if (std::isnan(x)) return 0;
+  return static_cast<std::int32_t>(sample_index(std::trunc(x)));
+}
+
+std::int32_t report_out_of_bounds(const char* message, std::int32_t offset, std::int32_t level) {
+  if (level != ERR_WARN && level != ERR_PARALLEL_STOP && level != ERR_STOP) return level;
+  char tail[64];
+  std::snprintf(tail, sizeof tail, " (offset = %d samples)\n", offset);
+  console_print(std::string(message) + tail);
+  if (level == ERR_STOP) host_error("");
+  return level;
+}
+
+void on_interrupt(int) { running.store(0, std::memory_order_relaxed); }
+
+bool interrupted() {
+  if (running.load(std::memory_order_relaxed) == 0) return true;
+  if (!host_interrupt_pending()) return false;
+  running.store(0, std::memory_order_relaxed);
+  return true;
+}
+
+InterruptGuard::InterruptGuard(const char* sigterm_fail_msg) {
+  static const int signals[] = {SIGTERM, SIGABRT, SIGINT};
+  const char* fail[] = {sigterm_fail_msg, "Couldn't register SIGABRT signal handler.\n",
+                        "Couldn't register SIGINT signal handler.\n"};
+  for (int k = 0; k < 3; ++k) {
+    previous_[k] = std::signal(signals[k], on_interrupt);
+    if (previous_[k] == SIG_ERR) console_print(fail[k]);
+  }
+  running.store(1, std::memory_order_relaxed);
+}
+
+void InterruptGuard::restore() {
+  if (restored_) return;
+  restored_ = true;
+  static const int signals[] = {SIGTERM, SIGABRT, SIGINT};
+  static const char* const fail[] = {"Couldn't register old SIGTERM signal handler.\n",
+                                     "Couldn't register old SIGABRT signal handler.\n",
+                                     "Couldn't register old SIGINT signal handler.\n"};
+  for (int k = 0; k < 3; ++k)
+    if (previous_[k] == SIG_ERR || std::signal(signals[k], previous_[k]) == SIG_ERR)
+      console_print(fail[k]);
+}
+
+InterruptGuard::~InterruptGuard() { restore(); }
+
+void InterruptGuard::finish() {
+  restore();
+  if (running.load(std::memory_order_relaxed) == 0) {
+    if (host_interrupt_pending()) host_interrupt_clear();
+    host_error("CTRL-C pressed!\n");
+  }
+}
+
+OutputMatrix::OutputMatrix(mxArray** slot, std::int32_t rows, std::int32_t cols)
+    : rows_(rows < 0 ? 0 : rows) {
+  *slot = mxCreateDoubleMatrix(rows_, cols < 0 ? 0 : cols, mxREAL);
+  data_ = mxGetPr(*slot);
+}
+
+void write_error_value(int nlhs, mxArray* plhs[], std::int32_t err) {
+  if (nlhs != 2) return;
+  plhs[1] = mxCreateDoubleMatrix(1, 1, mxREAL);
+  mxGetPr(plhs[1])[0] = static_cast<double>(err);
+}
+
+}  // namespace vemba

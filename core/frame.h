@@ -1,0 +1,143 @@
+// The plug-in frame: what every entry does around its computation.
+//
+// An entry tests its arguments in argument order (the check_* functions, each raising the text it
+// is given), reads the error-level option, creates its outputs, and hands the frame the number of
+// points and a per-point function. The frame installs the interrupt guard, runs the points (in
+// order on the calling thread, or on worker threads: harness.h), restores the signal handlers and
+// raises "CTRL-C pressed!\n" when an interrupt arrived.
+#pragma once
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+
+#include "host.h"
+
+namespace vemba {
+
+// Result of a per-point computation: 0, or the level of its last out-of-bounds report.
+enum ErrorLevel : std::int32_t {
+  ERR_NONE = 0,
+  ERR_STOP = -1,
+  ERR_WARN = -2,
+  ERR_IGNORE = -3,
+  ERR_PARALLEL_STOP = -4,  // ERR_STOP inside a worker thread: report, stop the slice, raise later
+};
+
+// Raises a host error with the text; never returns.
+[[noreturn]] void host_error(const char* text);
+
+// --- Argument tests. Each raises its message (given by the caller, exact per plug-in) when the
+// test fails. pos is the 1-based argument number, used by the class test.
+
+// nrhs must be lo or hi; then nlhs must be at most max_out.
+void check_count(int nrhs, int nlhs, int lo, int hi, int max_out, const char* in_msg,
+                 const char* out_msg);
+// Numbers are read from full double matrices only; anything else (another numeric class, logical,
+// char, sparse, cell, struct) is refused with "Argument <pos> must be a double matrix!" before its
+// shape is tested. Only the real part of a complex matrix is read.
+void check_double(const mxArray* a, int pos);
+// An n x 3 matrix of points; returns n.
+std::int32_t check_points(const mxArray* a, int pos, const char* msg);
+// rows = n and columns = 1, or rows = 1 and columns = n; returns the data.
+const double* check_vector(const mxArray* a, int pos, std::size_t n, const char* msg);
+// Exactly one element; returns it.
+double check_scalar(const mxArray* a, int pos, const char* msg);
+
+// A delay argument: one value for every point, or one per point.
+struct Delay {
+  const double* values = nullptr;
+  bool per_point = false;
+  double operator[](std::int32_t i) const { return per_point ? values[i] : values[0]; }
+};
+Delay check_delay(const mxArray* a, int pos, std::int32_t no, const char* msg);
+
+// The CPU argument of a threaded plug-in: one element whose value, truncated toward zero, is at
+// least 1.
+std::int32_t check_cpus(const mxArray* a, int pos, const char* scalar_msg, const char* min_msg);
+
+// An option string matched exactly (case and every byte) against keywords; returns the index of
+// the match or -1. Texts longer than any option buffer never match.
+int match_option(const mxArray* a, const char* const* keywords, int count);
+// "ignore", "warn" or "stop"; not_string_msg when the argument is no character array, unknown_msg
+// when no keyword matches.
+std::int32_t read_error_level(const mxArray* a, const char* not_string_msg,
+                              const char* unknown_msg);
+
+// --- Numbers.
+
+// Nearest integer of x, ties to the even neighbour; NaN stays NaN.
+double sample_round(double x);
+// A rounded time index as a 64-bit integer: NaN and values beyond the 32-bit range saturate to
+// INT32_MIN or INT32_MAX, so they land out of bounds and never overflow a conversion.
+std::int64_t sample_index(double rounded);
+// The number of samples an index lies outside 0 .. nt - 1: it itself when negative, it - nt + 1
+// past the end; saturated to the 32-bit range.
+std::int32_t out_of_bounds_offset(std::int64_t it, std::int32_t nt);
+// The 32-bit sample count of a double: truncated toward zero, NaN gives 0, saturated.
+std::int32_t to_int32(double x);
+
+// Prints message and " (offset = %d samples)\n" at ERR_WARN and ERR_PARALLEL_STOP, prints and
+// raises an empty error at ERR_STOP, prints nothing otherwise; returns level.
+std::int32_t report_out_of_bounds(const char* message, std::int32_t offset, std::int32_t level);
+
+// --- Interrupts.
+
+// Sets the running flag to 0; the handler installed by the guard.
+void on_interrupt(int signal);
+// True once an interrupt has been asked for during this call, by a signal or by the host. Cheap;
+// safe from worker threads; the loops poll it after each point and inside long inner loops.
+bool interrupted();
+
+// Installs on_interrupt for SIGTERM, SIGABRT and SIGINT and sets the running flag; restores the
+// previous handlers when finished or destroyed, so that error exits restore them too.
+class InterruptGuard {
+ public:
+  explicit InterruptGuard(const char* sigterm_fail_msg);
+  ~InterruptGuard();
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+  // Restores the handlers, then raises "CTRL-C pressed!\n" if an interrupt arrived.
+  void finish();
+
+ private:
+  void restore();
+  using Handler = void (*)(int);
+  Handler previous_[3];
+  bool restored_ = false;
+};
+
+// --- Outputs.
+
+// Column-major output matrix of rows x cols doubles, created into a host output slot. Column
+// offsets are 64-bit.
+class OutputMatrix {
+ public:
+  OutputMatrix(mxArray** slot, std::int32_t rows, std::int32_t cols);
+  double* column(std::int32_t i) const { return data_ + column_offset(i, rows_); }
+  static std::size_t column_offset(std::int32_t i, std::int32_t rows) {
+    return static_cast<std::size_t>(i) * static_cast<std::size_t>(rows);
+  }
+
+ private:
+  double* data_;
+  std::int32_t rows_;
+};
+
+// The optional second output: a 1 x 1 matrix with the kept error value, when nlhs is 2.
+void write_error_value(int nlhs, mxArray* plhs[], std::int32_t err);
+
+// The serial observation loop: point(i, level) for i = 0 .. no - 1 in order, keeping the last
+// non-zero result; leaves the loop after the point in progress when interrupted.
+template <class PointFn>
+std::int32_t serial_points(std::int32_t no, std::int32_t level, PointFn&& point) {
+  std::int32_t kept = 0;
+  for (std::int32_t i = 0; i < no; ++i) {
+    const std::int32_t r = point(i, level);
+    if (r != 0) kept = r;
+    if (interrupted()) break;
+  }
+  return kept;
+}
+
+}  // namespace vemba

@@ -1,0 +1,66 @@
+#include "harness.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace vemba {
+
+ThreadCreate thread_create = pthread_create;
+
+std::vector<Slice> partition(std::int32_t no, std::int32_t cpus) {
+  const std::int64_t n = std::max<std::int64_t>(0, std::min<std::int64_t>(cpus, no));
+  std::vector<Slice> slices(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n; ++i)
+    slices[static_cast<std::size_t>(i)] = {static_cast<std::int32_t>(i * no / n),
+                                           static_cast<std::int32_t>((i + 1) * no / n)};
+  return slices;
+}
+
+namespace detail {
+namespace {
+
+struct Task {
+  void (*run)(void*, std::size_t);
+  void* context;
+  std::size_t index;
+  std::exception_ptr failure;
+};
+
+void* start(void* p) {
+  auto* t = static_cast<Task*>(p);
+  try {
+    t->run(t->context, t->index);
+  } catch (...) {
+    t->failure = std::current_exception();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void run_workers(std::size_t count, void (*run)(void*, std::size_t), void* context,
+                 std::atomic<bool>& abandon) {
+  std::vector<Task> tasks(count);
+  std::vector<pthread_t> handles(count);
+  std::size_t started = 0;
+  bool join_failed = false;
+  {
+    Buffering kept;
+    for (; started < count; ++started) {
+      tasks[started] = {run, context, started, nullptr};
+      if (thread_create(&handles[started], nullptr, start, &tasks[started]) != 0) {
+        abandon.store(true);
+        break;
+      }
+    }
+    for (std::size_t k = 0; k < started; ++k)
+      if (pthread_join(handles[k], nullptr) != 0) join_failed = true;
+  }
+  if (started < count) host_error("Error when creating a new thread!\n");
+  if (join_failed) host_error("Error when joining a thread!\n");
+  for (const Task& t : tasks)
+    if (t.failure) std::rethrow_exception(t.failure);
+}
+
+}  // namespace detail
+}  // namespace vemba

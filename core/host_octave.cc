@@ -1,0 +1,13 @@
+// GNU Octave: Ctrl-C at the prompt is taken by Octave's signal thread, which sets
+// octave_signal_caught and nothing else while a plug-in runs.
+#include <octave/quit.h>
+
+#include "host.h"
+
+namespace vemba {
+
+bool host_interrupt_pending() { return octave_signal_caught != 0; }
+
+void host_interrupt_clear() { octave_signal_caught = 0; }
+
+}  // namespace vemba

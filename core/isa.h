@@ -1,0 +1,19 @@
+// Instruction sets chosen at run time: the default build runs on any machine of its architecture,
+// and kernels take a faster path where the processor has it. Every path gives the same bits.
+#pragma once
+
+namespace vemba {
+
+enum class Isa { Scalar, Avx2 };
+
+// The best set this processor offers.
+inline Isa best_isa() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 ? Isa::Avx2 : Isa::Scalar;
+#else
+  return Isa::Scalar;
+#endif
+}
+
+}  // namespace vemba

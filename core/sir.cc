@@ -1,0 +1,39 @@
+#include "sir.h"
+
+#include <cmath>
+
+namespace vemba {
+
+void read_points(const mxArray* const prhs[], SirArgs& args) {
+  args.no = check_points(prhs[0], 1, "Argument 1 must be a (number of observation points) x 3 matrix!");
+  args.points = mxGetPr(prhs[0]);
+}
+
+void read_sampling(const mxArray* const prhs[], SirArgs& args) {
+  const double* s = check_vector(prhs[2], 3, 4, "Argument 3 must be a vector of length 4!");
+  args.dx = s[0];
+  args.dy = s[1];
+  args.dt = s[2];
+  args.nt = to_int32(s[3]);
+  const auto cell_side = [](double d) { return d > 0 && std::isfinite(d); };
+  if (!cell_side(args.dx) || !cell_side(args.dy))
+    host_error("Argument 3 must hold positive finite cell sizes dx and dy!");
+}
+
+void read_delay_material(const mxArray* const prhs[], SirArgs& args) {
+  args.delay = check_delay(prhs[3], 4, args.no,
+                           "Argument 4 must be a scalar or a vector with a length equal to the "
+                           "number of observation points!");
+  const double* m = check_vector(prhs[4], 5, 3, "Argument 5 must be a vector of length 3!");
+  args.v = m[0];
+  args.cp = m[1];
+  args.alpha = m[2];
+}
+
+std::int32_t read_level_at(int nrhs, const mxArray* const prhs[], int pos,
+                           const char* not_string_msg) {
+  if (nrhs < pos) return ERR_STOP;
+  return read_error_level(prhs[pos - 1], not_string_msg, "Unknown error level!");
+}
+
+}  // namespace vemba

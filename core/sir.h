@@ -1,0 +1,57 @@
+// What the single-element SIR plug-ins share: arguments 1 and 3 to 5 (points, sampling, delay,
+// material), and the run of a per-point kernel over the points into the SIR matrix, serial or
+// threaded. The plug-in tests and reads its own geometry (argument 2) and supplies the kernel.
+#pragma once
+
+#include <cstdint>
+
+#include "frame.h"
+#include "harness.h"
+
+namespace vemba {
+
+struct SirArgs {
+  std::int32_t no = 0;
+  const double* points = nullptr;  // no x 3, column-major
+  double dx = 0, dy = 0, dt = 0;
+  std::int32_t nt = 0;
+  Delay delay;
+  double v = 0, cp = 0, alpha = 0;
+};
+
+// Argument 1: "Argument 1 must be a (number of observation points) x 3 matrix!".
+void read_points(const mxArray* const prhs[], SirArgs& args);
+// Argument 3, [dx dy dt nt]. The cell sides dx and dy must be positive and finite ("Argument 3
+// must hold positive finite cell sizes dx and dy!"): the cell loops advance by them.
+void read_sampling(const mxArray* const prhs[], SirArgs& args);
+// Arguments 4 and 5, delay and [v cp alpha].
+void read_delay_material(const mxArray* const prhs[], SirArgs& args);
+
+// The error-level option at position pos (1-based) when nrhs reaches it, else ERR_STOP.
+std::int32_t read_level_at(int nrhs, const mxArray* const prhs[], int pos,
+                           const char* not_string_msg);
+
+// Creates the nt x no SIR matrix, runs kernel(x, y, z, delay, column, level) for every point (on
+// the calling thread when cpus is 0, else on min(cpus, no) workers), then finishes the call:
+// handlers restored, interrupt raised, a stored stop raised, the error value written.
+template <class Kernel>
+void run_sir(int nlhs, mxArray* plhs[], const SirArgs& args, std::int32_t level,
+             std::int32_t cpus, const Kernel& kernel) {
+  const OutputMatrix sir(&plhs[0], args.nt, args.no);
+  InterruptGuard guard(cpus == 0 ? "Couldn't register SIGTERM  signal handler.\n"
+                                 : "Couldn't register SIGTERM signal handler.\n");
+  const double* p = args.points;
+  const std::size_t no = static_cast<std::size_t>(args.no);
+  auto point = [&sir, p, no, delay = args.delay, k = Kernel(kernel)](std::int32_t i,
+                                                        std::int32_t lvl) mutable {
+    const std::size_t j = static_cast<std::size_t>(i);
+    return k(p[j], p[no + j], p[2 * no + j], delay[i], sir.column(i), lvl);
+  };
+  const std::int32_t err =
+      cpus == 0 ? serial_points(args.no, level, point) : threaded_points(args.no, cpus, level, point);
+  guard.finish();
+  if (cpus != 0 && level == ERR_STOP && err != 0) host_error("");
+  write_error_value(nlhs, plhs, err);
+}
+
+}  // namespace vemba

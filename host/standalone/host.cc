@@ -1,0 +1,289 @@
+// The standalone host: arrays, console, error exit, "ifft" and the interrupt flag.
+#include <atomic>
+#include <cmath>
+#include <complex>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "host.h"
+#include "standalone.h"
+
+struct mxArray_tag {
+  standalone::Class cls = standalone::Class::Double;
+  bool complex = false;
+  bool sparse = false;
+  std::vector<mwSize> dims;
+  std::vector<double> re, im;    // doubles: the real and imaginary blocks
+  std::vector<unsigned char> raw;  // every other class: its data block, sized for its class
+  std::string chars;             // character arrays, column-major
+
+  std::size_t count() const {
+    std::size_t n = 1;
+    for (mwSize d : dims) n *= static_cast<std::size_t>(d);
+    return n;
+  }
+};
+
+namespace {
+
+std::mutex console_lock;
+std::string console_text;
+std::atomic<int> interrupt_flag{0};
+
+mxArray* make(standalone::Class c, std::vector<mwSize> dims) {
+  auto* a = new mxArray;
+  a->cls = c;
+  if (dims.size() < 2) dims.resize(2, 1);
+  for (mwSize& d : dims) d = d < 0 ? 0 : d;
+  a->dims = std::move(dims);
+  return a;
+}
+
+std::size_t element_size(standalone::Class c) {
+  switch (c) {
+    case standalone::Class::Single:
+    case standalone::Class::Int32:
+      return 4;
+    case standalone::Class::Uint8:
+    case standalone::Class::Logical:
+      return 1;
+    case standalone::Class::Char:
+      return 2;
+    default:
+      return sizeof(void*);
+  }
+}
+
+}  // namespace
+
+std::size_t mxGetM(const mxArray* a) { return static_cast<std::size_t>(a->dims[0]); }
+
+std::size_t mxGetN(const mxArray* a) {
+  std::size_t n = 1;
+  for (std::size_t k = 1; k < a->dims.size(); ++k) n *= static_cast<std::size_t>(a->dims[k]);
+  return n;
+}
+
+std::size_t mxGetNumberOfElements(const mxArray* a) { return a->count(); }
+
+mwSize mxGetNumberOfDimensions(const mxArray* a) { return static_cast<mwSize>(a->dims.size()); }
+
+const mwSize* mxGetDimensions(const mxArray* a) { return a->dims.data(); }
+
+double* mxGetPr(const mxArray* a) {
+  auto* m = const_cast<mxArray*>(a);
+  if (m->cls == standalone::Class::Double) return m->re.empty() ? nullptr : m->re.data();
+  if (m->cls == standalone::Class::Char)
+    return m->chars.empty() ? nullptr : reinterpret_cast<double*>(m->chars.data());
+  return m->raw.empty() ? nullptr : reinterpret_cast<double*>(m->raw.data());
+}
+
+double* mxGetPi(const mxArray* a) {
+  auto* m = const_cast<mxArray*>(a);
+  return m->complex && !m->im.empty() ? m->im.data() : nullptr;
+}
+
+double mxGetScalar(const mxArray* a) {
+  if (a->cls == standalone::Class::Double) return a->re.empty() ? 0.0 : a->re[0];
+  if (a->cls == standalone::Class::Char) return a->chars.empty() ? 0.0 : a->chars[0];
+  return 0.0;
+}
+
+bool mxIsChar(const mxArray* a) { return a->cls == standalone::Class::Char; }
+bool mxIsDouble(const mxArray* a) { return a->cls == standalone::Class::Double; }
+bool mxIsComplex(const mxArray* a) { return a->complex; }
+bool mxIsSparse(const mxArray* a) { return a->sparse; }
+
+int mxGetString(const mxArray* a, char* buf, mwSize len) {
+  if (len <= 0) return 1;
+  if (a->cls != standalone::Class::Char) {
+    buf[0] = '\0';
+    return 1;
+  }
+  const std::size_t room = static_cast<std::size_t>(len - 1);
+  const std::size_t n = std::min(room, a->chars.size());
+  std::memcpy(buf, a->chars.data(), n);
+  buf[n] = '\0';
+  return a->chars.size() > room ? 1 : 0;
+}
+
+mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag) {
+  mxArray* a = make(standalone::Class::Double, {m, n});
+  a->re.assign(a->count(), 0.0);
+  if (flag == mxCOMPLEX) {
+    a->complex = true;
+    a->im.assign(a->count(), 0.0);
+  }
+  return a;
+}
+
+mxArray* mxCreateString(const char* text) {
+  const std::size_t n = std::strlen(text);
+  mxArray* a = make(standalone::Class::Char, {1, static_cast<mwSize>(n)});
+  a->chars.assign(text, n);
+  return a;
+}
+
+void mxDestroyArray(mxArray* a) { delete a; }
+
+int mexPrintf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string s(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(s.data(), s.size() + 1, format, again);
+  va_end(again);
+  std::lock_guard<std::mutex> hold(console_lock);
+  console_text += s;
+  return n;
+}
+
+void mexErrMsgTxt(const char* text) { throw standalone::HostError(text); }
+
+int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
+  if (std::strcmp(name, "ifft") != 0 || nlhs != 1 || nrhs != 1 || !mxIsDouble(prhs[0]))
+    mexErrMsgTxt("standalone host: only ifft of one double array is known");
+  const mxArray* x = prhs[0];
+  const std::size_t n = x->count();
+  mxArray* y = make(standalone::Class::Double, x->dims);
+  y->complex = true;
+  y->re.assign(n, 0.0);
+  y->im.assign(n, 0.0);
+  // Direct sum in long double: slow, but a reference for the in-process transforms.
+  const long double pi = 3.141592653589793238462643383279502884L;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::complex<long double> sum = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      const long double phase = 2 * pi * static_cast<long double>((j * k) % n) / n;
+      const std::complex<long double> v(x->re[j], x->complex ? x->im[j] : 0.0);
+      sum += v * std::polar(1.0L, phase);
+    }
+    y->re[k] = static_cast<double>(sum.real() / n);
+    y->im[k] = static_cast<double>(sum.imag() / n);
+  }
+  plhs[0] = y;
+  return 0;
+}
+
+namespace vemba {
+
+bool host_interrupt_pending() { return interrupt_flag.load(std::memory_order_relaxed) != 0; }
+
+void host_interrupt_clear() { interrupt_flag.store(0); }
+
+}  // namespace vemba
+
+namespace standalone {
+
+struct Registered {
+  const char* name;
+  vemba::Entry entry;
+};
+extern const Registered registered_entries[];
+extern const std::size_t registered_count;
+
+Array matrix(std::size_t m, std::size_t n, const std::vector<double>& values) {
+  Array a(mxCreateDoubleMatrix(static_cast<mwSize>(m), static_cast<mwSize>(n), mxREAL));
+  if (!values.empty()) a->re.assign(values.begin(), values.end());
+  a->re.resize(a->count());
+  return a;
+}
+
+Array complex_matrix(std::size_t m, std::size_t n, const std::vector<double>& re,
+                     const std::vector<double>& im) {
+  Array a(mxCreateDoubleMatrix(static_cast<mwSize>(m), static_cast<mwSize>(n), mxCOMPLEX));
+  a->re.assign(re.begin(), re.end());
+  a->im.assign(im.begin(), im.end());
+  a->re.resize(a->count());
+  a->im.resize(a->count());
+  return a;
+}
+
+Array row(std::initializer_list<double> values) {
+  return matrix(1, values.size(), std::vector<double>(values));
+}
+
+Array scalar(double value) { return matrix(1, 1, {value}); }
+
+Array text(const std::string& s) {
+  Array a(make(Class::Char, {1, static_cast<mwSize>(s.size())}));
+  a->chars = s;
+  return a;
+}
+
+Array of_class(Class c, std::vector<mwSize> dims) {
+  if (c == Class::Double) {
+    Array a(make(Class::Double, std::move(dims)));
+    a->re.assign(a->count(), 0.0);
+    return a;
+  }
+  Array a(make(c, std::move(dims)));
+  if (c == Class::Char)
+    a->chars.assign(a->count(), 'x');
+  else
+    a->raw.assign(a->count() * element_size(c), 0);
+  return a;
+}
+
+Array sparse(std::size_t m, std::size_t n) {
+  // Like a host's sparse matrix: its data block holds only the non-zeros (none here).
+  Array a(make(Class::Double, {static_cast<mwSize>(m), static_cast<mwSize>(n)}));
+  a->sparse = true;
+  return a;
+}
+
+std::vector<double> values(const mxArray* a) { return a->re; }
+
+bool known(const std::string& name) {
+  for (std::size_t k = 0; k < registered_count; ++k)
+    if (name == registered_entries[k].name) return true;
+  return false;
+}
+
+Call call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs) {
+  vemba::Entry entry = nullptr;
+  for (std::size_t k = 0; k < registered_count; ++k)
+    if (name == registered_entries[k].name) entry = registered_entries[k].entry;
+  if (!entry) throw std::invalid_argument("standalone host: no plug-in called " + name);
+
+  take_console();
+  // Like a host, room for at least one output even when none is asked for.
+  std::vector<mxArray*> out(static_cast<std::size_t>(std::max(nlhs, 1)), nullptr);
+  std::vector<const mxArray*> in(inputs);
+  Call result;
+  try {
+    entry(nlhs, out.data(), static_cast<int>(in.size()), in.data());
+  } catch (const HostError& e) {
+    result.failed = true;
+    result.error = e.what();
+  }
+  // A failed call's outputs are discarded, as a host does.
+  for (mxArray* a : out) {
+    if (result.failed) {
+      mxDestroyArray(a);
+      result.out.emplace_back(nullptr);
+    } else {
+      result.out.emplace_back(a);
+    }
+  }
+  result.console = take_console();
+  return result;
+}
+
+std::string take_console() {
+  std::lock_guard<std::mutex> hold(console_lock);
+  std::string s;
+  s.swap(console_text);
+  return s;
+}
+
+void request_interrupt() { interrupt_flag.store(1); }
+
+bool interrupt_pending() { return interrupt_flag.load() != 0; }
+
+}  // namespace standalone

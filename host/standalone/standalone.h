@@ -1,0 +1,64 @@
+// The standalone host's own side: building arguments of any class, calling a plug-in entry by its
+// name the way a user would, reading the console, and raising an interrupt.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "mex.h"
+
+namespace standalone {
+
+// What mexErrMsgTxt raises; what() is the message text, exactly as the plug-in gave it.
+class HostError : public std::runtime_error {
+ public:
+  explicit HostError(const std::string& text) : std::runtime_error(text) {}
+};
+
+enum class Class { Double, Single, Int32, Uint8, Logical, Char, Cell, Struct };
+
+struct ArrayDeleter {
+  void operator()(mxArray* a) const { mxDestroyArray(a); }
+};
+using Array = std::unique_ptr<mxArray, ArrayDeleter>;
+
+// An m x n double matrix from column-major values (zeros when values is empty).
+Array matrix(std::size_t m, std::size_t n, const std::vector<double>& values = {});
+Array complex_matrix(std::size_t m, std::size_t n, const std::vector<double>& re,
+                     const std::vector<double>& im);
+Array row(std::initializer_list<double> values);
+Array scalar(double value);
+Array text(const std::string& s);  // a 1 x n character array; may hold NULs
+// An array of another class with the given dimensions; its data block is sized for that class, so
+// reading it as doubles runs past its end.
+Array of_class(Class c, std::vector<mwSize> dims);
+Array sparse(std::size_t m, std::size_t n);
+
+// Column-major copy of a double matrix's real part.
+std::vector<double> values(const mxArray* a);
+
+// The result of one call: the outputs the entry wrote (null where it wrote none), the console text
+// it printed, and the error text when it raised one.
+struct Call {
+  std::vector<Array> out;
+  std::string console;
+  bool failed = false;
+  std::string error;
+};
+
+// Calls the plug-in called name with the inputs; never throws HostError (it lands in Call::error).
+Call call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs);
+bool known(const std::string& name);
+
+// The console: everything mexPrintf wrote since the last take.
+std::string take_console();
+
+// Sets the host's interrupt flag, as a user's Ctrl-C does in an interactive host. Safe from any
+// thread; the plug-in clears it when it acts on it.
+void request_interrupt();
+bool interrupt_pending();
+
+}  // namespace standalone

@@ -1,0 +1,167 @@
+#include "rect_kernel.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "frame.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VEMBA_X86 1
+#endif
+
+namespace vemba {
+namespace {
+
+// Centres handled between two looks at the interrupt flag (and the length of the prepared head).
+constexpr std::size_t CHUNK = 4096;
+
+// What every cell of one row of one point needs.
+struct Row {
+  double x, dy2, z2, delay;
+  double cp, dt, strength, two_pi, alpha;
+  std::int32_t nt;
+  double* h;
+  std::int32_t level;
+  AttScratch* att;
+};
+
+// A cell whose rounded sample index is t: adds its amplitude (or pulse) when in bounds, else
+// reports it; returns 0 or the report's result and sets stop at the stopping levels.
+inline std::int32_t land(const Row& c, double r, double t, double amp, bool& stop) {
+  const std::int64_t it = sample_index(t);
+  if (it >= 0 && it < c.nt) {
+    if (c.alpha == 0)
+      c.h[it] += amp;
+    else
+      c.att->get(c.nt).add(c.alpha, r, static_cast<std::int32_t>(it), c.dt, c.h, amp);
+    return 0;
+  }
+  const std::int32_t res =
+      report_out_of_bounds("SIR out of bounds", out_of_bounds_offset(it, c.nt), c.level);
+  if (c.level == ERR_STOP || c.level == ERR_PARALLEL_STOP) stop = true;
+  return res;
+}
+
+std::int32_t row_scalar(const Row& c, const double* xs, std::size_t n, bool& stop) {
+  std::int32_t result = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double d = c.x - xs[k];
+    const double r = std::sqrt(d * d + c.dy2 + c.z2);
+    const double t = sample_round((r * 1000 / c.cp - c.delay) / c.dt);
+    const double amp = c.strength / (c.two_pi * r) / c.dt * 1000;
+    const std::int32_t res = land(c, r, t, amp, stop);
+    if (res != 0) result = res;
+    if (stop) return result;
+  }
+  return result;
+}
+
+#ifdef VEMBA_X86
+// Four cells at a time with the scalar order of operations (no contraction into fused
+// multiply-adds; sqrt, division and ties-to-even rounding are exact in both), so the column gets
+// the same bits. The adds into the column stay in cell order.
+__attribute__((target("avx2"))) std::int32_t row_avx2(const Row& c, const double* xs,
+                                                       std::size_t n, bool& stop) {
+  const __m256d x = _mm256_set1_pd(c.x), dy2 = _mm256_set1_pd(c.dy2), z2 = _mm256_set1_pd(c.z2);
+  const __m256d thousand = _mm256_set1_pd(1000.0), cp = _mm256_set1_pd(c.cp);
+  const __m256d delay = _mm256_set1_pd(c.delay), dt = _mm256_set1_pd(c.dt);
+  const __m256d strength = _mm256_set1_pd(c.strength), two_pi = _mm256_set1_pd(c.two_pi);
+  const __m128i nt = _mm_set1_epi32(c.nt), minus_one = _mm_set1_epi32(-1);
+  std::int32_t result = 0;
+  std::size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256d d = _mm256_sub_pd(x, _mm256_loadu_pd(xs + k));
+    const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(d, d), dy2), z2));
+    __m256d t = _mm256_div_pd(_mm256_sub_pd(_mm256_div_pd(_mm256_mul_pd(r, thousand), cp), delay), dt);
+    t = _mm256_round_pd(t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d amp = _mm256_mul_pd(
+        _mm256_div_pd(_mm256_div_pd(strength, _mm256_mul_pd(two_pi, r)), dt), thousand);
+    // Out-of-range and NaN indexes convert to INT32_MIN, which the test below refuses.
+    const __m128i it = _mm256_cvtpd_epi32(t);
+    const __m128i in = _mm_and_si128(_mm_cmpgt_epi32(it, minus_one), _mm_cmpgt_epi32(nt, it));
+    alignas(32) double a[4];
+    _mm256_store_pd(a, amp);
+    if (_mm_movemask_ps(_mm_castsi128_ps(in)) == 0xF) {
+      alignas(16) std::int32_t i[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(i), it);
+      c.h[i[0]] += a[0];
+      c.h[i[1]] += a[1];
+      c.h[i[2]] += a[2];
+      c.h[i[3]] += a[3];
+      continue;
+    }
+    alignas(32) double rr[4], tt[4];
+    _mm256_store_pd(rr, r);
+    _mm256_store_pd(tt, t);
+    for (int l = 0; l < 4; ++l) {
+      const std::int32_t res = land(c, rr[l], tt[l], a[l], stop);
+      if (res != 0) result = res;
+      if (stop) return result;
+    }
+  }
+  const std::int32_t res = row_scalar(c, xs + k, n - k, stop);
+  return res != 0 ? res : result;
+}
+#endif
+
+}  // namespace
+
+bool RectKernel::too_fine(double side, double step) {
+  return side > 0 && (side / 2 + step) / step > 1125899906842624.0;  // 2^50
+}
+
+RectKernel::RectKernel(const RectParams& p, Isa isa)
+    : p_(p), isa_(isa), strength_(p.dx * p.dy * p.v), two_pi_(2 * (4 * std::atan(1.0))) {
+  auto head = std::make_shared<std::vector<double>>();
+  double xs = -p.a / 2 + p.dx / 2;
+  for (; xs <= p.a / 2 && head->size() < CHUNK; xs += p.dx) head->push_back(xs);
+  more_ = xs <= p.a / 2;
+  next_ = xs;
+  head_ = std::move(head);
+}
+
+std::int32_t RectKernel::row(const double* xs, std::size_t n, double x, double dy2, double z2,
+                             double delay, double* h, std::int32_t level, bool& stop) {
+  const Row c{x,       dy2,     z2,    delay,  p_.cp, p_.dt, strength_, two_pi_,
+              p_.alpha, p_.nt, h,   level, &att_};
+#ifdef VEMBA_X86
+  if (p_.alpha == 0 && isa_ == Isa::Avx2) return row_avx2(c, xs, n, stop);
+#endif
+  return row_scalar(c, xs, n, stop);
+}
+
+std::int32_t RectKernel::operator()(double x, double y, double z, double delay, double* h,
+                                    std::int32_t level) {
+  if (p_.nt > 0) std::memset(h, 0, sizeof(double) * static_cast<std::size_t>(p_.nt));
+  const double z2 = z * z;
+  std::int32_t result = 0;
+  bool stop = false;
+  const auto keep = [&result](std::int32_t r) {
+    if (r != 0) result = r;
+  };
+  for (double ys = -p_.b / 2 + p_.dy / 2; ys <= p_.b / 2; ys += p_.dy) {
+    const double dy2 = (y - ys) * (y - ys);
+    keep(row(head_->data(), head_->size(), x, dy2, z2, delay, h, level, stop));
+    if (stop) return result;
+    // Rows longer than the head: the later centres by the same repeated addition, a chunk at a
+    // time, looking at the interrupt flag between chunks.
+    for (double xs = next_; more_ && xs <= p_.a / 2;) {
+      chunk_.clear();
+      for (; xs <= p_.a / 2 && chunk_.size() < CHUNK; xs += p_.dx) chunk_.push_back(xs);
+      keep(row(chunk_.data(), chunk_.size(), x, dy2, z2, delay, h, level, stop));
+      if (stop || interrupted()) return result;
+    }
+    if (interrupted()) return result;
+  }
+  return result;
+}
+
+std::int32_t rect_kernel(double x, double y, double z, double a, double b, double dx, double dy,
+                         double dt, std::int32_t nt, double delay, double v, double cp,
+                         double alpha, double* h, std::int32_t level) {
+  RectKernel k({a, b, dx, dy, dt, nt, v, cp, alpha});
+  return k(x, y, z, delay, h, level);
+}
+
+}  // namespace vemba
