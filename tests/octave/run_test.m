@@ -1,0 +1,50 @@
+## Runs the %!test, %!error and %!assert blocks of one test file against a toolbox folder:
+##
+##   octave-cli --no-gui --norc --quiet --no-history run_test.m <toolbox dir> <test file>
+##
+## Every block runs (batch mode, failures are listed with their code); the exit status is 0 when
+## the file has blocks and all of them pass (known failures aside), 1 otherwise, 2 for a bad
+## command line.
+
+args = argv ();
+if (numel (args) != 2)
+  fprintf (stderr, "usage: run_test.m <toolbox dir> <test file>\n");
+  exit (2);
+endif
+toolbox = args{1};
+test_file = args{2};
+if (! isfolder (toolbox))
+  fprintf (stderr, "run_test: no toolbox folder %s\n", toolbox);
+  exit (2);
+endif
+if (! isfile (test_file))
+  fprintf (stderr, "run_test: no test file %s\n", test_file);
+  exit (2);
+endif
+addpath (toolbox);
+## The plug-ins must come from this folder, not from one met earlier on the path.
+for name = {"vembarect", "vembarect_p"}
+  found = which (name{1});
+  if (! strncmp (found, make_absolute_filename (toolbox), numel (make_absolute_filename (toolbox))))
+    fprintf (stderr, "run_test: %s resolves to '%s', not to %s\n", name{1}, found, toolbox);
+    exit (2);
+  endif
+endfor
+
+try
+  [passed, total, xfail, xbug, skipped, rtskipped] = test (test_file, "quiet", stdout);
+catch err
+  fprintf ("run_test: the test run itself failed: %s\n", err.message);
+  exit (1);
+end_try_catch
+
+failed = total - passed - xfail - xbug;
+printf ("%s: %d of %d blocks passed, %d failed", test_file, passed, total, failed);
+if (skipped + rtskipped > 0)
+  printf (", %d skipped", skipped + rtskipped);
+endif
+printf ("\n");
+if (total == 0 || failed != 0)
+  exit (1);
+endif
+exit (0);
