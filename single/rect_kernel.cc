@@ -58,48 +58,70 @@ std::int32_t row_scalar(const Row& c, const double* xs, std::size_t n, bool& sto
 }
 
 #ifdef VEMBA_X86
-// Four cells at a time with the scalar order of operations (no contraction into fused
-// multiply-adds; sqrt, division and ties-to-even rounding are exact in both), so the column gets
-// the same bits. The adds into the column stay in cell order.
-__attribute__((target("avx2"))) std::int32_t row_avx2(const Row& c, const double* xs,
-                                                       std::size_t n, bool& stop) {
-  const __m256d x = _mm256_set1_pd(c.x), dy2 = _mm256_set1_pd(c.dy2), z2 = _mm256_set1_pd(c.z2);
-  const __m256d thousand = _mm256_set1_pd(1000.0), cp = _mm256_set1_pd(c.cp);
-  const __m256d delay = _mm256_set1_pd(c.delay), dt = _mm256_set1_pd(c.dt);
-  const __m256d strength = _mm256_set1_pd(c.strength), two_pi = _mm256_set1_pd(c.two_pi);
-  const __m128i nt = _mm_set1_epi32(c.nt), minus_one = _mm_set1_epi32(-1);
-  std::int32_t result = 0;
+// The vector constants of one row.
+struct RowVec {
+  __m256d x, dy2, z2, thousand, cp, delay, dt, strength, two_pi;
+  __m128i nt, minus_one;
+};
+
+// Cells xs[0 .. 3]: their amplitudes into a and sample indexes into i; returns the mask of the
+// lanes in bounds (0xF when all are). The scalar order of operations, without contraction into
+// fused multiply-adds; sqrt, division and ties-to-even rounding are exact in both, so every lane
+// gets the bits of the scalar code.
+__attribute__((target("avx2"), always_inline)) inline int four_cells(const RowVec& v,
+                                                                    const double* xs, double* a,
+                                                                    std::int32_t* i) {
+  const __m256d d = _mm256_sub_pd(v.x, _mm256_loadu_pd(xs));
+  const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(d, d), v.dy2), v.z2));
+  __m256d t = _mm256_div_pd(
+      _mm256_sub_pd(_mm256_div_pd(_mm256_mul_pd(r, v.thousand), v.cp), v.delay), v.dt);
+  t = _mm256_round_pd(t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  _mm256_store_pd(
+      a, _mm256_mul_pd(_mm256_div_pd(_mm256_div_pd(v.strength, _mm256_mul_pd(v.two_pi, r)), v.dt),
+                       v.thousand));
+  // Out-of-range and NaN indexes convert to INT32_MIN, which the bounds test refuses.
+  const __m128i it = _mm256_cvtpd_epi32(t);
+  _mm_store_si128(reinterpret_cast<__m128i*>(i), it);
+  const __m128i in = _mm_and_si128(_mm_cmpgt_epi32(it, v.minus_one), _mm_cmpgt_epi32(v.nt, it));
+  return _mm_movemask_ps(_mm_castsi128_ps(in));
+}
+
+// Cells in blocks of 4 * U. A block wholly in bounds adds its amplitudes into the column in cell
+// order; any other block is done again by the scalar code, which reports its cells in order.
+template <int U>
+__attribute__((target("avx2"), always_inline)) inline std::size_t blocks(
+    const RowVec& v, const Row& c, const double* xs, std::size_t n, std::int32_t& result,
+    bool& stop) {
+  double* const h = c.h;
   std::size_t k = 0;
-  for (; k + 4 <= n; k += 4) {
-    const __m256d d = _mm256_sub_pd(x, _mm256_loadu_pd(xs + k));
-    const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(d, d), dy2), z2));
-    __m256d t = _mm256_div_pd(_mm256_sub_pd(_mm256_div_pd(_mm256_mul_pd(r, thousand), cp), delay), dt);
-    t = _mm256_round_pd(t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    const __m256d amp = _mm256_mul_pd(
-        _mm256_div_pd(_mm256_div_pd(strength, _mm256_mul_pd(two_pi, r)), dt), thousand);
-    // Out-of-range and NaN indexes convert to INT32_MIN, which the test below refuses.
-    const __m128i it = _mm256_cvtpd_epi32(t);
-    const __m128i in = _mm_and_si128(_mm_cmpgt_epi32(it, minus_one), _mm_cmpgt_epi32(nt, it));
-    alignas(32) double a[4];
-    _mm256_store_pd(a, amp);
-    if (_mm_movemask_ps(_mm_castsi128_ps(in)) == 0xF) {
-      alignas(16) std::int32_t i[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(i), it);
-      c.h[i[0]] += a[0];
-      c.h[i[1]] += a[1];
-      c.h[i[2]] += a[2];
-      c.h[i[3]] += a[3];
+  for (; k + 4 * U <= n; k += 4 * U) {
+    alignas(32) double a[4 * U];
+    alignas(32) std::int32_t i[4 * U];
+    int all = 0xF;
+    for (int u = 0; u < U; ++u) all &= four_cells(v, xs + k + 4 * u, a + 4 * u, i + 4 * u);
+    if (all == 0xF) {
+      for (int l = 0; l < 4 * U; ++l) h[i[l]] += a[l];
       continue;
     }
-    alignas(32) double rr[4], tt[4];
-    _mm256_store_pd(rr, r);
-    _mm256_store_pd(tt, t);
-    for (int l = 0; l < 4; ++l) {
-      const std::int32_t res = land(c, rr[l], tt[l], a[l], stop);
-      if (res != 0) result = res;
-      if (stop) return result;
-    }
+    const std::int32_t res = row_scalar(c, xs + k, 4 * U, stop);
+    if (res != 0) result = res;
+    if (stop) break;
   }
+  return k;
+}
+
+__attribute__((target("avx2"))) std::int32_t row_avx2(const Row& c, const double* xs,
+                                                       std::size_t n, bool& stop) {
+  const RowVec v{_mm256_set1_pd(c.x),        _mm256_set1_pd(c.dy2),      _mm256_set1_pd(c.z2),
+                 _mm256_set1_pd(1000.0),     _mm256_set1_pd(c.cp),       _mm256_set1_pd(c.delay),
+                 _mm256_set1_pd(c.dt),       _mm256_set1_pd(c.strength), _mm256_set1_pd(c.two_pi),
+                 _mm_set1_epi32(c.nt),       _mm_set1_epi32(-1)};
+  std::int32_t result = 0;
+  // Twelve cells a round keep the divider busy while the previous round's samples are added.
+  std::size_t k = blocks<3>(v, c, xs, n, result, stop);
+  if (stop) return result;
+  k += blocks<1>(v, c, xs + k, n - k, result, stop);
+  if (stop) return result;
   const std::int32_t res = row_scalar(c, xs + k, n - k, stop);
   return res != 0 ? res : result;
 }

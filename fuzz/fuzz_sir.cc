@@ -1,0 +1,874 @@
+// libFuzzer target: the rectangular piston plug-ins called through the standalone host with
+// argument lists built from the fuzzer's bytes, checking what every call must keep.
+//
+// Input layout (bytes are read from the front; a missing byte reads as 0, and 0 everywhere picks
+// the first, ordinary choice, so that an empty input is a valid one-point vembarect call):
+//   h0         bit 0: entry (0 vembarect, 1 vembarect_p); bits 1-2: nlhs (0..3); bit 3: also run
+//              the input through the other entry and compare; bits 4-5: argument count (0: without
+//              the error level, 1 and 3: with it, 2: the next byte % 10).
+//   h1         % 8: the CPU count given to vembarect_p when a vembarect call is compared.
+//   arguments  one after another, each starting with its kind (% 11): 0 the ordinary layout of
+//              its position (a double matrix, or a text at the error level), 1 a double matrix of
+//              any dimensions, 2 complex, 3 single, 4 int32, 5 logical, 6 char, 7 cell, 8 struct,
+//              9 sparse, 10 an option text. Dimensions and values follow (see read_arg); values
+//              come from a palette for the position (a piston of a few mm, dx 0.1..2 mm, dt
+//              0.01..0.1 us, nt up to a few thousand, cp 1500), from a palette of awkward numbers
+//              (NaN, +-Inf, 1e300, 2^31, 2^53, tiny, -0, ...), as small numbers or as raw bytes.
+//
+// Each call is bounded: inputs whose SIR matrix would exceed 2^22 samples, that would start more
+// than 128 threads, or whose attenuated cells would keep the call from looking at the interrupt
+// flag for long, are skipped; a watchdog thread asks for an interrupt 100 ms into every call.
+//
+// Set VEMBA_FUZZ_TRACE=1 to print each call and its outcome to stderr (for reproducers).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host.h"
+#include "standalone.h"
+
+namespace {
+
+using standalone::Array;
+using standalone::Class;
+
+constexpr double kMaxSamples = 4194304.0;  // 2^22: largest SIR matrix a run may ask for
+constexpr double kMaxThreads = 128;
+constexpr double kAttenuatedBetweenPolls = 2097152.0;  // cells x nt between two interrupt polls
+constexpr std::size_t kMaxElements = 65536;            // per fuzzed argument
+constexpr std::size_t kPollChunk = 4096;               // cells of a row between interrupt polls
+const std::chrono::milliseconds kWatchdog(100);
+const char kCtrlC[] = "CTRL-C pressed!\n";
+
+bool trace_enabled() {
+  static const bool on = std::getenv("VEMBA_FUZZ_TRACE") != nullptr;
+  return on;
+}
+
+[[noreturn]] void broken(const std::string& what) {
+  std::fprintf(stderr, "fuzz_sir: invariant broken: %s\n", what.c_str());
+  std::fflush(stderr);
+  __builtin_trap();
+}
+
+// --- The fuzzer's bytes.
+
+class Bytes {
+ public:
+  Bytes(const std::uint8_t* p, std::size_t n) : p_(p), n_(n) {}
+  std::uint8_t byte() {
+    if (n_ == 0) return 0;
+    --n_;
+    return *p_++;
+  }
+  double raw() {
+    std::uint64_t u = 0;
+    for (int k = 0; k < 8; ++k) u |= static_cast<std::uint64_t>(byte()) << (8 * k);
+    double d;
+    std::memcpy(&d, &u, sizeof d);
+    return d;
+  }
+
+ private:
+  const std::uint8_t* p_;
+  std::size_t n_;
+};
+
+// --- Values.
+
+enum class Role { X, Y, Z, Side, Cell, Dt, Nt, Delay, Velocity, Speed, Alpha, Cpus, Generic };
+
+const std::vector<double>& palette(Role r) {
+  static const std::vector<double> x{0, 5, -5, 10, -15, 15, 2.5, 1, -1, 0.1, 3.3, -7.5};
+  static const std::vector<double> y{0, 2, -2, 5, 0.5, 10, -1};
+  static const std::vector<double> z{30, 20, 10, 5, 1, 0.1, 0, -30, 50, 100, 2};
+  static const std::vector<double> side{10, 5, 2, 1, 0.5, 3, 20, 0.1, 7.3, 12.5};
+  static const std::vector<double> cell{0.5, 0.25, 1, 2, 0.1, 0.2, 0.05, 0.3, 0.7, 1.5, 0.125};
+  static const std::vector<double> dt{0.01, 0.02, 0.05, 0.1, 0.025, 0.001, 1, 0.04};
+  static const std::vector<double> nt{4000, 2000, 1000, 500, 100, 10, 1, 0, 3000, 4096, 1500, 2.9};
+  static const std::vector<double> delay{0, 10, 15, 19, 20, -5, 5, 0.5, 25};
+  static const std::vector<double> velocity{1, 0.5, 2, -1, 0.01, 0};
+  static const std::vector<double> speed{1500, 1540, 1480, 343, 3000, 1500.5};
+  static const std::vector<double> alpha{0, 0, 0, 0.5, 1, 0.1, 5, 0, -0.5};
+  static const std::vector<double> cpus{1, 2, 3, 4, 8, 16, 0, 0.9, 2.7, 1e6, 1.5, 7};
+  static const std::vector<double> generic{0, 1, 2, 3, 4, -1, 0.5, 10, 100, 1500, 0.01, 30};
+  switch (r) {
+    case Role::X: return x;
+    case Role::Y: return y;
+    case Role::Z: return z;
+    case Role::Side: return side;
+    case Role::Cell: return cell;
+    case Role::Dt: return dt;
+    case Role::Nt: return nt;
+    case Role::Delay: return delay;
+    case Role::Velocity: return velocity;
+    case Role::Speed: return speed;
+    case Role::Alpha: return alpha;
+    case Role::Cpus: return cpus;
+    case Role::Generic: break;
+  }
+  return generic;
+}
+
+const std::vector<double>& awkward() {
+  static const std::vector<double> v{
+      std::nan(""), INFINITY, -INFINITY, 1e300, -1e300, 2147483648.0, 2147483647.0,
+      -2147483648.0, -2147483649.0, 9007199254740992.0, 9007199254740994.0, 9.2233720368547758e18,
+      1e-300, 4.9406564584124654e-324, 2.2250738585072014e-308, -0.0, 0, -1, 0.5, 0.9, 2.7, 1e6,
+      -1e6, 1.5, 1e-9, 4096, 4097, 1e15, 4294967296.0, -1e-300, 65536, 1.7976931348623157e308};
+  return v;
+}
+
+double value(Bytes& in, Role role) {
+  const std::uint8_t b = in.byte();
+  switch (b >> 6) {
+    case 0:
+    case 1: {
+      const auto& p = palette(role);
+      return p[b % p.size()];
+    }
+    case 2: {
+      const auto& p = awkward();
+      return p[b % p.size()];
+    }
+    default:
+      if (b & 0x20) return in.raw();
+      return ((b & 31) - 8) * 0.5;  // -4 .. 11.5
+  }
+}
+
+// --- Arguments.
+
+enum class Pos { Points, Sides, Sampling, Delay, Material, Cpus, Level, Extra };
+enum class Kind { Double, Complex, Single, Int32, Logical, Char, Cell, Struct, Sparse, Text };
+
+const char* kind_name(Kind k) {
+  static const char* const names[] = {"double", "complex", "single", "int32", "logical",
+                                      "char",   "cell",    "struct", "sparse", "text"};
+  return names[static_cast<int>(k)];
+}
+
+struct Arg {
+  Array array;
+  Kind kind = Kind::Double;
+  std::vector<mwSize> dims;
+  std::vector<double> re;  // the real parts of a double or complex matrix
+  std::string text;        // the characters of a text or char array
+
+  std::size_t rows() const { return static_cast<std::size_t>(dims[0]); }
+  std::size_t cols() const {
+    std::size_t n = 1;
+    for (std::size_t k = 1; k < dims.size(); ++k) n *= static_cast<std::size_t>(dims[k]);
+    return n;
+  }
+  std::size_t count() const { return rows() * cols(); }
+  bool full_double() const { return kind == Kind::Double || kind == Kind::Complex; }
+  bool is_char() const { return kind == Kind::Text || kind == Kind::Char; }
+  bool vector_of(std::size_t n) const {
+    return (rows() == n && cols() == 1) || (rows() == 1 && cols() == n);
+  }
+};
+
+struct Input {
+  bool parallel = false;
+  int nlhs = 0;
+  bool twin = false;
+  double twin_cpus = 1;
+  std::vector<Arg> args;
+  bool too_big = false;  // an argument would have been larger than kMaxElements
+};
+
+std::size_t element_count(const std::vector<mwSize>& dims) {
+  std::size_t n = 1;
+  for (mwSize d : dims) {
+    n *= static_cast<std::size_t>(d);
+    if (n > kMaxElements) return kMaxElements + 1;
+  }
+  return n;
+}
+
+std::vector<mwSize> explicit_dims(Bytes& in) {
+  static const mwSize sizes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 16, 100, 1000, 2, 3, 1};
+  const int nd = 2 + in.byte() % 3;
+  std::vector<mwSize> dims;
+  for (int k = 0; k < nd; ++k) dims.push_back(sizes[in.byte() % 16]);
+  return dims;
+}
+
+// The ordinary dimensions of a position, then optionally transposed or given a trailing 1.
+std::vector<mwSize> natural_dims(Bytes& in, Pos pos, std::size_t points) {
+  static const mwSize rows[] = {1, 2, 3, 5, 10, 0, 4, 7, 16, 31, 64, 100, 200, 1000, 8, 1};
+  std::vector<mwSize> dims;
+  switch (pos) {
+    case Pos::Points: dims = {rows[in.byte() % 16], 3}; break;
+    case Pos::Sides: dims = {1, 2}; break;
+    case Pos::Sampling: dims = {1, 4}; break;
+    case Pos::Delay:
+      dims = {(in.byte() & 1) ? static_cast<mwSize>(points) : 1, 1};
+      break;
+    case Pos::Material: dims = {1, 3}; break;
+    default: dims = {1, 1}; break;
+  }
+  const std::uint8_t layout = in.byte();
+  if (layout & 1) std::swap(dims[0], dims[1]);
+  if (layout & 2) dims.push_back(1);
+  return dims;
+}
+
+Role element_role(Pos pos, std::size_t j, std::size_t rows) {
+  switch (pos) {
+    case Pos::Points: {
+      const std::size_t c = rows == 0 ? 0 : j / rows;
+      return c == 0 ? Role::X : c == 1 ? Role::Y : c == 2 ? Role::Z : Role::Generic;
+    }
+    case Pos::Sides: return Role::Side;
+    case Pos::Sampling: return j < 2 ? Role::Cell : j == 2 ? Role::Dt : j == 3 ? Role::Nt : Role::Generic;
+    case Pos::Delay: return Role::Delay;
+    case Pos::Material:
+      return j == 0 ? Role::Velocity : j == 1 ? Role::Speed : j == 2 ? Role::Alpha : Role::Generic;
+    case Pos::Cpus: return Role::Cpus;
+    default: return Role::Generic;
+  }
+}
+
+// Values for count elements: a few read one by one, the rest by a pattern, then a few pokes.
+std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count) {
+  const std::uint8_t f = in.byte();
+  const std::size_t explicit_count = std::min<std::size_t>(f & 7, count);
+  const int pattern = (f >> 3) & 3;
+  const int pokes = (f >> 5) & 7;
+  std::vector<double> v(count);
+  for (std::size_t j = 0; j < explicit_count; ++j) v[j] = value(in, element_role(pos, j, rows));
+  std::size_t individually = 0;
+  for (std::size_t j = explicit_count; j < count; ++j) {
+    const Role role = element_role(pos, j, rows);
+    switch (pattern) {
+      case 0: v[j] = palette(role)[0]; break;
+      case 1: v[j] = explicit_count ? v[j % explicit_count] : palette(role)[0]; break;
+      case 2:
+        if (pos == Pos::Points && role == Role::X) {
+          // A line of points from x = -15 to 15 mm.
+          const std::size_t i = j % rows;
+          v[j] = rows > 1 ? -15 + 30 * static_cast<double>(i) / static_cast<double>(rows - 1) : 0;
+        } else {
+          const auto& p = palette(role);
+          v[j] = pos == Pos::Points ? p[0] : p[j % p.size()];
+        }
+        break;
+      default:
+        v[j] = individually++ < 64 ? value(in, role) : v[explicit_count + (j % 64)];
+        break;
+    }
+  }
+  for (int k = 0; k < pokes && count > 0; ++k) {
+    const std::size_t j = (static_cast<std::size_t>(in.byte()) |
+                           static_cast<std::size_t>(in.byte()) << 8) % count;
+    v[j] = value(in, element_role(pos, j, rows));
+  }
+  return v;
+}
+
+std::string option_text(Bytes& in) {
+  static const char* const keywords[] = {"stop", "warn", "ignore"};
+  const int mode = in.byte() % 8;
+  switch (mode) {
+    case 0: return keywords[in.byte() % 3];
+    case 1: {
+      std::string s = keywords[in.byte() % 3];
+      const std::uint8_t flips = in.byte();
+      for (std::size_t i = 0; i < s.size() && i < 8; ++i)
+        if ((flips >> i) & 1) s[i] = static_cast<char>(s[i] ^ 0x20);
+      return s;
+    }
+    case 2: {
+      std::string s = keywords[in.byte() % 3];
+      s.push_back('\0');
+      const int n = in.byte() % 8;
+      for (int k = 0; k < n; ++k) s.push_back(static_cast<char>(in.byte()));
+      return s;
+    }
+    case 3: {
+      static const std::size_t lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 54, 55, 56, 57, 100, 1000};
+      static const char fillers[] = {'\0', ' ', 'x', 's'};
+      const std::size_t n = lengths[in.byte() % 14];
+      std::string s = keywords[in.byte() % 3];
+      const char c = fillers[in.byte() % 4];
+      s.resize(n, c);
+      return s;
+    }
+    case 4: {
+      const int n = in.byte() % 16;
+      std::string s;
+      for (int k = 0; k < n; ++k) s.push_back(static_cast<char>(in.byte()));
+      return s;
+    }
+    case 5: {
+      std::string s = keywords[in.byte() % 3];
+      switch (in.byte() % 4) {
+        case 0: s.pop_back(); break;
+        case 1: s.push_back(s.back()); break;
+        case 2: s.insert(s.begin(), ' '); break;
+        default: s.push_back(' '); break;
+      }
+      return s;
+    }
+    case 6: {
+      static const std::size_t lengths[] = {55, 56, 57, 1000};
+      const std::size_t n = lengths[in.byte() % 4];
+      const std::string k = keywords[in.byte() % 3];
+      std::string s;
+      for (std::size_t i = 0; i < n; ++i) s.push_back(k[i % k.size()]);
+      return s;
+    }
+    default: return "";
+  }
+}
+
+// Reads one argument; returns false when it would be too large to build.
+bool read_arg(Bytes& in, Pos pos, std::size_t points, Arg& a) {
+  const int k = in.byte() % 11;
+  const bool text = k == 10 || (k == 0 && pos == Pos::Level);
+  if (text) {
+    a.kind = Kind::Text;
+    a.text = option_text(in);
+    a.dims = {1, static_cast<mwSize>(a.text.size())};
+    a.array = standalone::text(a.text);
+    return true;
+  }
+  if (k <= 2) {
+    a.kind = k == 2 ? Kind::Complex : Kind::Double;
+    a.dims = k == 1 ? explicit_dims(in) : natural_dims(in, pos, points);
+    const std::size_t n = element_count(a.dims);
+    if (n > kMaxElements) return false;
+    a.re = fill(in, pos, a.rows(), n);
+    if (a.kind == Kind::Double) {
+      if (a.dims.size() == 2) {
+        a.array = standalone::matrix(a.rows(), a.cols(), a.re);
+      } else {
+        // Any number of dimensions: the host's array of that shape, then its values.
+        a.array = standalone::of_class(Class::Double, a.dims);
+        if (n > 0) std::memcpy(mxGetPr(a.array.get()), a.re.data(), n * sizeof(double));
+      }
+    } else {
+      const std::vector<double> im = fill(in, Pos::Extra, a.rows(), n);
+      a.dims = {static_cast<mwSize>(a.rows()), static_cast<mwSize>(a.cols())};
+      a.array = standalone::complex_matrix(a.rows(), a.cols(), a.re, im);
+    }
+    return true;
+  }
+  static const Kind kinds[] = {Kind::Single, Kind::Int32,  Kind::Logical, Kind::Char,
+                               Kind::Cell,   Kind::Struct, Kind::Sparse};
+  static const Class classes[] = {Class::Single, Class::Int32,  Class::Logical, Class::Char,
+                                  Class::Cell,   Class::Struct, Class::Double};
+  a.kind = kinds[k - 3];
+  a.dims = in.byte() % 4 == 0 ? natural_dims(in, pos, points) : explicit_dims(in);
+  if (element_count(a.dims) > kMaxElements) return false;
+  if (a.kind == Kind::Sparse) {
+    a.dims = {static_cast<mwSize>(a.rows()), static_cast<mwSize>(a.cols())};
+    a.array = standalone::sparse(a.rows(), a.cols());
+  } else {
+    a.array = standalone::of_class(classes[k - 3], a.dims);
+    if (a.kind == Kind::Char) a.text.assign(a.count(), 'x');
+  }
+  return true;
+}
+
+std::vector<Pos> positions(bool parallel, int nrhs) {
+  std::vector<Pos> p{Pos::Points, Pos::Sides, Pos::Sampling, Pos::Delay, Pos::Material};
+  if (parallel) p.push_back(Pos::Cpus);
+  p.push_back(Pos::Level);
+  while (static_cast<int>(p.size()) < nrhs) p.push_back(Pos::Extra);
+  p.resize(static_cast<std::size_t>(std::max(nrhs, 0)));
+  return p;
+}
+
+Input read_input(Bytes& in) {
+  Input x;
+  const std::uint8_t h0 = in.byte();
+  const std::uint8_t h1 = in.byte();
+  static const double twin_cpus[] = {1, 2, 3, 4, 7, 16, 2.7, 1e9};
+  x.parallel = h0 & 1;
+  x.nlhs = (h0 >> 1) & 3;
+  x.twin = (h0 >> 3) & 1;
+  x.twin_cpus = twin_cpus[h1 % 8];
+  const int lo = x.parallel ? 6 : 5;
+  const int mode = (h0 >> 4) & 3;
+  const int nrhs = mode == 0 ? lo : mode == 2 ? in.byte() % 10 : lo + 1;
+  std::size_t points = 1;
+  for (Pos pos : positions(x.parallel, nrhs)) {
+    Arg a;
+    if (!read_arg(in, pos, points, a)) {
+      x.too_big = true;
+      return x;
+    }
+    if (pos == Pos::Points) points = a.rows();
+    x.args.push_back(std::move(a));
+  }
+  return x;
+}
+
+// --- What a call should do with its arguments, as the help texts and the frame describe it.
+
+// The sample count of the 4th sampling value: truncated toward zero, NaN gives 0, saturated to
+// the 32-bit range; a negative count gives no rows.
+std::int64_t expected_rows(double nt) {
+  if (std::isnan(nt)) return 0;
+  const double t = std::trunc(nt);
+  if (t >= 2147483647.0) return 2147483647;
+  if (t <= 0) return 0;
+  return static_cast<std::int64_t>(t);
+}
+
+double cells_along(double side, double step) { return side > 0 ? side / step : 0; }
+
+enum class Level { Stop, Warn, Ignore, Unknown };
+
+struct Verdict {
+  enum { Valid, Invalid, Unsure } kind = Valid;
+  std::string message;        // the exact text expected, when known
+  std::string prefix;         // or how the text starts, when known
+  bool unsure_before = false;  // an unsure test came before the failing one
+  Level level = Level::Stop;
+};
+
+Verdict judge(const Input& x) {
+  Verdict v;
+  const std::string name = x.parallel ? "vembarect_p" : "vembarect";
+  const int lo = x.parallel ? 6 : 5;
+  const int nrhs = static_cast<int>(x.args.size());
+  if (nrhs != lo && nrhs != lo + 1) {
+    v.kind = Verdict::Invalid;
+    v.message = name + " requires " + std::to_string(lo) + " or " + std::to_string(lo + 1) +
+                " input arguments!";
+    return v;
+  }
+  if (x.nlhs > 2) {
+    v.kind = Verdict::Invalid;
+    v.message = "Too many output arguments for " + name + " !";
+    return v;
+  }
+  bool unsure = false;
+  const auto fail = [&](int pos, const std::string& exact) {
+    v.kind = Verdict::Invalid;
+    v.unsure_before = unsure;
+    if (!unsure) {
+      v.message = exact;
+      if (exact.empty()) v.prefix = "Argument " + std::to_string(pos) + " ";
+    }
+    return v;
+  };
+  const auto not_double = [](int pos) {
+    return "Argument " + std::to_string(pos) + " must be a double matrix!";
+  };
+  const std::vector<Arg>& a = x.args;
+  if (!a[0].full_double()) return fail(1, not_double(1));
+  if (a[0].cols() != 3) return fail(1, "");
+  const std::size_t no = a[0].rows();
+  if (!a[1].full_double()) return fail(2, not_double(2));
+  if (!a[1].vector_of(2) || !std::isfinite(a[1].re[0]) || !std::isfinite(a[1].re[1]))
+    return fail(2, "");
+  if (!a[2].full_double()) return fail(3, not_double(3));
+  if (!a[2].vector_of(4)) return fail(3, "");
+  const double dx = a[2].re[0], dy = a[2].re[1];
+  if (!(dx > 0 && std::isfinite(dx) && dy > 0 && std::isfinite(dy))) return fail(3, "");
+  // More than about 2^50 cells along a side is refused; near that bound either outcome is fine.
+  const double cx = cells_along(a[1].re[0], dx), cy = cells_along(a[1].re[1], dy);
+  const double most = std::max(cx, cy);
+  if (most > 0x1p53) return fail(3, "");
+  if (most > 0x1p48) unsure = true;
+  if (!a[3].full_double()) return fail(4, not_double(4));
+  if (a[3].count() != 1 && a[3].count() != no) return fail(4, "");
+  if (!a[4].full_double()) return fail(5, not_double(5));
+  if (!a[4].vector_of(3)) return fail(5, "");
+  if (x.parallel) {
+    if (!a[5].full_double()) return fail(6, not_double(6));
+    if (a[5].count() != 1 || !(a[5].re[0] >= 1)) return fail(6, "");
+  }
+  if (nrhs == lo + 1) {
+    const Arg& level = a[static_cast<std::size_t>(lo)];
+    if (!level.is_char()) return fail(lo + 1, "Argument " + std::to_string(lo + 1) + " must be a string");
+    if (level.text.find('\0') != std::string::npos) {
+      // A text with a NUL in it: what it matches is left open.
+      v.level = Level::Unknown;
+      unsure = true;
+    } else if (level.text == "stop") {
+      v.level = Level::Stop;
+    } else if (level.text == "warn") {
+      v.level = Level::Warn;
+    } else if (level.text == "ignore") {
+      v.level = Level::Ignore;
+    } else {
+      return fail(lo + 1, "Unknown error level!");
+    }
+  }
+  if (unsure) v.kind = Verdict::Unsure;
+  return v;
+}
+
+// --- The watchdog: asks for an interrupt when a call runs past its time.
+
+class Watchdog {
+ public:
+  Watchdog() : thread_([this] { run(); }) { thread_.detach(); }
+
+  void arm() {
+    std::lock_guard<std::mutex> hold(lock_);
+    deadline_ = std::chrono::steady_clock::now() + kWatchdog;
+    fired_ = false;
+    armed_ = true;
+    ++generation_;
+    wake_.notify_all();
+  }
+  // Returns whether the interrupt was asked for; none is asked for after this returns.
+  bool disarm() {
+    std::lock_guard<std::mutex> hold(lock_);
+    armed_ = false;
+    wake_.notify_all();
+    return fired_;
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      wake_.wait(hold, [this] { return armed_; });
+      const std::uint64_t g = generation_;
+      if (wake_.wait_until(hold, deadline_, [&] { return !armed_ || generation_ != g; })) continue;
+      standalone::request_interrupt();
+      fired_ = true;
+      armed_ = false;
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool armed_ = false;
+  bool fired_ = false;
+  std::uint64_t generation_ = 0;
+  std::chrono::steady_clock::time_point deadline_;
+  std::thread thread_;
+};
+
+Watchdog& watchdog() {
+  static Watchdog* w = new Watchdog;  // lives as long as the process
+  return *w;
+}
+
+struct Outcome {
+  standalone::Call call;
+  bool interrupt_asked = false;
+};
+
+std::string escaped(const std::string& s, std::size_t most = 80) {
+  std::string e;
+  for (std::size_t i = 0; i < s.size() && i < most; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 32 && c < 127 && c != '\\') {
+      e.push_back(static_cast<char>(c));
+    } else {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02x", c);
+      e += b;
+    }
+  }
+  if (s.size() > most) e += "...(" + std::to_string(s.size()) + " chars)";
+  return e;
+}
+
+void trace_call(const std::string& name, int nlhs, const std::vector<const Arg*>& args) {
+  std::fprintf(stderr, "call %s nlhs=%d nrhs=%zu\n", name.c_str(), nlhs, args.size());
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const Arg& a = *args[i];
+    std::string dims;
+    for (mwSize d : a.dims) dims += (dims.empty() ? "" : "x") + std::to_string(d);
+    std::fprintf(stderr, "  arg %zu: %s %s", i + 1, kind_name(a.kind), dims.c_str());
+    if (a.kind == Kind::Text) std::fprintf(stderr, " \"%s\"", escaped(a.text).c_str());
+    for (std::size_t j = 0; j < a.re.size() && j < 8; ++j) std::fprintf(stderr, " %.17g", a.re[j]);
+    if (a.re.size() > 8) std::fprintf(stderr, " ...");
+    std::fprintf(stderr, "\n");
+  }
+}
+
+Outcome run(const std::string& name, int nlhs, const std::vector<const Arg*>& args) {
+  std::vector<const mxArray*> inputs;
+  for (const Arg* a : args) inputs.push_back(a->array.get());
+  if (trace_enabled()) trace_call(name, nlhs, args);
+  if (standalone::interrupt_pending()) broken("an interrupt is pending before the call");
+  Outcome o;
+  watchdog().arm();
+  try {
+    o.call = standalone::call(name, nlhs, inputs);
+  } catch (const std::exception& e) {
+    watchdog().disarm();
+    broken(std::string("the call threw ") + e.what());
+  }
+  o.interrupt_asked = watchdog().disarm();
+  const bool pending = standalone::interrupt_pending();
+  if (pending) vemba::host_interrupt_clear();  // asked for too late, or before the guard
+  const bool ctrl_c = o.call.failed && o.call.error == kCtrlC;
+  if (!o.interrupt_asked && (pending || ctrl_c)) broken("an interrupt nobody asked for");
+  if (ctrl_c && pending) broken("the call reported the interrupt but left the flag set");
+  if (o.interrupt_asked && !pending && !ctrl_c)
+    broken("the call took the interrupt request without reporting it");
+  if (trace_enabled()) {
+    std::fprintf(stderr, "  -> %s%s%s%s, console %zu chars: %s\n",
+                 o.call.failed ? "failed \"" : "ok", escaped(o.call.error).c_str(),
+                 o.call.failed ? "\"" : "", o.interrupt_asked ? " (interrupt asked)" : "",
+                 o.call.console.size(), escaped(o.call.console, 160).c_str());
+    if (!o.call.failed && o.call.out[0])
+      std::fprintf(stderr, "  -> out[0] %zu x %zu\n", mxGetM(o.call.out[0].get()),
+                   mxGetN(o.call.out[0].get()));
+    if (!o.call.failed && nlhs == 2 && o.call.out[1])
+      std::fprintf(stderr, "  -> out[1] = %g\n", mxGetPr(o.call.out[1].get())[0]);
+  }
+  return o;
+}
+
+std::vector<std::string> lines_of(const std::string& s) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < s.size()) {
+    const std::size_t end = s.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(s.substr(start));
+      break;
+    }
+    lines.push_back(s.substr(start, end - start + 1));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool out_of_bounds_line(const std::string& line) {
+  int n = 0;
+  if (std::sscanf(line.c_str(), "SIR out of bounds (offset = %d samples)", &n) != 1) return false;
+  return n != 0 && line == "SIR out of bounds (offset = " + std::to_string(n) + " samples)\n";
+}
+
+bool bail_out_line(const std::string& line, std::size_t no) {
+  int i = 0, j = 0;
+  if (std::sscanf(line.c_str(), "Thread for observation points %d -> %d", &i, &j) != 2) return false;
+  return i >= 1 && i <= j && static_cast<std::size_t>(j) <= no &&
+         line == "Thread for observation points " + std::to_string(i) + " -> " +
+                     std::to_string(j) + " bailing out!\n";
+}
+
+// What every call keeps, whatever its arguments.
+void check_call(const Input& x, const Verdict& v, const Outcome& o, bool parallel) {
+  const standalone::Call& c = o.call;
+  const std::size_t slots = static_cast<std::size_t>(std::max(x.nlhs, 1));
+  if (c.out.size() != slots) broken("the host returned another number of output slots");
+  const std::size_t newlines =
+      static_cast<std::size_t>(std::count(c.error.begin(), c.error.end(), '\n'));
+  if (c.error.size() > 200 || newlines > 2) broken("an error text longer than a line or two");
+  if (!c.failed && !c.error.empty()) broken("an error text without a failure");
+
+  if (c.failed) {
+    for (const Array& a : c.out)
+      if (a) broken("a failed call left an output");
+  }
+  const bool ctrl_c = c.failed && c.error == kCtrlC;
+  const std::vector<std::string> lines = lines_of(c.console);
+  const std::size_t no = x.args.empty() ? 0 : x.args[0].rows();
+
+  switch (v.kind) {
+    case Verdict::Invalid:
+      if (!c.failed) broken("a call with invalid arguments succeeded");
+      if (c.error.empty() || ctrl_c) broken("invalid arguments did not fail with their message");
+      if (!v.message.empty() && c.error != v.message)
+        broken("expected the error \"" + v.message + "\", got \"" + escaped(c.error) + "\"");
+      if (!v.prefix.empty() && c.error.compare(0, v.prefix.size(), v.prefix) != 0)
+        broken("expected an error about \"" + v.prefix + "\", got \"" + escaped(c.error) + "\"");
+      if (!c.console.empty()) broken("an argument error printed to the console");
+      return;
+    case Verdict::Valid:
+      if (c.failed && !ctrl_c) {
+        if (!c.error.empty()) broken("valid arguments refused: \"" + escaped(c.error) + "\"");
+        if (v.level != Level::Stop) broken("a stop without the stop level");
+        if (lines.empty()) broken("a stop without its out-of-bounds line");
+        if (!parallel && lines.size() != 1) broken("a serial stop printed more than one line");
+        for (const std::string& l : lines)
+          if (!out_of_bounds_line(l)) broken("a stop printed \"" + escaped(l) + "\"");
+      }
+      if (ctrl_c)
+        for (const std::string& l : lines)
+          if (!out_of_bounds_line(l) && !(parallel && bail_out_line(l, no)))
+            broken("an interrupted call printed \"" + escaped(l) + "\"");
+      break;
+    case Verdict::Unsure:
+      break;
+  }
+  if (c.failed) return;
+
+  // A successful call: the SIR matrix, nt x no, and the error value when asked for.
+  const mxArray* h = c.out[0].get();
+  if (!h) broken("a successful call without its SIR matrix");
+  if (!mxIsDouble(h) || mxIsComplex(h) || mxIsSparse(h) || mxGetNumberOfDimensions(h) != 2)
+    broken("the SIR matrix is no real double matrix");
+  const std::int64_t nt = expected_rows(x.args[2].re[3]);
+  if (static_cast<std::int64_t>(mxGetM(h)) != nt || mxGetN(h) != no)
+    broken("the SIR matrix is " + std::to_string(mxGetM(h)) + " x " + std::to_string(mxGetN(h)) +
+           ", not " + std::to_string(nt) + " x " + std::to_string(no));
+  double err = 0;
+  if (x.nlhs == 2) {
+    const mxArray* e = c.out[1].get();
+    if (!e || !mxIsDouble(e) || mxIsComplex(e) || mxGetM(e) != 1 || mxGetN(e) != 1)
+      broken("the error value is no 1 x 1 double");
+    err = mxGetPr(e)[0];
+    if (err != 0 && err != -2 && err != -3) broken("the error value is " + std::to_string(err));
+  } else if (c.out.size() > 1) {
+    broken("an error value nobody asked for");
+  }
+  switch (v.level) {
+    case Level::Stop:
+      if (err != 0) broken("an error value at the stop level");
+      if (!c.console.empty()) broken("a successful stop-level call printed something");
+      break;
+    case Level::Ignore:
+      if (err == -2) broken("the warn value at the ignore level");
+      if (!c.console.empty()) broken("the ignore level printed something");
+      break;
+    case Level::Warn:
+      if (err == -3) broken("the ignore value at the warn level");
+      for (const std::string& l : lines)
+        if (!out_of_bounds_line(l)) broken("the warn level printed \"" + escaped(l) + "\"");
+      if (x.nlhs == 2 && (err == -2) != !lines.empty())
+        broken("the warn value and the printed lines disagree");
+      break;
+    case Level::Unknown:
+      break;
+  }
+}
+
+// --- The serial and threaded entries on the same arguments.
+
+bool same_outputs(const standalone::Call& a, const standalone::Call& b) {
+  if (a.out.size() != b.out.size()) return false;
+  for (std::size_t k = 0; k < a.out.size(); ++k) {
+    const mxArray* p = a.out[k].get();
+    const mxArray* q = b.out[k].get();
+    if (!p || !q) {
+      if (p != q) return false;
+      continue;
+    }
+    if (mxGetM(p) != mxGetM(q) || mxGetN(p) != mxGetN(q)) return false;
+    const std::size_t n = mxGetM(p) * mxGetN(p);
+    if (n > 0 && std::memcmp(mxGetPr(p), mxGetPr(q), n * sizeof(double)) != 0) return false;
+  }
+  return true;
+}
+
+void twin_check(const Input& x, const Verdict& v, const Outcome& first) {
+  const standalone::Call& c = first.call;
+  if (c.failed && c.error == kCtrlC) return;
+  std::vector<const Arg*> serial, threaded;
+  for (std::size_t k = 0; k < 5; ++k) serial.push_back(&x.args[k]);
+  threaded = serial;
+  Arg cpus;
+  if (x.parallel) {
+    threaded.push_back(&x.args[5]);
+  } else {
+    cpus.kind = Kind::Double;
+    cpus.dims = {1, 1};
+    cpus.re = {x.twin_cpus};
+    cpus.array = standalone::scalar(x.twin_cpus);
+    threaded.push_back(&cpus);
+  }
+  const std::size_t level = x.parallel ? 6 : 5;
+  if (x.args.size() > level) {
+    serial.push_back(&x.args[level]);
+    threaded.push_back(&x.args[level]);
+  }
+  const Outcome other = x.parallel ? run("vembarect", x.nlhs, serial)
+                                   : run("vembarect_p", x.nlhs, threaded);
+  Input as_other;
+  as_other.parallel = !x.parallel;
+  as_other.nlhs = x.nlhs;
+  for (const Arg* a : x.parallel ? serial : threaded) {
+    Arg copy;
+    copy.kind = a->kind;
+    copy.dims = a->dims;
+    copy.re = a->re;
+    copy.text = a->text;
+    as_other.args.push_back(std::move(copy));
+  }
+  check_call(as_other, judge(as_other), other, !x.parallel);
+  const standalone::Call& d = other.call;
+  if (d.failed && d.error == kCtrlC) return;
+  if (c.failed != d.failed) broken("vembarect and vembarect_p disagree on failing");
+  if (c.failed) {
+    if (c.error != d.error) broken("vembarect and vembarect_p fail with different texts");
+    return;
+  }
+  if (!same_outputs(c, d)) broken("vembarect and vembarect_p give different bits");
+  if (v.level == Level::Warn) {
+    std::vector<std::string> p = lines_of(c.console), q = lines_of(d.console);
+    std::sort(p.begin(), p.end());
+    std::sort(q.begin(), q.end());
+    if (p != q) broken("vembarect and vembarect_p warn about different cells");
+  }
+}
+
+// --- Bounds on the work of one call.
+
+bool too_costly(const Input& x) {
+  const std::vector<Arg>& a = x.args;
+  if (a.size() < 3) return false;
+  if (!a[0].full_double() || a[0].cols() != 3 || !a[2].full_double() || a[2].count() != 4)
+    return false;
+  const double no = static_cast<double>(a[0].rows());
+  const double nt = static_cast<double>(expected_rows(a[2].re[3]));
+  if (nt * no > kMaxSamples) return true;
+  if (x.parallel && a.size() > 5 && a[5].full_double() && a[5].count() == 1) {
+    const double cpus = a[5].re[0];
+    if (cpus >= 1 && std::min(std::trunc(cpus), no) > kMaxThreads) return true;
+  }
+  // Each attenuated cell costs a transform of nt samples, and the interrupt flag is looked at
+  // between rows (or chunks of a long row).
+  if (a.size() > 4 && a[1].full_double() && a[1].count() >= 1 && a[4].full_double() &&
+      a[4].count() == 3 && a[4].re[2] != 0) {
+    const double dx = a[2].re[0];
+    const double cx = dx > 0 ? cells_along(a[1].re[0], dx) + 1 : 0;
+    if (std::min(cx, static_cast<double>(kPollChunk)) * std::max(nt, 1.0) > kAttenuatedBetweenPolls)
+      return true;
+  }
+  return false;
+}
+
+// Small enough to run twice more: the cells of every point, with their pulses when attenuated.
+bool twin_affordable(const Input& x) {
+  const std::vector<Arg>& a = x.args;
+  const double no = static_cast<double>(a[0].rows());
+  const double cells = (cells_along(a[1].re[0], a[2].re[0]) + 1) *
+                       (cells_along(a[1].re[1], a[2].re[1]) + 1);
+  const double nt = static_cast<double>(expected_rows(a[2].re[3]));
+  if (no * cells > 262144) return false;
+  if (a[4].re[2] != 0 && no * cells * std::max(nt, 1.0) > 1048576) return false;
+  if (!x.parallel && std::min(std::trunc(x.twin_cpus), no) > kMaxThreads) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Bytes in(data, size);
+  const Input x = read_input(in);
+  if (x.too_big || too_costly(x)) return 0;
+  const Verdict v = judge(x);
+  std::vector<const Arg*> args;
+  for (const Arg& a : x.args) args.push_back(&a);
+  const Outcome o = run(x.parallel ? "vembarect_p" : "vembarect", x.nlhs, args);
+  check_call(x, v, o, x.parallel);
+  if (x.twin && v.kind == Verdict::Valid && twin_affordable(x)) twin_check(x, v, o);
+  return 0;
+}

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Ctrl-C during a plug-in call in an interactive Octave session:
+#
+#   bash ctrl_c.sh <path to octave-cli> <toolbox dir>
+#
+# Octave runs in a detached tmux session on a socket of its own, so no terminal is needed. For
+# vembarect, then vembarect_p on several threads: a call of many seconds is started, Ctrl-C is
+# sent after about 2 s, and the call must end with "CTRL-C pressed!" (each worker of the threaded
+# call saying it bails out) with the prompt back shortly after; a short call must then give the
+# result it gave before any interrupt. Exits 0 on success, 1 with the pane's text on failure,
+# 2 for a bad command line.
+set -u
+
+if [[ $# -ne 2 ]]; then
+  echo "usage: ctrl_c.sh <path to octave-cli> <toolbox dir>" >&2
+  exit 2
+fi
+octave=$1
+toolbox=$(cd "$2" 2>/dev/null && pwd) || { echo "ctrl_c: no toolbox folder $2" >&2; exit 2; }
+command -v tmux >/dev/null || { echo "ctrl_c: tmux not found" >&2; exit 2; }
+command -v "$octave" >/dev/null || { echo "ctrl_c: no octave-cli at $octave" >&2; exit 2; }
+
+socket="vemba-ctrl-c-$$-$RANDOM"
+session=octave
+prompt='octave:1>'  # until the first command sets its own
+answer_wait=2      # seconds from Ctrl-C until the error and the prompt must be shown
+start_wait=30      # seconds for Octave to start and for short commands
+
+socket_path=""
+tm() { tmux -L "$socket" "$@"; }
+# The server is killed on every exit; its socket file would stay behind.
+cleanup() {
+  tm kill-server >/dev/null 2>&1
+  [[ -n "$socket_path" ]] && rm -f -- "$socket_path"
+}
+trap cleanup EXIT
+trap 'echo "ctrl_c: stopped by a signal" >&2; exit 1' INT TERM HUP
+
+pane() { tm capture-pane -p -J -t "$session" -S - 2>/dev/null; }
+fail() {
+  echo "ctrl_c: FAIL: $*" >&2
+  echo "----- Octave pane -----" >&2
+  pane >&2
+  echo "-----------------------" >&2
+  exit 1
+}
+# Milliseconds on a monotonic-enough clock (EPOCHREALTIME has a locale's decimal mark).
+now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
+# poll <seconds> <command...>: runs the command every 50 ms until it succeeds (0) or the time is
+# up (1), or the session is gone (1).
+poll() {
+  local deadline=$(( $(now_ms) + $1 * 1000 ))
+  shift
+  while :; do
+    "$@" && return 0
+    tm has-session -t "$session" 2>/dev/null || return 1
+    (( $(now_ms) >= deadline )) && return 1
+    sleep 0.05
+  done
+}
+shows() { pane | grep -qF -- "$1"; }
+count() { pane | grep -cF -- "$1"; }
+# check <label> <failure text>: waits for the line "<label>=<0 or 1>" a command prints and
+# fails unless it is 1.
+check() {
+  poll "$start_wait" shows "$1=" || fail "$2 (no answer)"
+  shows "$1=1" || fail "$2"
+}
+# The pane's last non-blank line is a bare prompt: Octave waits for a command.
+prompt_back() { [[ "$(pane | sed -e 's/[[:space:]]*$//' -e '/^$/d' | tail -n 1)" == "$prompt" ]]; }
+# run <text>: waits for the prompt, types one command line (shorter than the pane is wide) and
+# presses Enter. The trailing space keeps a final ';' from being taken for tmux's command
+# separator.
+run() {
+  poll "$start_wait" prompt_back || fail "no prompt for the command: $1"
+  tm send-keys -t "$session" -l -- "$1 " && tm send-keys -t "$session" Enter
+}
+
+q_toolbox=${toolbox//\'/\'\'}
+env -u TMUX tmux -L "$socket" -f /dev/null new-session -d -s "$session" -x 220 -y 50 \
+  "$(printf '%q' "$octave") --no-gui --norc --quiet --no-history; echo \"octave exit status \$?\"; sleep 600" \
+  </dev/null || fail "tmux could not start a session"
+socket_path=$(tm display-message -p '#{socket_path}')
+tm set-option -t "$session" history-limit 10000 >/dev/null
+
+# Markers are printed from two words ('%s:%s'), so that the typed command never shows them.
+run "PS1('vemba>> '); more off; addpath('$q_toolbox'); printf('%s:%s\n', 'PATH', 'READY');"
+prompt='vemba>>'
+poll "$start_wait" shows "PATH:READY" || fail "Octave did not start or could not add the toolbox"
+
+# The long calls: 400 points facing a 10 x 10 mm piston of 2 um cells (some 0.1 s per point and
+# thread). The short calls and their results before any interrupt.
+run "PL = [zeros(400, 2), 20 * ones(400, 1)]; args = {[10 10], [0.002 0.002 0.01 3000], 0, [1 1500 0]};"
+run "PS = [0 0 20; 3 0 20; 5 5 20; 12 0 20]; sargs = {[10 10], [0.05 0.05 0.01 2000], 0, [1 1500 0]};"
+run "hs = vembarect(PS, sargs{:}); hp = vembarect_p(PS, sargs{:}, 1); printf('%s:%s=%d\n', 'BASE', 'EQUAL', isequal(hs, hp));"
+check "BASE:EQUAL" "the short calls differ between the plug-ins before any interrupt"
+# On the axis the response is v * cp = 1500 m/s from the first arrival until the edge waves.
+run "printf('%s:%s=%d\n', 'BASE', 'PLATEAU', abs(median(hs(1340:1370, 1)) - 1500) < 15);"
+check "BASE:PLATEAU" "the short call's on-axis plateau is not v * cp"
+
+# interrupt <name> <call>: starts the long call, sends Ctrl-C after about 2 s, checks the error
+# and the prompt, then the short calls.
+interrupt() {
+  local name=$1 call=$2 before
+  before=$(count "CTRL-C pressed!")
+  run "printf('%s:%s\n', '$name', 'RUNNING'); h = $call; printf('%s:%s\n', '$name', 'FINISHED');"
+  poll 10 shows "$name:RUNNING" || fail "$name: the long call did not start"
+  sleep 2
+  prompt_back && fail "$name: the long call ended before Ctrl-C (make it longer)"
+  tm send-keys -t "$session" C-c
+  poll "$answer_wait" prompt_back || fail "$name: no prompt within $answer_wait s of Ctrl-C"
+  (( $(count "CTRL-C pressed!") == before + 1 )) || fail "$name: no 'CTRL-C pressed!' after Ctrl-C"
+  shows "error: $name: CTRL-C pressed!" || fail "$name: the interrupt is not $name's error"
+  shows "$name:FINISHED" && fail "$name: the long call finished despite Ctrl-C"
+  run "printf('%s:%s=%d\n', '$name', 'SHORT', isequal(vembarect(PS, sargs{:}), hs) && isequal(vembarect_p(PS, sargs{:}, 3), hs));"
+  check "$name:SHORT" "$name: the short calls after the interrupt differ from before"
+}
+
+interrupt vembarect "vembarect(PL, args{:})"
+echo "ctrl_c: vembarect interrupted"
+
+interrupt vembarect_p "vembarect_p(PL, args{:}, 4)"
+# Each of the 4 workers leaves its slice of 100 points.
+for slice in "1 -> 100" "101 -> 200" "201 -> 300" "301 -> 400"; do
+  shows "Thread for observation points $slice bailing out!" \
+    || fail "vembarect_p: no 'bailing out' line of the worker for points $slice"
+done
+echo "ctrl_c: vembarect_p interrupted"
+
+run "exit"
+poll "$start_wait" shows "octave exit status 0" || fail "Octave did not quit cleanly"
+echo "ctrl_c: PASS"
+exit 0
