@@ -99,19 +99,6 @@ std::int32_t read_error_level(const mxArray* a, const char* not_string_msg,
   return levels[k];
 }
 
-double sample_round(double x) {
-  // Beyond 2^52 every double is an integer already; NaN and infinities pass through.
-  if (!(std::fabs(x) < 4503599627370496.0)) return x;
-  if (x > 0) {
-    const auto r = static_cast<std::int64_t>(x + 0.5);
-    if ((r & 1) != 0 && x - static_cast<double>(r) == -0.5) return static_cast<double>(r - 1);
-    return static_cast<double>(r);
-  }
-  const auto r = static_cast<std::int64_t>(x - 0.5);
-  if ((r & 1) != 0 && x - static_cast<double>(r) == 0.5) return static_cast<double>(r + 1);
-  return static_cast<double>(r);
-}
-
 std::int64_t sample_index(double rounded) {
   constexpr double lo = std::numeric_limits<std::int32_t>::min();
   constexpr double hi = std::numeric_limits<std::int32_t>::max();

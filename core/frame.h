@@ -7,6 +7,7 @@
 // raises "CTRL-C pressed!\n" when an interrupt arrived.
 #pragma once
 
+#include <cmath>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -66,8 +67,15 @@ std::int32_t read_error_level(const mxArray* a, const char* not_string_msg,
 
 // --- Numbers.
 
-// Nearest integer of x, ties to the even neighbour; NaN stays NaN.
-double sample_round(double x);
+// Nearest integer of x, ties to the even neighbour (2.5 gives 2, -1.5 gives -2); NaN stays NaN.
+inline double sample_round(double x) {
+  // Adding and removing 2^52 leaves an integer, rounded to nearest with ties to even; beyond
+  // 2^52 every double is an integer already.
+  constexpr double two52 = 4503599627370496.0;
+  if (!(std::fabs(x) < two52)) return x;
+  const double magic = std::copysign(two52, x);
+  return (x + magic) - magic;
+}
 // A rounded time index as a 64-bit integer: NaN and values beyond the 32-bit range saturate to
 // INT32_MIN or INT32_MAX, so they land out of bounds and never overflow a conversion.
 std::int64_t sample_index(double rounded);

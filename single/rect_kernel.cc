@@ -29,16 +29,16 @@ struct Row {
 // A cell whose rounded sample index is t: adds its amplitude (or pulse) when in bounds, else
 // reports it; returns 0 or the report's result and sets stop at the stopping levels.
 inline std::int32_t land(const Row& c, double r, double t, double amp, bool& stop) {
-  const std::int64_t it = sample_index(t);
-  if (it >= 0 && it < c.nt) {
+  if (t >= 0 && t < c.nt) {  // false for NaN
+    const auto it = static_cast<std::int32_t>(t);
     if (c.alpha == 0)
       c.h[it] += amp;
     else
-      c.att->get(c.nt).add(c.alpha, r, static_cast<std::int32_t>(it), c.dt, c.h, amp);
+      c.att->get(c.nt).add(c.alpha, r, it, c.dt, c.h, amp);
     return 0;
   }
-  const std::int32_t res =
-      report_out_of_bounds("SIR out of bounds", out_of_bounds_offset(it, c.nt), c.level);
+  const std::int32_t offset = out_of_bounds_offset(sample_index(t), c.nt);
+  const std::int32_t res = report_out_of_bounds("SIR out of bounds", offset, c.level);
   if (c.level == ERR_STOP || c.level == ERR_PARALLEL_STOP) stop = true;
   return res;
 }
