@@ -60,7 +60,7 @@ void AttPulse::invert_and_add(double* h, double A) {
   for (std::int32_t k = 0; k < nt_; ++k) h[k] = A * (time_[k] / n) + h[k];
 }
 
-void AttPulse::add(double alpha, double r, std::int32_t it, double dt, double* h, double A) {
+void AttPulse::fill(double alpha, double r, std::int32_t it, double dt, double cp, bool second) {
   const double pi = 4 * std::atan(1.0);
   const double a = alpha / 86860;
   const double r_m = r / 1000;
@@ -69,35 +69,33 @@ void AttPulse::add(double alpha, double r, std::int32_t it, double dt, double* h
   spectrum_[0][0] = 1;
   spectrum_[0][1] = 0;
   for (std::int32_t i = 1; i <= nt_ / 2; ++i) {
-    const double w = (2 * pi / nt_) * i * (1 / dt_s);
-    const double mag = std::exp(-(a * r_m) * w / (2 * pi));
-    const double L = std::log(1 / (w * (dt_s * 0.95 / pi)));
-    const double phase = -(w * r_m * a / (pi * pi) * L) - w * t_s;
+    double mag, phase;
+    if (!second) {
+      const double w = (2 * pi / nt_) * i * (1 / dt_s);
+      mag = std::exp(-(a * r_m) * w / (2 * pi));
+      const double L = std::log(1 / (w * (dt_s * 0.95 / pi)));
+      phase = -(w * r_m * a / (pi * pi) * L) - w * t_s;
+    } else {
+      const double wk = 2 * pi / nt_ * i;  // bin frequency times the sampling period
+      const double w = wk / dt_s;
+      mag = std::exp(w * (-(a * r_m / (2 * pi))));
+      const double L = std::log(1 / (w * (dt_s * 0.95 / pi)));
+      phase = -((a * r_m * cp / (pi * pi)) * L * wk / (dt_s * cp)) + -(wk * t_s / dt_s);
+    }
     // Bin nt - i is the conjugate; the inverse reads bins 0 .. nt / 2 only.
     spectrum_[i][0] = std::cos(phase) * mag;
     spectrum_[i][1] = std::sin(phase) * mag;
   }
+}
+
+void AttPulse::add(double alpha, double r, std::int32_t it, double dt, double* h, double A) {
+  fill(alpha, r, it, dt, 0, false);
   invert_and_add(h, A);
 }
 
 void AttPulse::add_col(double alpha, double r, std::int32_t it, double dt, double cp, double* h,
                        double A, std::int32_t c) {
-  const double pi = 4 * std::atan(1.0);
-  const double a = alpha / 86860;
-  const double r_m = r / 1000;
-  const double dt_s = dt / 1000000;
-  const double t_s = it * dt_s;
-  spectrum_[0][0] = 1;
-  spectrum_[0][1] = 0;
-  for (std::int32_t i = 1; i <= nt_ / 2; ++i) {
-    const double wk = 2 * pi / nt_ * i;  // bin frequency times the sampling period
-    const double w = wk / dt_s;
-    const double mag = std::exp(w * (-(a * r_m / (2 * pi))));
-    const double L = std::log(1 / (w * (dt_s * 0.95 / pi)));
-    const double phase = -((a * r_m * cp / (pi * pi)) * L * wk / (dt_s * cp)) + -(wk * t_s / dt_s);
-    spectrum_[i][0] = std::cos(phase) * mag;
-    spectrum_[i][1] = std::sin(phase) * mag;
-  }
+  fill(alpha, r, it, dt, cp, true);
   invert_and_add(h + static_cast<std::size_t>(c) * static_cast<std::size_t>(nt_), A);
 }
 

@@ -37,6 +37,8 @@ class AttPulse {
 
  private:
   friend void inverse_dft(const double*, const double*, double*, std::int32_t);
+  // The half spectrum of the pulse: bins formed in the first order, or in the second.
+  void fill(double alpha, double r, std::int32_t it, double dt, double cp, bool second);
   void invert_and_add(double* h, double A);
   std::int32_t nt_;
   double (*spectrum_)[2];  // bins 0 .. nt / 2 (FFTW's complex layout)
