@@ -27,7 +27,8 @@ struct Row {
 };
 
 // A cell whose rounded sample index is t: adds its amplitude (or pulse) when in bounds, else
-// reports it; returns 0 or the report's result and sets stop at the stopping levels.
+// reports it; returns 0 or the report's result and sets stop at the stopping levels (the row
+// functions also set it when the call is interrupted).
 inline std::int32_t land(const Row& c, double r, double t, double amp, bool& stop) {
   if (t >= 0 && t < c.nt) {  // false for NaN
     const auto it = static_cast<std::int32_t>(t);
@@ -53,6 +54,11 @@ std::int32_t row_scalar(const Row& c, const double* xs, std::size_t n, bool& sto
     const std::int32_t res = land(c, r, t, amp, stop);
     if (res != 0) result = res;
     if (stop) return result;
+    // An attenuated cell costs a transform of nt samples: look at the interrupt flag after each.
+    if (c.alpha != 0 && interrupted()) {
+      stop = true;
+      return result;
+    }
   }
   return result;
 }

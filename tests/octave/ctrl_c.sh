@@ -6,9 +6,9 @@
 # Octave runs in a detached tmux session on a socket of its own, so no terminal is needed. For
 # vembarect, then vembarect_p on several threads: a call of many seconds is started, Ctrl-C is
 # sent after about 2 s, and the call must end with "CTRL-C pressed!" (each worker of the threaded
-# call saying it bails out) with the prompt back shortly after; a short call must then give the
-# result it gave before any interrupt. Exits 0 on success, 1 with the pane's text on failure,
-# 2 for a bad command line.
+# call saying it bails out) with the prompt back shortly after; short calls must then give the
+# results they gave before any interrupt. Last, Octave's own Ctrl-C must still stop a loop.
+# Exits 0 on success, 1 with the pane's text on failure, 2 for a bad command line.
 set -u
 
 if [[ $# -ne 2 ]]; then
@@ -44,7 +44,7 @@ fail() {
   echo "-----------------------" >&2
   exit 1
 }
-# Milliseconds on a monotonic-enough clock (EPOCHREALTIME has a locale's decimal mark).
+# Milliseconds of wall-clock time (EPOCHREALTIME carries the locale's decimal mark).
 now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
 # poll <seconds> <command...>: runs the command every 50 ms until it succeeds (0) or the time is
 # up (1), or the session is gone (1).
@@ -88,9 +88,10 @@ run "PS1('vemba>> '); more off; addpath('$q_toolbox'); printf('%s:%s\n', 'PATH',
 prompt='vemba>>'
 poll "$start_wait" shows "PATH:READY" || fail "Octave did not start or could not add the toolbox"
 
-# The long calls: 400 points facing a 10 x 10 mm piston of 2 um cells (some 0.1 s per point and
-# thread). The short calls and their results before any interrupt.
-run "PL = [zeros(400, 2), 20 * ones(400, 1)]; args = {[10 10], [0.002 0.002 0.01 3000], 0, [1 1500 0]};"
+# The long calls: 800 points facing a 10 x 10 mm piston of 2 um cells, some 0.1 s per point and
+# thread here, so that even the threaded call outlasts the 2 s many times over. The short calls
+# and their results before any interrupt.
+run "PL = [zeros(800, 2), 20 * ones(800, 1)]; args = {[10 10], [0.002 0.002 0.01 3000], 0, [1 1500 0]};"
 run "PS = [0 0 20; 3 0 20; 5 5 20; 12 0 20]; sargs = {[10 10], [0.05 0.05 0.01 2000], 0, [1 1500 0]};"
 run "hs = vembarect(PS, sargs{:}); hp = vembarect_p(PS, sargs{:}, 1); printf('%s:%s=%d\n', 'BASE', 'EQUAL', isequal(hs, hp));"
 check "BASE:EQUAL" "the short calls differ between the plug-ins before any interrupt"
@@ -120,12 +121,20 @@ interrupt vembarect "vembarect(PL, args{:})"
 echo "ctrl_c: vembarect interrupted"
 
 interrupt vembarect_p "vembarect_p(PL, args{:}, 4)"
-# Each of the 4 workers leaves its slice of 100 points.
-for slice in "1 -> 100" "101 -> 200" "201 -> 300" "301 -> 400"; do
+# Each of the 4 workers leaves its slice of 200 points.
+for slice in "1 -> 200" "201 -> 400" "401 -> 600" "601 -> 800"; do
   shows "Thread for observation points $slice bailing out!" \
     || fail "vembarect_p: no 'bailing out' line of the worker for points $slice"
 done
 echo "ctrl_c: vembarect_p interrupted"
+
+# The calls gave Octave its signal handlers back: Ctrl-C still stops a loop of Octave's own.
+run "tic; while (toc < 30) end; printf('%s:%s\n', 'LOOP', 'FINISHED');"
+sleep 1
+tm send-keys -t "$session" C-c
+poll "$answer_wait" prompt_back || fail "Octave's own Ctrl-C no longer stops a loop"
+shows "LOOP:FINISHED" && fail "Octave's loop ran to its end despite Ctrl-C"
+echo "ctrl_c: Octave's own interrupt still works"
 
 run "exit"
 poll "$start_wait" shows "octave exit status 0" || fail "Octave did not quit cleanly"

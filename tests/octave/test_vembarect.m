@@ -101,6 +101,19 @@
 %!  assert (total(end) < 0.06);
 %!  assert (max (point(end, :)) < 0.07);
 
+## A time of flight exactly half-way between two samples goes to the even one, before the column
+## start as well (one cell right below the point: r = z, 1 mm/us, dt = 1 us).
+%!test
+%!  for c = {[0.5 0 0], [1.5 0 2], [2.5 0 2], [3.5 0 4], [0.5 3 -2], [1.5 3 -2], [2.5 7 -4]}
+%!    [z, delay, k] = num2cell (c{1}){:};
+%!    out = evalc ("h = vembarect ([0 0 z], [0.01 0.01], [0.01 0.01 1 8], delay, [1 1000 0], 'warn');");
+%!    if (k >= 0)
+%!      assert (find (h) - 1, k, sprintf ("z = %g", z));
+%!    else
+%!      assert (out, sprintf ("SIR out of bounds (offset = %d samples)\n", k), sprintf ("z = %g", z));
+%!    endif
+%!  endfor
+
 ## The threaded twin gives the same bits, and the same error value, for any number of CPUs and
 ## points, lossless and lossy, with one delay or one per point; column i is the response of
 ## point i with its own delay.

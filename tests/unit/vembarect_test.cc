@@ -401,31 +401,38 @@ standalone::Call interrupted_call(const std::string& name, const Inputs& in, boo
 
 // Far more cells than can be done before the interrupt: 4e4 cells per row, 4e4 rows, per point,
 // all of them in bounds.
-Inputs endless(int points) {
+Inputs endless(int points, double alpha = 0) {
   std::vector<double> pts;
   for (int c = 0; c < 3; ++c)
     for (int i = 0; i < points; ++i) pts.push_back(c == 2 ? 30 : i);
-  return Inputs(pts, {40, 40}, {0.001, 0.001, 0.01, 4000}, {0}, {1, 1500, 0});
+  return Inputs(pts, {40, 40}, {0.001, 0.001, 0.01, alpha == 0 ? 4000.0 : 65536.0}, {0},
+                {1, 1500, alpha});
 }
 
 void ignore_signal(int) {}
 
 TEST(Interrupt, HostRequestEndsALongCallAndTheNextCallRuns) {
-  for (const char* name : {"vembarect", "vembarect_p"}) {
-    Inputs in = endless(4);
-    if (std::string(name) == "vembarect_p") in.add(standalone::scalar(4));
+  // With attenuation every cell costs a transform of nt samples; the flag is read after each.
+  const struct {
+    std::string name;
+    double alpha;
+  } runs[] = {{"vembarect", 0}, {"vembarect_p", 0}, {"vembarect", 0.5}, {"vembarect_p", 0.5}};
+  for (const auto& run : runs) {
+    const std::string& name = run.name;
+    Inputs in = endless(4, run.alpha);
+    if (name == "vembarect_p") in.add(standalone::scalar(4));
     const standalone::Call c = interrupted_call(name, in, false);
     EXPECT_TRUE(c.failed);
     EXPECT_EQ(c.error, "CTRL-C pressed!\n");
     EXPECT_FALSE(standalone::interrupt_pending()) << "the plug-in clears the flag it acted on";
-    if (std::string(name) == "vembarect_p") {
+    if (name == "vembarect_p") {
       for (int k = 1; k <= 4; ++k)
         EXPECT_NE(c.console.find("Thread for observation points " + std::to_string(k) + " -> " +
                                  std::to_string(k) + " bailing out!\n"),
                   std::string::npos);
     }
     Inputs next = piston();
-    if (std::string(name) == "vembarect_p") next.add(standalone::scalar(4));
+    if (name == "vembarect_p") next.add(standalone::scalar(4));
     EXPECT_FALSE(run_ok(name, next).empty());
   }
 }
