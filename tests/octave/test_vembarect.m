@@ -290,3 +290,17 @@
 %!    assert (! isempty (strfind (text, c{1}{2})), c{1}{1});
 %!    assert (! isempty (strfind (text, "Ctrl-C")), c{1}{1});
 %!  endfor
+
+## Attenuated calls share Octave's FFTW library: Octave's thread setting for its own transforms
+## stays as it was, and its transforms of the same and other lengths still work afterwards.
+%!test
+%!  before = fftw ("threads");
+%!  x = randn (512, 1);
+%!  X = fft (x);
+%!  P = [0 0 20; 2 1 20; -1 3 22];
+%!  h = vembarect (P, [4 4], [0.5 0.5 0.02 512], 12, [1 1500 0.5]);
+%!  hp = vembarect_p (P, [4 4], [0.5 0.5 0.02 512], 12, [1 1500 0.5], 3);
+%!  assert (isequal (h, hp));
+%!  assert (fftw ("threads"), before);
+%!  assert (fft (x), X);
+%!  assert (real (ifft (fft (h))), h, 1e-12);
