@@ -57,8 +57,9 @@ Delay check_delay(const mxArray* a, int pos, std::int32_t no, const char* msg);
 // least 1.
 std::int32_t check_cpus(const mxArray* a, int pos, const char* scalar_msg, const char* min_msg);
 
-// An option string matched exactly (case and every byte) against keywords; returns the index of
-// the match or -1. Texts longer than any option buffer never match.
+// An option string matched against keywords, case-sensitively, as the C string the host copies
+// out (so the match ends at a NUL inside the text); returns the index of the match or -1. Texts
+// of 56 characters or more do not fit the option buffer and never match.
 int match_option(const mxArray* a, const char* const* keywords, int count);
 // "ignore", "warn" or "stop"; not_string_msg when the argument is no character array, unknown_msg
 // when no keyword matches.

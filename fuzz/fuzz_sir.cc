@@ -3,9 +3,10 @@
 //
 // Input layout (bytes are read from the front; a missing byte reads as 0, and 0 everywhere picks
 // the first, ordinary choice, so that an empty input is a valid one-point vembarect call):
-//   h0         bit 0: entry (0 vembarect, 1 vembarect_p); bits 1-2: nlhs (0..3); bit 3: also run
-//              the input through the other entry and compare; bits 4-5: argument count (0: without
-//              the error level, 1 and 3: with it, 2: the next byte % 10).
+//   h0         bit 0: entry (0 vembarect, 1 vembarect_p); bits 1-2: nlhs (0..3); bit 3: when the
+//              arguments are valid and the work small, also run them through the other entry and at
+//              the ignore level, and compare; bits 4-5: argument count (0: without the error level,
+//              1 and 3: with it, 2: the next byte % 10).
 //   h1         % 8: the CPU count given to vembarect_p when a vembarect call is compared.
 //   arguments  one after another, each starting with its kind (% 11): 0 the ordinary layout of
 //              its position (a double matrix, or a text at the error level), 1 a double matrix of
@@ -15,9 +16,22 @@
 //              0.01..0.1 us, nt up to a few thousand, cp 1500), from a palette of awkward numbers
 //              (NaN, +-Inf, 1e300, 2^31, 2^53, tiny, -0, ...), as small numbers or as raw bytes.
 //
+// Every call is held to what the help texts and the frame promise, and the target traps when it
+// is not: a failed call leaves no outputs and an error text of a line or two; wrong argument
+// counts, too many outputs, non-double arguments and unknown error levels fail with their texts,
+// other invalid arguments with a text about the first one wrong, and valid arguments never fail
+// but by a stop (an empty error after its out-of-bounds line) or an interrupt; a successful call
+// gives an nt x no real double matrix and, for nlhs = 2, an error value in {0, -2, -3} that
+// agrees with the level and with what was printed; an interrupt is reported exactly when it was
+// asked for and taken. On the compared inputs, vembarect and vembarect_p (any CPU count) both
+// succeed or both fail, with the same bits and the same warnings, the ignore level gives the same
+// matrix, and a lossless call gives the bits and the warnings of the model computed here cell by
+// cell.
+//
 // Each call is bounded: inputs whose SIR matrix would exceed 2^22 samples, that would start more
-// than 128 threads, or whose attenuated cells would keep the call from looking at the interrupt
-// flag for long, are skipped; a watchdog thread asks for an interrupt 100 ms into every call.
+// than 128 threads, or whose attenuated pulses exceed 2^21 samples (one pulse is made between two
+// looks at the interrupt flag) are skipped; a watchdog thread asks for an interrupt 100 ms into
+// every call.
 //
 // Set VEMBA_FUZZ_TRACE=1 to print each call and its outcome to stderr (for reproducers).
 #include <algorithm>
@@ -44,9 +58,8 @@ using standalone::Class;
 
 constexpr double kMaxSamples = 4194304.0;  // 2^22: largest SIR matrix a run may ask for
 constexpr double kMaxThreads = 128;
-constexpr double kAttenuatedBetweenPolls = 2097152.0;  // cells x nt between two interrupt polls
+constexpr double kAttenuatedBetweenPolls = 2097152.0;  // samples of a pulse between two polls
 constexpr std::size_t kMaxElements = 65536;            // per fuzzed argument
-constexpr std::size_t kPollChunk = 4096;               // cells of a row between interrupt polls
 const std::chrono::milliseconds kWatchdog(100);
 const char kCtrlC[] = "CTRL-C pressed!\n";
 
@@ -768,6 +781,35 @@ bool same_outputs(const standalone::Call& a, const standalone::Call& b) {
   return true;
 }
 
+// The same arguments at the ignore level give the same matrix, and the error value -3 exactly
+// when a cell fell out of bounds: never after a successful stop-level call, and after a warn-level
+// call when it printed.
+void ignore_check(const Input& x, const Verdict& v, const standalone::Call& c) {
+  const std::size_t lo = x.parallel ? 6 : 5;
+  std::vector<const Arg*> args;
+  for (std::size_t k = 0; k < lo; ++k) args.push_back(&x.args[k]);
+  Arg ignore;
+  ignore.kind = Kind::Text;
+  ignore.text = "ignore";
+  ignore.dims = {1, 6};
+  ignore.array = standalone::text(ignore.text);
+  args.push_back(&ignore);
+  const Outcome o = run(x.parallel ? "vembarect_p" : "vembarect", 2, args);
+  const standalone::Call& d = o.call;
+  if (d.failed && d.error == kCtrlC) return;
+  if (d.failed) broken("the ignore level failed: \"" + escaped(d.error) + "\"");
+  if (!d.console.empty()) broken("the ignore level printed something");
+  const mxArray* p = c.out[0].get();
+  const mxArray* q = d.out[0].get();
+  const std::size_t n = mxGetM(p) * mxGetN(p);
+  if (!q || mxGetM(q) != mxGetM(p) || mxGetN(q) != mxGetN(p) ||
+      (n > 0 && std::memcmp(mxGetPr(p), mxGetPr(q), n * sizeof(double)) != 0))
+    broken("the ignore level gives other bits");
+  const double err = d.out[1] ? mxGetPr(d.out[1].get())[0] : 1;
+  const bool dropped = v.level == Level::Warn && !c.console.empty();
+  if (err != (dropped ? -3 : 0)) broken("the ignore level's error value is " + std::to_string(err));
+}
+
 void twin_check(const Input& x, const Verdict& v, const Outcome& first) {
   const standalone::Call& c = first.call;
   if (c.failed && c.error == kCtrlC) return;
@@ -817,6 +859,120 @@ void twin_check(const Input& x, const Verdict& v, const Outcome& first) {
     std::sort(q.begin(), q.end());
     if (p != q) broken("vembarect and vembarect_p warn about different cells");
   }
+  if (v.level == Level::Stop || v.level == Level::Warn) ignore_check(x, v, c);
+}
+
+// --- The lossless model computed here, cell by cell, as the help text states it.
+
+// The 32-bit sample count the plug-ins use for the bounds (may be negative).
+std::int64_t count_of(double nt) {
+  if (std::isnan(nt)) return 0;
+  return std::min(std::max(std::trunc(nt), -2147483648.0), 2147483647.0);
+}
+
+// How far a rounded sample lies outside 0 .. nt - 1: NaN and values beyond the 32-bit range count
+// as the range's ends; the result is saturated to the 32-bit range.
+std::int64_t offset_of(double t, std::int64_t nt) {
+  std::int64_t it;
+  if (std::isnan(t) || t <= -2147483648.0)
+    it = -2147483648LL;
+  else if (t >= 2147483647.0)
+    it = 2147483647LL;
+  else
+    it = static_cast<std::int64_t>(t);
+  const std::int64_t offset = it < 0 ? it : it - nt + 1;
+  return std::min<std::int64_t>(std::max<std::int64_t>(offset, -2147483648LL), 2147483647LL);
+}
+
+struct Model {
+  std::vector<double> h;             // nt x no, column-major
+  std::vector<std::int64_t> offsets;  // of every cell out of bounds, in point and cell order
+};
+
+Model lossless_model(const Input& x) {
+  const std::vector<Arg>& a = x.args;
+  const std::size_t no = a[0].rows();
+  const double* p = a[0].re.data();
+  const double side_a = a[1].re[0], side_b = a[1].re[1];
+  const double dx = a[2].re[0], dy = a[2].re[1], dt = a[2].re[2];
+  const std::int64_t nt = count_of(a[2].re[3]);
+  const std::size_t rows = static_cast<std::size_t>(std::max<std::int64_t>(nt, 0));
+  const double v = a[4].re[0], cp = a[4].re[1];
+  const double pi = M_PI;
+  Model m;
+  m.h.assign(rows * no, 0.0);
+  for (std::size_t i = 0; i < no; ++i) {
+    const double px = p[i], py = p[no + i], pz = p[2 * no + i];
+    const double delay = a[3].count() == 1 ? a[3].re[0] : a[3].re[i];
+    double* h = m.h.data() + i * rows;
+    for (double ys = -side_b / 2 + dy / 2; ys <= side_b / 2; ys += dy) {
+      for (double xs = -side_a / 2 + dx / 2; xs <= side_a / 2; xs += dx) {
+        const double r = std::sqrt((px - xs) * (px - xs) + (py - ys) * (py - ys) + pz * pz);
+        const double t = std::nearbyint((r * 1000 / cp - delay) / dt);
+        const double amp = (dx * dy * v) / (2 * pi * r) / dt * 1000;
+        if (t >= 0 && t < static_cast<double>(nt))
+          h[static_cast<std::size_t>(t)] += amp;
+        else
+          m.offsets.push_back(offset_of(t, nt));
+      }
+    }
+  }
+  return m;
+}
+
+std::vector<std::int64_t> printed_offsets(const std::string& console) {
+  std::vector<std::int64_t> offsets;
+  for (const std::string& l : lines_of(console)) {
+    long long n = 0;
+    if (std::sscanf(l.c_str(), "SIR out of bounds (offset = %lld samples)", &n) == 1)
+      offsets.push_back(n);
+  }
+  return offsets;
+}
+
+bool same_bits_or_nan(double p, double q) {
+  return std::memcmp(&p, &q, sizeof p) == 0 || (std::isnan(p) && std::isnan(q));
+}
+
+// A lossless call against the model: the same matrix (NaN for NaN), the cells out of bounds
+// reported in order (in some order when threaded), the stop level failing exactly when one is.
+void model_check(const Input& x, const Verdict& v, const Outcome& o) {
+  const standalone::Call& c = o.call;
+  if (c.failed && c.error == kCtrlC) return;
+  const Model m = lossless_model(x);
+  if (v.level == Level::Stop) {
+    if (c.failed != !m.offsets.empty()) broken("the stop level and the model disagree on failing");
+    if (c.failed) {
+      if (!x.parallel && printed_offsets(c.console) != std::vector<std::int64_t>{m.offsets[0]})
+        broken("the stop reports another cell than the first one out of bounds");
+      return;
+    }
+  }
+  if (c.failed) return;  // checked elsewhere
+  const mxArray* h = c.out[0].get();
+  const std::size_t n = mxGetM(h) * mxGetN(h);
+  if (n != m.h.size()) broken("the SIR matrix and the model differ in size");
+  const double* got = mxGetPr(h);
+  for (std::size_t k = 0; k < n; ++k)
+    if (!same_bits_or_nan(got[k], m.h[k]))
+      broken("sample " + std::to_string(k % std::max<std::size_t>(mxGetM(h), 1)) + " of point " +
+             std::to_string(k / std::max<std::size_t>(mxGetM(h), 1)) + " is " +
+             std::to_string(got[k]) + ", the model gives " + std::to_string(m.h[k]));
+  if (v.level == Level::Warn) {
+    std::vector<std::int64_t> printed = printed_offsets(c.console), expected = m.offsets;
+    if (x.parallel) {
+      std::sort(printed.begin(), printed.end());
+      std::sort(expected.begin(), expected.end());
+    }
+    if (printed != expected) broken("the warnings are not those of the model's cells");
+  }
+  if (x.nlhs == 2) {
+    const double err = mxGetPr(c.out[1].get())[0];
+    const double expected = m.offsets.empty() ? 0 : v.level == Level::Warn ? -2 : -3;
+    if (v.level != Level::Stop && err != expected)
+      broken("the error value is " + std::to_string(err) + ", the model gives " +
+             std::to_string(expected));
+  }
 }
 
 // --- Bounds on the work of one call.
@@ -834,14 +990,10 @@ bool too_costly(const Input& x) {
     if (cpus >= 1 && std::min(std::trunc(cpus), no) > kMaxThreads) return true;
   }
   // Each attenuated cell costs a transform of nt samples, and the interrupt flag is looked at
-  // between rows (or chunks of a long row).
-  if (a.size() > 4 && a[1].full_double() && a[1].count() >= 1 && a[4].full_double() &&
-      a[4].count() == 3 && a[4].re[2] != 0) {
-    const double dx = a[2].re[0];
-    const double cx = dx > 0 ? cells_along(a[1].re[0], dx) + 1 : 0;
-    if (std::min(cx, static_cast<double>(kPollChunk)) * std::max(nt, 1.0) > kAttenuatedBetweenPolls)
-      return true;
-  }
+  // after each such cell: a call that is slow to end after its interrupt is a finding (-timeout).
+  if (a.size() > 4 && a[4].full_double() && a[4].count() == 3 && a[4].re[2] != 0 &&
+      nt > kAttenuatedBetweenPolls)
+    return true;
   return false;
 }
 
@@ -869,6 +1021,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Arg& a : x.args) args.push_back(&a);
   const Outcome o = run(x.parallel ? "vembarect_p" : "vembarect", x.nlhs, args);
   check_call(x, v, o, x.parallel);
-  if (x.twin && v.kind == Verdict::Valid && twin_affordable(x)) twin_check(x, v, o);
+  if (x.twin && v.kind == Verdict::Valid && twin_affordable(x)) {
+    if (x.args[4].re[2] == 0) model_check(x, v, o);
+    twin_check(x, v, o);
+  }
   return 0;
 }

@@ -22,6 +22,7 @@ SPEED = {1500: 0}
 ALPHA = {0: 0, 0.5: 3, 1: 4}
 CPUS = {1: 0, 2: 1, 3: 2, 4: 3, 8: 4, 16: 5}
 KEYWORDS = {"stop": 0, "warn": 1, "ignore": 2}
+DBL_MAX = 0x80 | 31  # a value byte: the largest finite double, from the palette of awkward numbers
 TWIN_CPUS = {1: 0, 2: 1, 3: 2, 4: 3, 7: 4, 16: 5}
 
 
@@ -82,6 +83,13 @@ SEEDS = {
     # vembarect on 31 points compared with vembarect_p on 3 threads, "ignore", [h, err].
     "serial_twin_ignore": header(False, 2, True, True, twin_cpus=3) + points(31) + sides() +
     sampling(dx=1, dy=1, nt=2000) + delay() + material() + level("ignore"),
+    # vembarect on 31 points at "warn", some cells past the end of 500 samples, compared with
+    # vembarect_p on 7 threads and with the lossless model.
+    "serial_twin_warn": header(False, 2, True, True, twin_cpus=7) + points(31) + sides() +
+    sampling(dx=1, dy=1, nt=500) + delay(19) + material() + level("warn"),
+    # vembarect_p stopping at the first cell out of bounds, compared with vembarect.
+    "parallel_twin_stop": header(True, 1, True, False) + points(10) + sides() +
+    sampling(dx=1, dy=1, nt=100) + delay() + material() + cpus(3),
     # The attenuated path, 3 x 3 cells at 3 points, compared with vembarect_p on 2 threads.
     "attenuated_twin": header(False, 1, True, False, twin_cpus=2) + points(3) + sides(3, 3) +
     sampling(dx=1, dy=1, dt=0.05, nt=1000) + delay() + material(alpha=0.5),
@@ -94,6 +102,12 @@ SEEDS = {
     # An error level with a NUL and more bytes after the keyword.
     "option_nul": header(False, 1, False, True) + points(1) + sides() + sampling() + delay() +
     material() + level_with_nul("stop", b"xy"),
+    # Regression: side b and cell side dy both the largest finite double (one row of cells) are
+    # refused as "cell sizes dx and dy too small for the piston sides" (b/2 + dy overflows in the
+    # test for too many cells).
+    "regression_too_fine_overflow": header(False, 1, False, False) + points(1) +
+    natural(SIDE[10], DBL_MAX) + natural(CELL[0.5], DBL_MAX, DT[0.01], NT[4000]) + delay() +
+    material(),
     # Far more cells than 100 ms allow: the watchdog's interrupt ends the call.
     "parallel_interrupted": header(True, 1, False, False) + points(1000) + sides() +
     sampling(dx=0.05, dy=0.05) + delay() + material() + cpus(4),

@@ -136,7 +136,10 @@ __attribute__((target("avx2"))) std::int32_t row_avx2(const Row& c, const double
 }  // namespace
 
 bool RectKernel::too_fine(double side, double step) {
-  return side > 0 && (side / 2 + step) / step > 1125899906842624.0;  // 2^50
+  // Up to 2^50 cells a side, every centre is at most 2^49 + 1 steps from 0, so a step is at
+  // least 8 units in the last place of any centre and each addition moves it on. The quotient
+  // only overflows (to infinity, refused) when the side is far more than 2^50 steps.
+  return side > 0 && side / step > 1125899906842624.0;
 }
 
 RectKernel::RectKernel(const RectParams& p, Isa isa)

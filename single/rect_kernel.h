@@ -39,7 +39,7 @@ class RectKernel {
                           std::int32_t level);
 
   // Too many centres along an axis for repeated addition to advance them (the side is more than
-  // 2^50 cells): the loops would never end.
+  // 2^50 steps): the loops might never end.
   static bool too_fine(double side, double step);
 
   // The centres along x that every row starts with (at most one chunk).

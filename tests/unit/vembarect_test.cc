@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -189,6 +190,10 @@ TEST(Vembarect, SamplingThatCannotEndTheCellLoopsIsRefused) {
   Inputs stall = piston().set(1, standalone::row({10, 1e300}));
   EXPECT_EQ(standalone::call("vembarect", 1, stall.list()).error,
             "Argument 3 holds cell sizes dx and dy too small for the piston sides!");
+  // Sides and steps near the largest double, in few cells, are fine.
+  const double big = std::numeric_limits<double>::max();
+  Inputs coarse({0, 0, 30}, {10, big}, {0.5, big, 0.01, 4000}, {0}, {1, 1500, 0});
+  EXPECT_FALSE(run_ok("vembarect", coarse).empty());
 }
 
 // A piston of one cell (a = b = dx = dy = 1) at the origin, seen from (0, 0, 5) with cp = 1000
