@@ -8,14 +8,24 @@
 //                  that line, alpha = 0.5 dB/(cm MHz): vembarect.
 //
 // Counters: cells_per_second (points x cells of the piston, per second of wall time) and, for the
-// attenuated path, seconds_per_cell.
+// attenuated path, seconds_per_cell. The parallel efficiency on n threads is the n-thread rate
+// over n times the one-thread rate.
+//
+//   divide_sqrt_ceiling  the kernel's divisions and square roots for independent cells, with no
+//                  memory traffic, on 1 .. all threads at once: how far this machine scales that
+//                  arithmetic at all (processors that share a divider do not add to it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "standalone.h"
 
@@ -90,6 +100,45 @@ void run(benchmark::State& state, const Workload& w, int cpus) {
         benchmark::Counter(done, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The kernel's arithmetic for 4 cells at a time (one square root and four divisions a cell, on
+// independent cells) without its memory traffic: bound by the divider, as the kernel is.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) double divide_sqrt_block(double start) {
+  __m256d x = _mm256_setr_pd(start, start + 0.25, start + 0.5, start + 0.75);
+  const __m256d step = _mm256_set1_pd(1.0), z2 = _mm256_set1_pd(900.0), k = _mm256_set1_pd(1500.0);
+  const __m256d dt = _mm256_set1_pd(0.01), one = _mm256_set1_pd(1.0);
+  __m256d sum = _mm256_setzero_pd();
+  for (int i = 0; i < 1024; ++i) {
+    const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(x, x), z2));
+    const __m256d t = _mm256_div_pd(_mm256_div_pd(r, k), dt);
+    const __m256d amp = _mm256_div_pd(_mm256_div_pd(one, r), dt);
+    sum = _mm256_add_pd(sum, _mm256_add_pd(t, amp));
+    x = _mm256_add_pd(x, step);
+  }
+  alignas(32) double s[4];
+  _mm256_store_pd(s, sum);
+  return s[0] + s[1] + s[2] + s[3];
+}
+#endif
+
+void divide_sqrt(benchmark::State& state) {
+#if defined(__x86_64__)
+  if (!__builtin_cpu_supports("avx2")) {
+    state.SkipWithError("no AVX2");
+    return;
+  }
+  double start = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(divide_sqrt_block(start));
+    start += 1;
+  }
+  state.counters["cells_per_second"] = benchmark::Counter(
+      4096.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+#else
+  state.SkipWithError("x86-64 only");
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,13 +148,21 @@ int main(int argc, char** argv) {
   };
   timed(benchmark::RegisterBenchmark(("vembarect_serial/" + kMain.label).c_str(),
                                      [](benchmark::State& s) { run(s, kMain, 0); }));
-  timed(benchmark::RegisterBenchmark(("vembarect_p_1thread/" + kMain.label).c_str(),
-                                     [](benchmark::State& s) { run(s, kMain, 1); }));
-  timed(benchmark::RegisterBenchmark(
-      ("vembarect_p_" + std::to_string(cores) + "threads_all_cores/" + kMain.label).c_str(),
-      [cores](benchmark::State& s) { run(s, kMain, cores); }));
+  std::vector<int> counts;
+  for (int n : {1, 2, 4, 8})
+    if (n < cores) counts.push_back(n);
+  counts.push_back(cores);
+  for (int n : counts) {
+    const std::string threads = n == cores ? std::to_string(n) + "threads_all_cores"
+                                           : std::to_string(n) + (n == 1 ? "thread" : "threads");
+    timed(benchmark::RegisterBenchmark(("vembarect_p_" + threads + "/" + kMain.label).c_str(),
+                                       [n](benchmark::State& s) { run(s, kMain, n); }));
+  }
   timed(benchmark::RegisterBenchmark(("vembarect_serial_attenuated/" + kAttenuated.label).c_str(),
                                      [](benchmark::State& s) { run(s, kAttenuated, 0); }));
+  auto* ceiling = benchmark::RegisterBenchmark("divide_sqrt_ceiling", divide_sqrt);
+  ceiling->UseRealTime()->MinTime(0.5);
+  for (int n : counts) ceiling->Threads(n);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

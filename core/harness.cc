@@ -40,9 +40,12 @@ void* start(void* p) {
 
 void run_workers(std::size_t count, void (*run)(void*, std::size_t), void* context,
                  std::atomic<bool>& abandon) {
+  if (count == 0) return;
+  // Slices 1 .. count - 1 on threads of their own; slice 0 on the calling thread, which would
+  // otherwise only wait in the joins.
   std::vector<Task> tasks(count);
   std::vector<pthread_t> handles(count);
-  std::size_t started = 0;
+  std::size_t started = 1;
   bool join_failed = false;
   {
     Buffering kept;
@@ -53,7 +56,11 @@ void run_workers(std::size_t count, void (*run)(void*, std::size_t), void* conte
         break;
       }
     }
-    for (std::size_t k = 0; k < started; ++k)
+    if (started == count) {
+      tasks[0] = {run, context, 0, nullptr};
+      start(&tasks[0]);
+    }
+    for (std::size_t k = 1; k < started; ++k)
       if (pthread_join(handles[k], nullptr) != 0) join_failed = true;
   }
   if (started < count) host_error("Error when creating a new thread!\n");

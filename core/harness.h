@@ -1,7 +1,9 @@
 // The threaded harness: the observation points of one call shared out among worker threads.
 //
-// min(cpus, no) POSIX threads each run the per-point function over a contiguous slice of points,
-// slice i being (i * no) / n .. ((i + 1) * no) / n - 1. Each worker owns a copy of the function,
+// n = min(cpus, no) workers each run the per-point function over a contiguous slice of points,
+// slice i being (i * no) / n .. ((i + 1) * no) / n - 1: slice 0 on the calling thread, the others
+// on POSIX threads started for the call and joined before it returns. Each worker owns a copy of
+// the function,
 // so scratch memory it holds is private to the worker. Workers never call the host: they run at
 // ERR_PARALLEL_STOP instead of ERR_STOP, their console lines are kept and printed after the joins,
 // and the first non-zero result of a worker is the call's result.
@@ -43,9 +45,9 @@ struct SharedError {
 
 namespace detail {
 
-// Starts one thread per slice on run(k), joins all of them (also when a start fails), then
-// prints the kept console lines and raises the start or join failure, or rethrows what a worker
-// threw.
+// Runs run(k) for every slice k (k > 0 on threads of their own), joins the threads (also when a
+// start fails), then prints the kept console lines and raises the start or join failure, or
+// rethrows what a worker threw.
 // A failed start sets abandon, so that the threads already running leave their slices at once.
 void run_workers(std::size_t count, void (*run)(void*, std::size_t), void* context,
                  std::atomic<bool>& abandon);
@@ -77,7 +79,7 @@ void slice_points(Slice s, std::int32_t level, PointFn& point, SharedError& shar
   if (err != 0 && shared.value.load() == 0) shared.value.store(err);
 }
 
-// Runs point(i, level) for every point on min(cpus, no) threads; returns err_shared.
+// Runs point(i, level) for every point on min(cpus, no) workers; returns err_shared.
 template <class PointFn>
 std::int32_t threaded_points(std::int32_t no, std::int32_t cpus, std::int32_t level,
                              const PointFn& point) {

@@ -1,21 +1,53 @@
 // The standalone host: arrays, console, error exit, "ifft" and the interrupt flag.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 #include "host.h"
 #include "standalone.h"
 
+// Zeroed storage straight from calloc: a large output costs no fill on the host's thread, its
+// pages arrive zeroed when first written, by whichever thread writes them.
+class Doubles {
+ public:
+  Doubles() = default;
+  ~Doubles() { std::free(p_); }
+  Doubles(const Doubles&) = delete;
+  Doubles& operator=(const Doubles&) = delete;
+  void zeros(std::size_t n) {
+    std::free(p_);
+    p_ = n ? static_cast<double*>(std::calloc(n, sizeof(double))) : nullptr;
+    if (n && !p_) throw std::bad_alloc();
+    n_ = n;
+  }
+  // n values, the first ones from v, the rest zero.
+  void copy(const std::vector<double>& v, std::size_t n) {
+    zeros(n);
+    std::copy_n(v.begin(), std::min(n, v.size()), p_);
+  }
+  bool empty() const { return n_ == 0; }
+  double* data() { return p_; }
+  double& operator[](std::size_t k) { return p_[k]; }
+  double operator[](std::size_t k) const { return p_[k]; }
+  std::vector<double> vector() const { return std::vector<double>(p_, p_ + n_); }
+
+ private:
+  double* p_ = nullptr;
+  std::size_t n_ = 0;
+};
+
 struct mxArray_tag {
   standalone::Class cls = standalone::Class::Double;
   bool complex = false;
   bool sparse = false;
   std::vector<mwSize> dims;
-  std::vector<double> re, im;    // doubles: the real and imaginary blocks
+  Doubles re, im;                // doubles: the real and imaginary blocks
   std::vector<unsigned char> raw;  // every other class: its data block, sized for its class
   std::string chars;             // character arrays, column-major
 
@@ -111,10 +143,10 @@ int mxGetString(const mxArray* a, char* buf, mwSize len) {
 
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag) {
   mxArray* a = make(standalone::Class::Double, {m, n});
-  a->re.assign(a->count(), 0.0);
+  a->re.zeros(a->count());
   if (flag == mxCOMPLEX) {
     a->complex = true;
-    a->im.assign(a->count(), 0.0);
+    a->im.zeros(a->count());
   }
   return a;
 }
@@ -152,8 +184,8 @@ int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const ch
   const std::size_t n = x->count();
   mxArray* y = make(standalone::Class::Double, x->dims);
   y->complex = true;
-  y->re.assign(n, 0.0);
-  y->im.assign(n, 0.0);
+  y->re.zeros(n);
+  y->im.zeros(n);
   // Direct sum in long double: slow, but a reference for the in-process transforms.
   const long double pi = 3.141592653589793238462643383279502884L;
   for (std::size_t k = 0; k < n; ++k) {
@@ -189,18 +221,15 @@ extern const std::size_t registered_count;
 
 Array matrix(std::size_t m, std::size_t n, const std::vector<double>& values) {
   Array a(mxCreateDoubleMatrix(static_cast<mwSize>(m), static_cast<mwSize>(n), mxREAL));
-  if (!values.empty()) a->re.assign(values.begin(), values.end());
-  a->re.resize(a->count());
+  a->re.copy(values, a->count());
   return a;
 }
 
 Array complex_matrix(std::size_t m, std::size_t n, const std::vector<double>& re,
                      const std::vector<double>& im) {
   Array a(mxCreateDoubleMatrix(static_cast<mwSize>(m), static_cast<mwSize>(n), mxCOMPLEX));
-  a->re.assign(re.begin(), re.end());
-  a->im.assign(im.begin(), im.end());
-  a->re.resize(a->count());
-  a->im.resize(a->count());
+  a->re.copy(re, a->count());
+  a->im.copy(im, a->count());
   return a;
 }
 
@@ -219,7 +248,7 @@ Array text(const std::string& s) {
 Array of_class(Class c, std::vector<mwSize> dims) {
   if (c == Class::Double) {
     Array a(make(Class::Double, std::move(dims)));
-    a->re.assign(a->count(), 0.0);
+    a->re.zeros(a->count());
     return a;
   }
   Array a(make(c, std::move(dims)));
@@ -237,7 +266,7 @@ Array sparse(std::size_t m, std::size_t n) {
   return a;
 }
 
-std::vector<double> values(const mxArray* a) { return a->re; }
+std::vector<double> values(const mxArray* a) { return a->re.vector(); }
 
 bool known(const std::string& name) {
   for (std::size_t k = 0; k < registered_count; ++k)

@@ -376,10 +376,10 @@ TEST(VembarectP, AFailedThreadStartJoinsTheStartedThreadsAndRaises) {
   static std::atomic<int> starts;
   starts = 0;
   vemba::thread_create = [](pthread_t* t, const pthread_attr_t* a, void* (*f)(void*), void* p) {
-    return ++starts == 3 ? EAGAIN : pthread_create(t, a, f, p);
+    return ++starts == 2 ? EAGAIN : pthread_create(t, a, f, p);
   };
   Inputs in = piston();
-  in.add(standalone::scalar(3));
+  in.add(standalone::scalar(3));  // slice 0 runs on the calling thread, slices 1 and 2 on threads
   const standalone::Call c = standalone::call("vembarect_p", 1, in.list());
   vemba::thread_create = pthread_create;
   EXPECT_TRUE(c.failed);
