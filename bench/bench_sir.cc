@@ -38,10 +38,10 @@ struct Workload {
   double alpha;
 };
 
-const Workload kMain{"piston10x10mm_dx0.05mm_dt0.01us_nt4000_1000pts", 10, 10, 0.05, 0.05,
-                     0.01, 4000, 1000, 0};
-const Workload kAttenuated{"alpha0.5_piston10x10mm_dx0.5mm_dt0.01us_nt4000_10pts", 10, 10, 0.5,
-                           0.5, 0.01, 4000, 10, 0.5};
+const Workload kMain{
+    "piston10x10mm_dx0.05mm_dt0.01us_nt4000_1000pts", 10, 10, 0.05, 0.05, 0.01, 4000, 1000, 0};
+const Workload kAttenuated{
+    "alpha0.5_piston10x10mm_dx0.5mm_dt0.01us_nt4000_10pts", 10, 10, 0.5, 0.5, 0.01, 4000, 10, 0.5};
 
 // The centres along a side as the plug-ins place them: from -side/2 + step/2 by repeated
 // addition of step while <= side/2.

@@ -39,8 +39,8 @@ extern ThreadCreate thread_create;
 // Shared between the workers of one call.
 struct SharedError {
   std::atomic<std::int32_t> value{0};  // err_shared: first non-zero worker result
-  std::mutex lock;                    // err_lock: guards the one store of each worker
-  std::atomic<bool> abandon{false};   // set when the call fails to start its threads
+  std::mutex lock;                     // err_lock: guards the one store of each worker
+  std::atomic<bool> abandon{false};    // set when the call fails to start its threads
 };
 
 namespace detail {

@@ -5,7 +5,8 @@
 namespace vemba {
 
 void read_points(const mxArray* const prhs[], SirArgs& args) {
-  args.no = check_points(prhs[0], 1, "Argument 1 must be a (number of observation points) x 3 matrix!");
+  args.no =
+      check_points(prhs[0], 1, "Argument 1 must be a (number of observation points) x 3 matrix!");
   args.points = mxGetPr(prhs[0]);
 }
 

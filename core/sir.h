@@ -35,20 +35,20 @@ std::int32_t read_level_at(int nrhs, const mxArray* const prhs[], int pos,
 // the calling thread when cpus is 0, else on min(cpus, no) workers), then finishes the call:
 // handlers restored, interrupt raised, a stored stop raised, the error value written.
 template <class Kernel>
-void run_sir(int nlhs, mxArray* plhs[], const SirArgs& args, std::int32_t level,
-             std::int32_t cpus, const Kernel& kernel) {
+void run_sir(int nlhs, mxArray* plhs[], const SirArgs& args, std::int32_t level, std::int32_t cpus,
+             const Kernel& kernel) {
   const OutputMatrix sir(&plhs[0], args.nt, args.no);
   InterruptGuard guard(cpus == 0 ? "Couldn't register SIGTERM  signal handler.\n"
                                  : "Couldn't register SIGTERM signal handler.\n");
   const double* p = args.points;
   const std::size_t no = static_cast<std::size_t>(args.no);
   auto point = [&sir, p, no, delay = args.delay, k = Kernel(kernel)](std::int32_t i,
-                                                        std::int32_t lvl) mutable {
+                                                                     std::int32_t lvl) mutable {
     const std::size_t j = static_cast<std::size_t>(i);
     return k(p[j], p[no + j], p[2 * no + j], delay[i], sir.column(i), lvl);
   };
-  const std::int32_t err =
-      cpus == 0 ? serial_points(args.no, level, point) : threaded_points(args.no, cpus, level, point);
+  const std::int32_t err = cpus == 0 ? serial_points(args.no, level, point)
+                                     : threaded_points(args.no, cpus, level, point);
   guard.finish();
   if (cpus != 0 && level == ERR_STOP && err != 0) host_error("");
   write_error_value(nlhs, plhs, err);

@@ -116,29 +116,69 @@ const std::vector<double>& palette(Role r) {
   static const std::vector<double> cpus{1, 2, 3, 4, 8, 16, 0, 0.9, 2.7, 1e6, 1.5, 7};
   static const std::vector<double> generic{0, 1, 2, 3, 4, -1, 0.5, 10, 100, 1500, 0.01, 30};
   switch (r) {
-    case Role::X: return x;
-    case Role::Y: return y;
-    case Role::Z: return z;
-    case Role::Side: return side;
-    case Role::Cell: return cell;
-    case Role::Dt: return dt;
-    case Role::Nt: return nt;
-    case Role::Delay: return delay;
-    case Role::Velocity: return velocity;
-    case Role::Speed: return speed;
-    case Role::Alpha: return alpha;
-    case Role::Cpus: return cpus;
-    case Role::Generic: break;
+    case Role::X:
+      return x;
+    case Role::Y:
+      return y;
+    case Role::Z:
+      return z;
+    case Role::Side:
+      return side;
+    case Role::Cell:
+      return cell;
+    case Role::Dt:
+      return dt;
+    case Role::Nt:
+      return nt;
+    case Role::Delay:
+      return delay;
+    case Role::Velocity:
+      return velocity;
+    case Role::Speed:
+      return speed;
+    case Role::Alpha:
+      return alpha;
+    case Role::Cpus:
+      return cpus;
+    case Role::Generic:
+      break;
   }
   return generic;
 }
 
 const std::vector<double>& awkward() {
-  static const std::vector<double> v{
-      std::nan(""), INFINITY, -INFINITY, 1e300, -1e300, 2147483648.0, 2147483647.0,
-      -2147483648.0, -2147483649.0, 9007199254740992.0, 9007199254740994.0, 9.2233720368547758e18,
-      1e-300, 4.9406564584124654e-324, 2.2250738585072014e-308, -0.0, 0, -1, 0.5, 0.9, 2.7, 1e6,
-      -1e6, 1.5, 1e-9, 4096, 4097, 1e15, 4294967296.0, -1e-300, 65536, 1.7976931348623157e308};
+  static const std::vector<double> v{std::nan(""),
+                                     INFINITY,
+                                     -INFINITY,
+                                     1e300,
+                                     -1e300,
+                                     2147483648.0,
+                                     2147483647.0,
+                                     -2147483648.0,
+                                     -2147483649.0,
+                                     9007199254740992.0,
+                                     9007199254740994.0,
+                                     9.2233720368547758e18,
+                                     1e-300,
+                                     4.9406564584124654e-324,
+                                     2.2250738585072014e-308,
+                                     -0.0,
+                                     0,
+                                     -1,
+                                     0.5,
+                                     0.9,
+                                     2.7,
+                                     1e6,
+                                     -1e6,
+                                     1.5,
+                                     1e-9,
+                                     4096,
+                                     4097,
+                                     1e15,
+                                     4294967296.0,
+                                     -1e-300,
+                                     65536,
+                                     1.7976931348623157e308};
   return v;
 }
 
@@ -166,7 +206,7 @@ enum class Pos { Points, Sides, Sampling, Delay, Material, Cpus, Level, Extra };
 enum class Kind { Double, Complex, Single, Int32, Logical, Char, Cell, Struct, Sparse, Text };
 
 const char* kind_name(Kind k) {
-  static const char* const names[] = {"double", "complex", "single", "int32", "logical",
+  static const char* const names[] = {"double", "complex", "single", "int32",  "logical",
                                       "char",   "cell",    "struct", "sparse", "text"};
   return names[static_cast<int>(k)];
 }
@@ -223,14 +263,24 @@ std::vector<mwSize> natural_dims(Bytes& in, Pos pos, std::size_t points) {
   static const mwSize rows[] = {1, 2, 3, 5, 10, 0, 4, 7, 16, 31, 64, 100, 200, 1000, 8, 1};
   std::vector<mwSize> dims;
   switch (pos) {
-    case Pos::Points: dims = {rows[in.byte() % 16], 3}; break;
-    case Pos::Sides: dims = {1, 2}; break;
-    case Pos::Sampling: dims = {1, 4}; break;
+    case Pos::Points:
+      dims = {rows[in.byte() % 16], 3};
+      break;
+    case Pos::Sides:
+      dims = {1, 2};
+      break;
+    case Pos::Sampling:
+      dims = {1, 4};
+      break;
     case Pos::Delay:
       dims = {(in.byte() & 1) ? static_cast<mwSize>(points) : 1, 1};
       break;
-    case Pos::Material: dims = {1, 3}; break;
-    default: dims = {1, 1}; break;
+    case Pos::Material:
+      dims = {1, 3};
+      break;
+    default:
+      dims = {1, 1};
+      break;
   }
   const std::uint8_t layout = in.byte();
   if (layout & 1) std::swap(dims[0], dims[1]);
@@ -244,13 +294,18 @@ Role element_role(Pos pos, std::size_t j, std::size_t rows) {
       const std::size_t c = rows == 0 ? 0 : j / rows;
       return c == 0 ? Role::X : c == 1 ? Role::Y : c == 2 ? Role::Z : Role::Generic;
     }
-    case Pos::Sides: return Role::Side;
-    case Pos::Sampling: return j < 2 ? Role::Cell : j == 2 ? Role::Dt : j == 3 ? Role::Nt : Role::Generic;
-    case Pos::Delay: return Role::Delay;
+    case Pos::Sides:
+      return Role::Side;
+    case Pos::Sampling:
+      return j < 2 ? Role::Cell : j == 2 ? Role::Dt : j == 3 ? Role::Nt : Role::Generic;
+    case Pos::Delay:
+      return Role::Delay;
     case Pos::Material:
       return j == 0 ? Role::Velocity : j == 1 ? Role::Speed : j == 2 ? Role::Alpha : Role::Generic;
-    case Pos::Cpus: return Role::Cpus;
-    default: return Role::Generic;
+    case Pos::Cpus:
+      return Role::Cpus;
+    default:
+      return Role::Generic;
   }
 }
 
@@ -266,8 +321,12 @@ std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count
   for (std::size_t j = explicit_count; j < count; ++j) {
     const Role role = element_role(pos, j, rows);
     switch (pattern) {
-      case 0: v[j] = palette(role)[0]; break;
-      case 1: v[j] = explicit_count ? v[j % explicit_count] : palette(role)[0]; break;
+      case 0:
+        v[j] = palette(role)[0];
+        break;
+      case 1:
+        v[j] = explicit_count ? v[j % explicit_count] : palette(role)[0];
+        break;
       case 2:
         if (pos == Pos::Points && role == Role::X) {
           // A line of points from x = -15 to 15 mm.
@@ -284,8 +343,8 @@ std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count
     }
   }
   for (int k = 0; k < pokes && count > 0; ++k) {
-    const std::size_t j = (static_cast<std::size_t>(in.byte()) |
-                           static_cast<std::size_t>(in.byte()) << 8) % count;
+    const std::size_t j =
+        (static_cast<std::size_t>(in.byte()) | static_cast<std::size_t>(in.byte()) << 8) % count;
     v[j] = value(in, element_role(pos, j, rows));
   }
   return v;
@@ -295,7 +354,8 @@ std::string option_text(Bytes& in) {
   static const char* const keywords[] = {"stop", "warn", "ignore"};
   const int mode = in.byte() % 8;
   switch (mode) {
-    case 0: return keywords[in.byte() % 3];
+    case 0:
+      return keywords[in.byte() % 3];
     case 1: {
       std::string s = keywords[in.byte() % 3];
       const std::uint8_t flips = in.byte();
@@ -328,10 +388,18 @@ std::string option_text(Bytes& in) {
     case 5: {
       std::string s = keywords[in.byte() % 3];
       switch (in.byte() % 4) {
-        case 0: s.pop_back(); break;
-        case 1: s.push_back(s.back()); break;
-        case 2: s.insert(s.begin(), ' '); break;
-        default: s.push_back(' '); break;
+        case 0:
+          s.pop_back();
+          break;
+        case 1:
+          s.push_back(s.back());
+          break;
+        case 2:
+          s.insert(s.begin(), ' ');
+          break;
+        default:
+          s.push_back(' ');
+          break;
       }
       return s;
     }
@@ -343,7 +411,8 @@ std::string option_text(Bytes& in) {
       for (std::size_t i = 0; i < n; ++i) s.push_back(k[i % k.size()]);
       return s;
     }
-    default: return "";
+    default:
+      return "";
   }
 }
 
@@ -448,8 +517,8 @@ enum class Level { Stop, Warn, Ignore, Unknown };
 
 struct Verdict {
   enum { Valid, Invalid, Unsure } kind = Valid;
-  std::string message;        // the exact text expected, when known
-  std::string prefix;         // or how the text starts, when known
+  std::string message;         // the exact text expected, when known
+  std::string prefix;          // or how the text starts, when known
   bool unsure_before = false;  // an unsure test came before the failing one
   Level level = Level::Stop;
 };
@@ -509,7 +578,8 @@ Verdict judge(const Input& x) {
   }
   if (nrhs == lo + 1) {
     const Arg& level = a[static_cast<std::size_t>(lo)];
-    if (!level.is_char()) return fail(lo + 1, "Argument " + std::to_string(lo + 1) + " must be a string");
+    if (!level.is_char())
+      return fail(lo + 1, "Argument " + std::to_string(lo + 1) + " must be a string");
     if (level.text.find('\0') != std::string::npos) {
       // A text with a NUL in it: what it matches is left open.
       v.level = Level::Unknown;
@@ -670,10 +740,11 @@ bool out_of_bounds_line(const std::string& line) {
 
 bool bail_out_line(const std::string& line, std::size_t no) {
   int i = 0, j = 0;
-  if (std::sscanf(line.c_str(), "Thread for observation points %d -> %d", &i, &j) != 2) return false;
+  if (std::sscanf(line.c_str(), "Thread for observation points %d -> %d", &i, &j) != 2)
+    return false;
   return i >= 1 && i <= j && static_cast<std::size_t>(j) <= no &&
-         line == "Thread for observation points " + std::to_string(i) + " -> " +
-                     std::to_string(j) + " bailing out!\n";
+         line == "Thread for observation points " + std::to_string(i) + " -> " + std::to_string(j) +
+                     " bailing out!\n";
 }
 
 // What every call keeps, whatever its arguments.
@@ -831,8 +902,8 @@ void twin_check(const Input& x, const Verdict& v, const Outcome& first) {
     serial.push_back(&x.args[level]);
     threaded.push_back(&x.args[level]);
   }
-  const Outcome other = x.parallel ? run("vembarect", x.nlhs, serial)
-                                   : run("vembarect_p", x.nlhs, threaded);
+  const Outcome other =
+      x.parallel ? run("vembarect", x.nlhs, serial) : run("vembarect_p", x.nlhs, threaded);
   Input as_other;
   as_other.parallel = !x.parallel;
   as_other.nlhs = x.nlhs;
@@ -885,7 +956,7 @@ std::int64_t offset_of(double t, std::int64_t nt) {
 }
 
 struct Model {
-  std::vector<double> h;             // nt x no, column-major
+  std::vector<double> h;              // nt x no, column-major
   std::vector<std::int64_t> offsets;  // of every cell out of bounds, in point and cell order
 };
 
@@ -1001,8 +1072,8 @@ bool too_costly(const Input& x) {
 bool twin_affordable(const Input& x) {
   const std::vector<Arg>& a = x.args;
   const double no = static_cast<double>(a[0].rows());
-  const double cells = (cells_along(a[1].re[0], a[2].re[0]) + 1) *
-                       (cells_along(a[1].re[1], a[2].re[1]) + 1);
+  const double cells =
+      (cells_along(a[1].re[0], a[2].re[0]) + 1) * (cells_along(a[1].re[1], a[2].re[1]) + 1);
   const double nt = static_cast<double>(expected_rows(a[2].re[3]));
   if (no * cells > 262144) return false;
   if (a[4].re[2] != 0 && no * cells * std::max(nt, 1.0) > 1048576) return false;

@@ -75,8 +75,8 @@ struct RowVec {
 // fused multiply-adds; sqrt, division and ties-to-even rounding are exact in both, so every lane
 // gets the bits of the scalar code.
 __attribute__((target("avx2"), always_inline)) inline int four_cells(const RowVec& v,
-                                                                    const double* xs, double* a,
-                                                                    std::int32_t* i) {
+                                                                     const double* xs, double* a,
+                                                                     std::int32_t* i) {
   const __m256d d = _mm256_sub_pd(v.x, _mm256_loadu_pd(xs));
   const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(d, d), v.dy2), v.z2));
   __m256d t = _mm256_div_pd(
@@ -116,12 +116,12 @@ __attribute__((target("avx2"), always_inline)) inline std::size_t blocks(
   return k;
 }
 
-__attribute__((target("avx2"))) std::int32_t row_avx2(const Row& c, const double* xs,
-                                                       std::size_t n, bool& stop) {
-  const RowVec v{_mm256_set1_pd(c.x),        _mm256_set1_pd(c.dy2),      _mm256_set1_pd(c.z2),
-                 _mm256_set1_pd(1000.0),     _mm256_set1_pd(c.cp),       _mm256_set1_pd(c.delay),
-                 _mm256_set1_pd(c.dt),       _mm256_set1_pd(c.strength), _mm256_set1_pd(c.two_pi),
-                 _mm_set1_epi32(c.nt),       _mm_set1_epi32(-1)};
+__attribute__((target("avx2"))) std::int32_t row_avx2(const Row& c, const double* xs, std::size_t n,
+                                                      bool& stop) {
+  const RowVec v{_mm256_set1_pd(c.x),    _mm256_set1_pd(c.dy2),      _mm256_set1_pd(c.z2),
+                 _mm256_set1_pd(1000.0), _mm256_set1_pd(c.cp),       _mm256_set1_pd(c.delay),
+                 _mm256_set1_pd(c.dt),   _mm256_set1_pd(c.strength), _mm256_set1_pd(c.two_pi),
+                 _mm_set1_epi32(c.nt),   _mm_set1_epi32(-1)};
   std::int32_t result = 0;
   // Twelve cells a round keep the divider busy while the previous round's samples are added.
   std::size_t k = blocks<3>(v, c, xs, n, result, stop);
@@ -154,8 +154,8 @@ RectKernel::RectKernel(const RectParams& p, Isa isa)
 
 std::int32_t RectKernel::row(const double* xs, std::size_t n, double x, double dy2, double z2,
                              double delay, double* h, std::int32_t level, bool& stop) {
-  const Row c{x,       dy2,     z2,    delay,  p_.cp, p_.dt, strength_, two_pi_,
-              p_.alpha, p_.nt, h,   level, &att_};
+  const Row c{x,       dy2,      z2,    delay, p_.cp, p_.dt, strength_,
+              two_pi_, p_.alpha, p_.nt, h,     level, &att_};
 #ifdef VEMBA_X86
   if (p_.alpha == 0 && isa_ == Isa::Avx2) return row_avx2(c, xs, n, stop);
 #endif

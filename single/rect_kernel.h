@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "atten.h"
@@ -19,10 +20,10 @@
 namespace vemba {
 
 struct RectParams {
-  double a, b;       // piston sides along x and y, mm
-  double dx, dy;     // cell sides, mm
-  double dt;         // sampling period, us
-  std::int32_t nt;   // samples per column
+  double a, b;          // piston sides along x and y, mm
+  double dx, dy;        // cell sides, mm
+  double dt;            // sampling period, us
+  std::int32_t nt;      // samples per column
   double v, cp, alpha;  // normal velocity m/s, sound speed m/s, attenuation dB/(cm MHz)
 };
 
@@ -54,8 +55,8 @@ class RectKernel {
   double strength_;  // dx * dy * v
   double two_pi_;
   std::shared_ptr<const std::vector<double>> head_;
-  bool more_;         // a row goes on past the head
-  double next_;       // the centre after the head
+  bool more_;                  // a row goes on past the head
+  double next_;                // the centre after the head
   std::vector<double> chunk_;  // later centres of very long rows
   AttScratch att_;
 };

@@ -8,8 +8,9 @@ void vembarect_p_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[
               "Too many output arguments for vembarect_p !");
   RectParams rect;
   const SirArgs args = read_rect_args(prhs, rect);
-  const std::int32_t cpus = check_cpus(prhs[5], 6, "Argument 6 must be a scalar!",
-                                       "Argument 6 must be larger or equal to 1 (min number of CPUs)!");
+  const std::int32_t cpus =
+      check_cpus(prhs[5], 6, "Argument 6 must be a scalar!",
+                 "Argument 6 must be larger or equal to 1 (min number of CPUs)!");
   const std::int32_t level = read_level_at(nrhs, prhs, 7, "Argument 7 must be a string");
   run_sir(nlhs, plhs, args, level, cpus, RectKernel(rect));
 }

@@ -1,4 +1,6 @@
 // The standalone host: arrays, console, error exit, "ifft" and the interrupt flag.
+#include "host.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "host.h"
 #include "standalone.h"
 
 // Zeroed storage straight from calloc: a large output costs no fill on the host's thread, its
@@ -47,9 +48,9 @@ struct mxArray_tag {
   bool complex = false;
   bool sparse = false;
   std::vector<mwSize> dims;
-  Doubles re, im;                // doubles: the real and imaginary blocks
+  Doubles re, im;                  // doubles: the real and imaginary blocks
   std::vector<unsigned char> raw;  // every other class: its data block, sized for its class
-  std::string chars;             // character arrays, column-major
+  std::string chars;               // character arrays, column-major
 
   std::size_t count() const {
     std::size_t n = 1;

@@ -43,6 +43,6 @@ void mxDestroyArray(mxArray* a);
 int mexPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void mexErrMsgTxt(const char* text);
 
-// Only "ifft" is known: the inverse DFT with the 1/n factor, x[k] = 1/n sum_j X[j] e^(+2 pi i jk/n),
-// of a column (or row) vector; the result is complex and has the input's shape.
+// Only "ifft" is known: the inverse DFT with the 1/n factor, x[k] = 1/n sum_j X[j] e^(+2 pi i
+// jk/n), of a column (or row) vector; the result is complex and has the input's shape.
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name);

@@ -1,11 +1,12 @@
 // The attenuated pulse and the in-process inverse DFT.
+#include "atten.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numeric>
 #include <random>
 
-#include "atten.h"
 #include "standalone.h"
 
 namespace {

@@ -1,10 +1,11 @@
 // The frame's numbers: rounding of time indexes, offsets, sizes, and the threaded partition.
+#include "frame.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "frame.h"
 #include "harness.h"
 
 namespace {
@@ -18,10 +19,15 @@ TEST(SampleRound, TiesGoToTheEvenNeighbour) {
   const struct {
     double x, expected;
   } cases[] = {
-      {2.5, 2},   {3.5, 4},   {-0.5, 0},     {-1.5, -2},          {1.4999, 1},
-      {0.5, 0},   {-2.5, -2}, {1.5, 2},      {-3.5, -4},          {0, 0},
-      {7.0, 7},   {-7.0, -7}, {0.49999, 0},  {-0.50001, -1},      {1e15 + 0.5, 1e15},
-      {4503599627370495.5, 4503599627370496.0}, {1e300, 1e300}, {-1e300, -1e300},
+      {2.5, 2},           {3.5, 4},
+      {-0.5, 0},          {-1.5, -2},
+      {1.4999, 1},        {0.5, 0},
+      {-2.5, -2},         {1.5, 2},
+      {-3.5, -4},         {0, 0},
+      {7.0, 7},           {-7.0, -7},
+      {0.49999, 0},       {-0.50001, -1},
+      {1e15 + 0.5, 1e15}, {4503599627370495.5, 4503599627370496.0},
+      {1e300, 1e300},     {-1e300, -1e300},
   };
   for (const auto& c : cases) EXPECT_EQ(sample_round(c.x), c.expected) << c.x;
   EXPECT_TRUE(std::isnan(sample_round(std::nan(""))));
@@ -33,8 +39,14 @@ TEST(SampleRound, IndexesOutsideTheIntRangeSaturate) {
     double rounded;
     std::int64_t expected;
   } cases[] = {
-      {12, 12},      {-12, -12},     {2147483647.0, I32_MAX}, {2147483648.0, I32_MAX},
-      {3e9, I32_MAX}, {-3e9, I32_MIN}, {INFINITY, I32_MAX},     {-INFINITY, I32_MIN},
+      {12, 12},
+      {-12, -12},
+      {2147483647.0, I32_MAX},
+      {2147483648.0, I32_MAX},
+      {3e9, I32_MAX},
+      {-3e9, I32_MIN},
+      {INFINITY, I32_MAX},
+      {-INFINITY, I32_MIN},
       {std::nan(""), I32_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(sample_index(c.rounded), c.expected) << c.rounded;
@@ -45,8 +57,14 @@ TEST(OutOfBounds, OffsetCountsFromTheNearestEnd) {
     std::int64_t it;
     std::int32_t nt, offset;
   } cases[] = {
-      {-1, 100, -1},   {-37, 100, -37}, {100, 100, 1},        {101, 100, 2},
-      {250, 100, 151}, {5, 0, 6},       {I32_MAX, 10, I32_MAX - 9}, {I32_MIN, 10, I32_MIN},
+      {-1, 100, -1},
+      {-37, 100, -37},
+      {100, 100, 1},
+      {101, 100, 2},
+      {250, 100, 151},
+      {5, 0, 6},
+      {I32_MAX, 10, I32_MAX - 9},
+      {I32_MIN, 10, I32_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(out_of_bounds_offset(c.it, c.nt), c.offset) << c.it;
 }
@@ -55,8 +73,8 @@ TEST(Sizes, SampleCountTruncatesAndSaturates) {
   const struct {
     double x;
     std::int32_t n;
-  } cases[] = {{4000.9, 4000}, {-1.5, -1}, {0.99, 0}, {std::nan(""), 0}, {1e20, I32_MAX},
-               {-1e20, I32_MIN}, {INFINITY, I32_MAX}};
+  } cases[] = {{4000.9, 4000},  {-1.5, -1},       {0.99, 0},          {std::nan(""), 0},
+               {1e20, I32_MAX}, {-1e20, I32_MIN}, {INFINITY, I32_MAX}};
   for (const auto& c : cases) EXPECT_EQ(to_int32(c.x), c.n) << c.x;
 }
 

@@ -1,6 +1,6 @@
 // vembarect and vembarect_p called by name through the standalone host, as a user calls them.
-#include <gtest/gtest.h>
 #include <fftw3.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -74,26 +74,48 @@ TEST(Vembarect, BadCallsRaiseTheirMessageInTestOrder) {
     std::function<Inputs()> make;
     const char* message;
   } cases[] = {
-      {"vembarect", 1, [] { Inputs i = piston(); i.args.pop_back(); return i; },
+      {"vembarect", 1,
+       [] {
+         Inputs i = piston();
+         i.args.pop_back();
+         return i;
+       },
        "vembarect requires 5 or 6 input arguments!"},
       // The input count is tested first, even when the output count is wrong too.
-      {"vembarect", 3, [] { Inputs i = piston(); i.args.pop_back(); return i; },
+      {"vembarect", 3,
+       [] {
+         Inputs i = piston();
+         i.args.pop_back();
+         return i;
+       },
        "vembarect requires 5 or 6 input arguments!"},
       {"vembarect", 3, base, "Too many output arguments for vembarect !"},
       {"vembarect", 1, [] { return piston().set(0, standalone::matrix(3, 2)); },
        "Argument 1 must be a (number of observation points) x 3 matrix!"},
       {"vembarect", 1, [] { return piston().set(0, standalone::matrix(3, 4)); },
        "Argument 1 must be a (number of observation points) x 3 matrix!"},
-      {"vembarect", 1, [] { return piston().set(1, standalone::row({10, 10, 1})); },
+      {"vembarect", 1,
+       [] {
+         return piston().set(1, standalone::row({10, 10, 1}));
+       },
        "Argument 2 must be a vector of length 2!"},
       {"vembarect", 1, [] { return piston().set(1, standalone::matrix(2, 2)); },
        "Argument 2 must be a vector of length 2!"},
-      {"vembarect", 1, [] { return piston().set(2, standalone::row({1, 1, 1})); },
+      {"vembarect", 1,
+       [] {
+         return piston().set(2, standalone::row({1, 1, 1}));
+       },
        "Argument 3 must be a vector of length 4!"},
-      {"vembarect", 1, [] { return piston().set(3, standalone::row({0, 0})); },
+      {"vembarect", 1,
+       [] {
+         return piston().set(3, standalone::row({0, 0}));
+       },
        "Argument 4 must be a scalar or a vector with a length equal to the number of "
        "observation points!"},
-      {"vembarect", 1, [] { return piston().set(4, standalone::row({1, 1500})); },
+      {"vembarect", 1,
+       [] {
+         return piston().set(4, standalone::row({1, 1500}));
+       },
        "Argument 5 must be a vector of length 3!"},
       {"vembarect", 1, [] { return piston().add(standalone::scalar(1)); },
        "Argument 6 must be a string"},
@@ -104,25 +126,31 @@ TEST(Vembarect, BadCallsRaiseTheirMessageInTestOrder) {
       // Texts as long as or longer than the option buffer match nothing and write nothing past it.
       {"vembarect", 1, [] { return piston().add(standalone::text(std::string(55, 's'))); },
        "Unknown error level!"},
-      {"vembarect", 1, [] { return piston().add(standalone::text("stop" + std::string(52, '\0'))); },
+      {"vembarect", 1,
+       [] { return piston().add(standalone::text("stop" + std::string(52, '\0'))); },
        "Unknown error level!"},
       {"vembarect", 1, [] { return piston().add(standalone::text(std::string(1000, 'w'))); },
        "Unknown error level!"},
-      {"vembarect_p", 1, [] { return piston(); },
-       "vembarect_p requires 6 or 7 input arguments!"},
+      {"vembarect_p", 1, [] { return piston(); }, "vembarect_p requires 6 or 7 input arguments!"},
       {"vembarect_p", 3, [] { return piston().add(standalone::scalar(2)); },
        "Too many output arguments for vembarect_p !"},
-      {"vembarect_p", 1, [] { return piston().set(1, standalone::scalar(3)).add(standalone::scalar(2)); },
+      {"vembarect_p", 1,
+       [] { return piston().set(1, standalone::scalar(3)).add(standalone::scalar(2)); },
        "Argument 2 must be a vector of length 2!"},
-      {"vembarect_p", 1, [] { return piston().add(standalone::row({2, 2})); },
+      {"vembarect_p", 1,
+       [] {
+         return piston().add(standalone::row({2, 2}));
+       },
        "Argument 6 must be a scalar!"},
       {"vembarect_p", 1, [] { return piston().add(standalone::scalar(0.9)); },
        "Argument 6 must be larger or equal to 1 (min number of CPUs)!"},
       {"vembarect_p", 1, [] { return piston().add(standalone::scalar(std::nan(""))); },
        "Argument 6 must be larger or equal to 1 (min number of CPUs)!"},
-      {"vembarect_p", 1, [] { return piston().add(standalone::scalar(2)).add(standalone::scalar(0)); },
+      {"vembarect_p", 1,
+       [] { return piston().add(standalone::scalar(2)).add(standalone::scalar(0)); },
        "Argument 7 must be a string"},
-      {"vembarect_p", 1, [] { return piston().add(standalone::scalar(2)).add(standalone::text("WARN")); },
+      {"vembarect_p", 1,
+       [] { return piston().add(standalone::scalar(2)).add(standalone::text("WARN")); },
        "Unknown error level!"},
   };
   for (const auto& c : cases) {
@@ -268,9 +296,15 @@ TEST(Vembarect, NoPointsGiveAnEmptyMatrixAndNonFiniteTimesAreOutOfBounds) {
   EXPECT_EQ(mxGetN(c.out[0].get()), 0u);
   // cp = 0, dt = 0 and NaN coordinates put every cell out of bounds, never into the column.
   const std::function<Inputs()> non_finite[] = {
-      [] { return one_cell(10, 0).set(4, standalone::row({1, 0, 0})); },
-      [] { return one_cell(10, 0).set(2, standalone::row({1, 1, 0, 10})); },
-      [] { return one_cell(10, 0).set(0, standalone::row({std::nan(""), 0, 5})); },
+      [] {
+        return one_cell(10, 0).set(4, standalone::row({1, 0, 0}));
+      },
+      [] {
+        return one_cell(10, 0).set(2, standalone::row({1, 1, 0, 10}));
+      },
+      [] {
+        return one_cell(10, 0).set(0, standalone::row({std::nan(""), 0, 5}));
+      },
   };
   for (const auto& make : non_finite) {
     Inputs in = make();
@@ -343,8 +377,8 @@ TEST(VembarectP, EqualsTheSerialResultBitForBit) {
       for (int c = 0; c < 3; ++c)
         for (int i = 0; i < no; ++i) pts.push_back(c == 2 ? 15 + 0.1 * i : 0.5 * i - 4 * c);
       const auto make = [&] {
-        return Inputs(pts, {6, 4}, {0.4, 0.3, 0.02, 2000}, no > 1 ? delays : std::vector<double>{0.2},
-                      {1, 1500, alpha});
+        return Inputs(pts, {6, 4}, {0.4, 0.3, 0.02, 2000},
+                      no > 1 ? delays : std::vector<double>{0.2}, {1, 1500, alpha});
       };
       const std::vector<double> serial = run_ok("vembarect", make());
       for (double cpus : {1.0, 2.0, 3.0, 2.7, 8.0, 100.0}) {
