@@ -67,6 +67,7 @@ std::int32_t row_scalar(const Row& c, const double* xs, std::size_t n, bool& sto
 // The vector constants of one row.
 struct RowVec {
   __m256d x, dy2, z2, thousand, cp, delay, dt, strength, two_pi;
+  __m256d inv_cp, inv_dt, abs_delay, tie_scale;  // for the quick time index
   __m128i nt, minus_one;
 };
 
@@ -74,13 +75,33 @@ struct RowVec {
 // lanes in bounds (0xF when all are). The scalar order of operations, without contraction into
 // fused multiply-adds; sqrt, division and ties-to-even rounding are exact in both, so every lane
 // gets the bits of the scalar code.
+template <bool Quick>
 __attribute__((target("avx2"), always_inline)) inline int four_cells(const RowVec& v,
                                                                      const double* xs, double* a,
                                                                      std::int32_t* i) {
   const __m256d d = _mm256_sub_pd(v.x, _mm256_loadu_pd(xs));
   const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(d, d), v.dy2), v.z2));
-  __m256d t = _mm256_div_pd(
-      _mm256_sub_pd(_mm256_div_pd(_mm256_mul_pd(r, v.thousand), v.cp), v.delay), v.dt);
+  __m256d t;
+  if (Quick) {
+    // The time index by multiplications with the reciprocals of cp and dt. It differs from the
+    // divided one by less than 11 * 2^-53 * (|tof| + |delay|) / |dt|; where it lies farther than
+    // 2^-48 * (|tof| + |delay|) / |dt| from every half-integer, both round to the same integer
+    // (and neither is a tie). Anywhere else, and for NaN, the lanes take the divisions.
+    const __m256d tof = _mm256_mul_pd(_mm256_mul_pd(r, v.thousand), v.inv_cp);
+    t = _mm256_mul_pd(_mm256_sub_pd(tof, v.delay), v.inv_dt);
+    const __m256d sign = _mm256_set1_pd(-0.0), half = _mm256_set1_pd(0.5);
+    const __m256d frac = _mm256_sub_pd(t, _mm256_floor_pd(t));
+    const __m256d gap = _mm256_andnot_pd(sign, _mm256_sub_pd(frac, half));
+    const __m256d error = _mm256_add_pd(
+        _mm256_mul_pd(_mm256_add_pd(_mm256_andnot_pd(sign, tof), v.abs_delay), v.tie_scale),
+        _mm256_set1_pd(0x1p-700));
+    if (_mm256_movemask_pd(_mm256_cmp_pd(gap, error, _CMP_GT_OQ)) != 0xF)
+      t = _mm256_div_pd(
+          _mm256_sub_pd(_mm256_div_pd(_mm256_mul_pd(r, v.thousand), v.cp), v.delay), v.dt);
+  } else {
+    t = _mm256_div_pd(
+        _mm256_sub_pd(_mm256_div_pd(_mm256_mul_pd(r, v.thousand), v.cp), v.delay), v.dt);
+  }
   t = _mm256_round_pd(t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
   _mm256_store_pd(
       a, _mm256_mul_pd(_mm256_div_pd(_mm256_div_pd(v.strength, _mm256_mul_pd(v.two_pi, r)), v.dt),
@@ -94,7 +115,7 @@ __attribute__((target("avx2"), always_inline)) inline int four_cells(const RowVe
 
 // Cells in blocks of 4 * U. A block wholly in bounds adds its amplitudes into the column in cell
 // order; any other block is done again by the scalar code, which reports its cells in order.
-template <int U>
+template <int U, bool Quick>
 __attribute__((target("avx2"), always_inline)) inline std::size_t blocks(
     const RowVec& v, const Row& c, const double* xs, std::size_t n, std::int32_t& result,
     bool& stop) {
@@ -104,7 +125,7 @@ __attribute__((target("avx2"), always_inline)) inline std::size_t blocks(
     alignas(32) double a[4 * U];
     alignas(32) std::int32_t i[4 * U];
     int all = 0xF;
-    for (int u = 0; u < U; ++u) all &= four_cells(v, xs + k + 4 * u, a + 4 * u, i + 4 * u);
+    for (int u = 0; u < U; ++u) all &= four_cells<Quick>(v, xs + k + 4 * u, a + 4 * u, i + 4 * u);
     if (all == 0xF) {
       for (int l = 0; l < 4 * U; ++l) h[i[l]] += a[l];
       continue;
@@ -116,20 +137,41 @@ __attribute__((target("avx2"), always_inline)) inline std::size_t blocks(
   return k;
 }
 
+template <bool Quick>
 __attribute__((target("avx2"))) std::int32_t row_avx2(const Row& c, const double* xs, std::size_t n,
                                                       bool& stop) {
-  const RowVec v{_mm256_set1_pd(c.x),    _mm256_set1_pd(c.dy2),      _mm256_set1_pd(c.z2),
-                 _mm256_set1_pd(1000.0), _mm256_set1_pd(c.cp),       _mm256_set1_pd(c.delay),
-                 _mm256_set1_pd(c.dt),   _mm256_set1_pd(c.strength), _mm256_set1_pd(c.two_pi),
-                 _mm_set1_epi32(c.nt),   _mm_set1_epi32(-1)};
+  const RowVec v{_mm256_set1_pd(c.x),
+                 _mm256_set1_pd(c.dy2),
+                 _mm256_set1_pd(c.z2),
+                 _mm256_set1_pd(1000.0),
+                 _mm256_set1_pd(c.cp),
+                 _mm256_set1_pd(c.delay),
+                 _mm256_set1_pd(c.dt),
+                 _mm256_set1_pd(c.strength),
+                 _mm256_set1_pd(c.two_pi),
+                 _mm256_set1_pd(1 / c.cp),
+                 _mm256_set1_pd(1 / c.dt),
+                 _mm256_set1_pd(std::fabs(c.delay)),
+                 _mm256_set1_pd(std::fabs(1 / c.dt) * 0x1p-48),
+                 _mm_set1_epi32(c.nt),
+                 _mm_set1_epi32(-1)};
   std::int32_t result = 0;
   // Twelve cells a round keep the divider busy while the previous round's samples are added.
-  std::size_t k = blocks<3>(v, c, xs, n, result, stop);
+  std::size_t k = blocks<3, Quick>(v, c, xs, n, result, stop);
   if (stop) return result;
-  k += blocks<1>(v, c, xs + k, n - k, result, stop);
+  k += blocks<1, Quick>(v, c, xs + k, n - k, result, stop);
   if (stop) return result;
   const std::int32_t res = row_scalar(c, xs + k, n - k, stop);
   return res != 0 ? res : result;
+}
+
+// The quick time index needs cp, dt and the delay of ordinary magnitude, so that no reciprocal or
+// product leaves the range where the error bound holds.
+bool ordinary(const Row& c) {
+  const auto normal = [](double x) {
+    return std::fabs(x) > 0x1p-300 && std::fabs(x) < 0x1p300;
+  };
+  return normal(c.cp) && normal(c.dt) && std::fabs(c.delay) < 0x1p300;
 }
 #endif
 
@@ -157,7 +199,8 @@ std::int32_t RectKernel::row(const double* xs, std::size_t n, double x, double d
   const Row c{x,       dy2,      z2,    delay, p_.cp, p_.dt, strength_,
               two_pi_, p_.alpha, p_.nt, h,     level, &att_};
 #ifdef VEMBA_X86
-  if (p_.alpha == 0 && isa_ == Isa::Avx2) return row_avx2(c, xs, n, stop);
+  if (p_.alpha == 0 && isa_ == Isa::Avx2)
+    return ordinary(c) ? row_avx2<true>(c, xs, n, stop) : row_avx2<false>(c, xs, n, stop);
 #endif
   return row_scalar(c, xs, n, stop);
 }

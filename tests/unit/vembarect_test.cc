@@ -368,6 +368,27 @@ TEST(RectKernel, VectorPathGivesTheBitsOfTheScalarOrder) {
   }
 }
 
+TEST(RectKernel, VectorPathRoundsTiesOfTheDividedTimeToEven) {
+  // Points and media where the divided time of a cell is exactly half-way between two samples
+  // while the time formed with reciprocals lies just past it (402.5 against 402.50000000000006
+  // for the first row): the index must be the even neighbour of the divided time.
+  const struct {
+    double x, z, dt, delay;
+  } cases[] = {
+      {0.5, 4.125, 0.01, 0.1}, {0, 4.375, 0.01, 0.1}, {1, 4.375, 0.01, 0.1},
+      {0.5, 5.125, 0.01, 0.1}, {0.5, 0.25, 0.1, 0.1}, {1.5, 4.625, 0.01, 0.1},
+  };
+  for (const auto& c : cases) {
+    // Cells at x = -1.5, -0.5, 0.5, 1.5 in one row, so that the vector path takes them together.
+    const vemba::RectParams p{4, 1, 1, 1, c.dt, 2000, 1, 1000, 0};
+    vemba::RectKernel scalar(p, vemba::Isa::Scalar), best(p, vemba::best_isa());
+    std::vector<double> h1(2000), h2(2000);
+    ASSERT_EQ(scalar(c.x, 0, c.z, c.delay, h1.data(), vemba::ERR_STOP), 0);
+    ASSERT_EQ(best(c.x, 0, c.z, c.delay, h2.data(), vemba::ERR_STOP), 0);
+    EXPECT_TRUE(same_bits(h1, h2)) << "x " << c.x << ", z " << c.z;
+  }
+}
+
 TEST(VembarectP, EqualsTheSerialResultBitForBit) {
   for (double alpha : {0.0, 0.7}) {
     for (int no : {0, 1, 2, 10, 37}) {
