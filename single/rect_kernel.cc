@@ -72,9 +72,9 @@ struct RowVec {
 };
 
 // Cells xs[0 .. 3]: their amplitudes into a and sample indexes into i; returns the mask of the
-// lanes in bounds (0xF when all are). The scalar order of operations, without contraction into
-// fused multiply-adds; sqrt, division and ties-to-even rounding are exact in both, so every lane
-// gets the bits of the scalar code.
+// lanes in bounds (0xF when all are). The amplitudes follow the scalar order of operations,
+// without contraction into fused multiply-adds (sqrt and division are exact in both), so every
+// lane gets the bits of the scalar code; the indexes are the scalar ones too (see Quick).
 template <bool Quick>
 __attribute__((target("avx2"), always_inline)) inline int four_cells(const RowVec& v,
                                                                      const double* xs, double* a,
