@@ -164,6 +164,12 @@ int main(int argc, char** argv) {
   ceiling->UseRealTime()->MinTime(0.5);
   for (int n : counts) ceiling->Threads(n);
   benchmark::Initialize(&argc, argv);
+  // One unreported call first: the first seconds of a run pay for page faults and clock ramp-up.
+  {
+    const Arguments warm(kMain, 0);
+    standalone::call("vembarect", 1, warm.list);
+    standalone::call("vembarect", 1, warm.list);
+  }
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
