@@ -19,6 +19,9 @@ std::atomic<int> running{1};
 // Option texts are copied into a buffer of this size; longer texts match no keyword.
 constexpr std::size_t OPTION_BUFFER = 56;
 
+// The signals the guard takes over, in the order it installs and restores them.
+constexpr int GUARDED[] = {SIGTERM, SIGABRT, SIGINT};
+
 }  // namespace
 
 void host_error(const char* text) {
@@ -140,11 +143,10 @@ bool interrupted() {
 }
 
 InterruptGuard::InterruptGuard(const char* sigterm_fail_msg) {
-  static const int signals[] = {SIGTERM, SIGABRT, SIGINT};
   const char* fail[] = {sigterm_fail_msg, "Couldn't register SIGABRT signal handler.\n",
                         "Couldn't register SIGINT signal handler.\n"};
   for (int k = 0; k < 3; ++k) {
-    previous_[k] = std::signal(signals[k], on_interrupt);
+    previous_[k] = std::signal(GUARDED[k], on_interrupt);
     if (previous_[k] == SIG_ERR) console_print(fail[k]);
   }
   running.store(1, std::memory_order_relaxed);
@@ -153,12 +155,11 @@ InterruptGuard::InterruptGuard(const char* sigterm_fail_msg) {
 void InterruptGuard::restore() {
   if (restored_) return;
   restored_ = true;
-  static const int signals[] = {SIGTERM, SIGABRT, SIGINT};
   static const char* const fail[] = {"Couldn't register old SIGTERM signal handler.\n",
                                      "Couldn't register old SIGABRT signal handler.\n",
                                      "Couldn't register old SIGINT signal handler.\n"};
   for (int k = 0; k < 3; ++k)
-    if (previous_[k] == SIG_ERR || std::signal(signals[k], previous_[k]) == SIG_ERR)
+    if (previous_[k] == SIG_ERR || std::signal(GUARDED[k], previous_[k]) == SIG_ERR)
       console_print(fail[k]);
 }
 
