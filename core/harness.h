@@ -3,10 +3,9 @@
 // n = min(cpus, no) workers each run the per-point function over a contiguous slice of points,
 // slice i being (i * no) / n .. ((i + 1) * no) / n - 1: slice 0 on the calling thread, the others
 // on POSIX threads started for the call and joined before it returns. Each worker owns a copy of
-// the function,
-// so scratch memory it holds is private to the worker. Workers never call the host: they run at
-// ERR_PARALLEL_STOP instead of ERR_STOP, their console lines are kept and printed after the joins,
-// and the first non-zero result of a worker is the call's result.
+// the function, so scratch memory it holds is private to the worker. Workers never call the host:
+// they run at ERR_PARALLEL_STOP instead of ERR_STOP, their console lines are kept and printed
+// after the joins, and the first non-zero result of a worker is the call's result.
 #pragma once
 
 #include <pthread.h>
@@ -45,10 +44,10 @@ struct SharedError {
 
 namespace detail {
 
-// Runs run(k) for every slice k (k > 0 on threads of their own), joins the threads (also when a
-// start fails), then prints the kept console lines and raises the start or join failure, or
-// rethrows what a worker threw.
-// A failed start sets abandon, so that the threads already running leave their slices at once.
+// Runs run(k) for every slice k (k > 0 on threads of their own), joins the threads, then prints
+// the kept console lines and raises the start or join failure, or rethrows what a worker threw.
+// A failed start sets abandon, so that the threads already running leave their slices at once,
+// and joins them before raising.
 void run_workers(std::size_t count, void (*run)(void*, std::size_t), void* context,
                  std::atomic<bool>& abandon);
 
