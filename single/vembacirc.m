@@ -1,0 +1,57 @@
+##  [H, ERR] = vembacirc(P, R, [DX DY DT NT], DELAY, [V CP ALPHA], ERR_LEVEL)
+##
+##  Spatial impulse response (SIR) of a flat circular piston, computed at each observation point
+##  by cutting the disc into DX x DY cells; each cell adds its contribution at the sample of its
+##  time of flight (or, with ALPHA > 0, a whole attenuated pulse).
+##
+##  The piston is the disc of radius R in the plane z = 0, centred at the origin. The cells lie in
+##  rows along x: row centres ys start at -R + DY/2 and advance by DY while they are <= R. A row
+##  spans the chord of half-width xl = sqrt(R^2 - ys^2); its cell centres start at -xl + DX/2 and
+##  advance by DX while they are <= xl. Every cell centre thus lies inside the disc; a row whose
+##  half-width is below DX/2 has no cell, and a row is symmetric about the y axis only when 2*xl
+##  is a whole multiple of DX (the uncovered piece is at its +x end). A cell at distance
+##    r = sqrt((x - xs)^2 + (y - ys)^2 + z^2)   (mm)
+##  from the point (x, y, z) adds
+##    (DX*DY*V) / (2*pi*r) / DT * 1000
+##  at sample round((r*1000/CP - DELAY) / DT) (ties to even); sample k of a column is the time
+##  DELAY + k*DT (us). On the axis the response tends to the plateau V*CP from z/CP to
+##  sqrt(z^2 + R^2)/CP as the cells shrink.
+##
+##  Inputs
+##    P          no x 3 matrix of observation points [x y z], mm.
+##    R          radius of the piston, mm.
+##    [DX DY DT NT]  cell sides DX, DY (mm, positive and finite), sampling period DT (us),
+##               number of samples NT per column.
+##    DELAY      start time of the columns, us: one value for every point, or one per point.
+##    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation ALPHA
+##               (dB/(cm MHz)); ALPHA = 0 for a lossless medium.
+##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore": what to do when a cell's
+##               sample falls outside the NT samples of its column.
+##
+##  Outputs
+##    H          NT x no matrix; column i is the SIR of point i, in m/s.
+##    ERR        optional: 0, or -2 ("warn") / -3 ("ignore") when a cell fell out of bounds.
+##
+##  Error levels
+##    "stop"     prints "SIR out of bounds (offset = N samples)" and ends the call with an error.
+##               N < 0: the sample lies N samples before the first; N > 0: N samples past the end.
+##    "warn"     prints the same line for every such cell and goes on; ERR is -2.
+##    "ignore"   drops such cells silently; ERR is -3.
+##
+##  Refused arguments (besides wrong counts and shapes)
+##    "Argument N must be a double matrix!"  a numeric argument of another class (single,
+##               integer, logical, sparse, char, cell ...).
+##    "Argument 2 must hold a finite radius!"  R is Inf or NaN.
+##    "Argument 3 must hold positive finite cell sizes dx and dy!"
+##    "Argument 3 holds cell sizes dx and dy too small for the radius!"  more than 2^50 cells
+##               across the disc, a loop that would not end.
+##
+##  Ctrl-C stops a running call with the error "CTRL-C pressed!".
+##
+##  Example
+##    P = [0 0 20; 3 0 20; 6 0 20];            % on the axis, inside and outside the shadow
+##    [h, err] = vembacirc(P, 5, [0.05 0.05 0.01 2000], 0, [1 1500 0]);
+##    t = (0:1999) * 0.01;                      % us
+##    plot(t, h); xlabel('t [us]'); ylabel('SIR [m/s]');
+##
+##  See also: vembacirc_p, vembacirc_f, vembarect.

@@ -1,0 +1,45 @@
+##  [H, ERR] = vembacirc_p(P, R, [DX DY DT NT], DELAY, [V CP ALPHA], N_CPU, ERR_LEVEL)
+##
+##  vembacirc with the observation points shared out among N_CPU worker threads: the same
+##  result, bit for bit, in a fraction of the time on a many-core machine.
+##
+##  Spatial impulse response (SIR) of a flat circular piston of radius R in the plane z = 0,
+##  centred at the origin, cut into DX x DY cells whose centres lie inside the disc (see help
+##  vembacirc for the cells and the model).
+##
+##  Inputs
+##    P          no x 3 matrix of observation points [x y z], mm.
+##    R          radius of the piston, mm.
+##    [DX DY DT NT]  cell sides DX, DY (mm, positive and finite), sampling period DT (us),
+##               number of samples NT per column.
+##    DELAY      start time of the columns, us: one value for every point, or one per point.
+##    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation ALPHA
+##               (dB/(cm MHz)).
+##    N_CPU      number of threads to use (at least 1; truncated toward zero); never more
+##               threads than points are started. nproc() gives the machine's cores.
+##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore" (see help vembacirc).
+##
+##  Outputs
+##    H          NT x no matrix; column i is the SIR of point i, in m/s.
+##    ERR        optional: 0, or -2 ("warn") / -3 ("ignore") when a cell fell out of bounds.
+##
+##  Error levels
+##    "stop"     every thread that meets an out-of-bounds cell prints
+##               "SIR out of bounds (offset = N samples)"; the call then ends with an error.
+##    "warn"     prints the line for every such cell and goes on; ERR is -2.
+##    "ignore"   drops such cells silently; ERR is -3.
+##
+##  Refused arguments: those of vembacirc (see help vembacirc), and for N_CPU
+##    "Argument 6 must be a scalar!", "Argument 6 must be a double matrix!",
+##    "Argument 6 must be larger or equal to 1 (min number of CPUs)!".
+##
+##  Ctrl-C stops every thread after its current point; each prints "Thread for observation
+##  points i -> j bailing out!" and the call ends with the error "CTRL-C pressed!".
+##
+##  Example
+##    x = linspace(-10, 10, 201)';
+##    P = [x, zeros(size(x)), 20 * ones(size(x))];   % a line 20 mm in front of the piston
+##    h = vembacirc_p(P, 5, [0.05 0.05 0.01 2000], 0, [1 1500 0], nproc());
+##    imagesc(x, (0:1999) * 0.01, h); xlabel('x [mm]'); ylabel('t [us]');
+##
+##  See also: vembacirc.

@@ -1,0 +1,55 @@
+##  [H, ERR] = vembaline(P, A, [DX DY DT NT], DELAY, [V CP ALPHA], ERR_LEVEL)
+##
+##  Spatial impulse response (SIR) of a line source, computed at each observation point by
+##  cutting the line into segments of length DX; each segment adds its contribution at the
+##  sample of its time of flight (or, with ALPHA > 0, a whole attenuated pulse).
+##
+##  The source is a strip of length A along the x axis, centred at the origin (y = 0, z = 0).
+##  Segment centres xs start at -A/2 + DX/2 and advance by DX while they are <= A/2, so an
+##  uncovered piece at the +x end adds nothing. Each segment counts with the area DX*DY: DY is
+##  the width of the strip and only scales the result. A segment at distance
+##    r = sqrt((x - xs)^2 + y^2 + z^2)   (mm)
+##  from the point (x, y, z) adds
+##    (DX*DY*V) / (2*pi*r) / DT * 1000
+##  at sample round((r*1000/CP - DELAY) / DT) (ties to even); sample k of a column is the time
+##  DELAY + k*DT (us). y and z enter only through y^2 + z^2: the response is the same all around
+##  the line.
+##
+##  Inputs
+##    P          no x 3 matrix of observation points [x y z], mm.
+##    A          length of the line, mm.
+##    [DX DY DT NT]  segment length DX (mm, positive and finite), strip width DY (mm),
+##               sampling period DT (us), number of samples NT per column.
+##    DELAY      start time of the columns, us: one value for every point, or one per point.
+##    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation ALPHA
+##               (dB/(cm MHz)); ALPHA = 0 for a lossless medium.
+##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore": what to do when a segment's
+##               sample falls outside the NT samples of its column.
+##
+##  Outputs
+##    H          NT x no matrix; column i is the SIR of point i, in m/s.
+##    ERR        optional: 0, or -2 ("warn") / -3 ("ignore") when a segment fell out of bounds.
+##
+##  Error levels
+##    "stop"     prints "SIR out of bounds (offset = N samples)" and ends the call with an error.
+##               N < 0: the sample lies N samples before the first; N > 0: N samples past the end.
+##    "warn"     prints the same line for every such segment and goes on; ERR is -2.
+##    "ignore"   drops such segments silently; ERR is -3.
+##
+##  Refused arguments (besides wrong counts and shapes)
+##    "Argument N must be a double matrix!"  a numeric argument of another class (single,
+##               integer, logical, sparse, char, cell ...).
+##    "Argument 2 must hold a finite length!"  A is Inf or NaN.
+##    "Argument 3 must hold a positive finite cell size dx!"  (DY may be any number.)
+##    "Argument 3 holds a cell size dx too small for the line length!"  more than 2^50
+##               segments along the line, a loop that would not end.
+##
+##  Ctrl-C stops a running call with the error "CTRL-C pressed!".
+##
+##  Example
+##    P = [0 0 10; 0 3 10; 8 0 10];            % facing the middle, beside it, past the end
+##    [h, err] = vembaline(P, 10, [0.01 0.1 0.01 1200], 0, [1 1500 0]);
+##    t = (0:1199) * 0.01;                      % us
+##    plot(t, h); xlabel('t [us]'); ylabel('SIR [m/s]');
+##
+##  See also: vembaline_p, vembarect.
