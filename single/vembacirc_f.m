@@ -1,0 +1,78 @@
+##  [H, ERR] = vembacirc_f(P, R, [DX DY DT NT], DELAY, [V CP ALPHA], FOC_MET, F, ERR_LEVEL)
+##
+##  Spatial impulse response (SIR) of a flat circular piston fired with a focusing delay law,
+##  computed at each observation point by cutting the disc into DX x DY cells; each cell fires
+##  with its own focusing delay and adds its contribution at the sample of its time of flight
+##  plus that delay (or, with ALPHA > 0, a whole attenuated pulse).
+##
+##  The piston is the disc of radius R in the plane z = 0, centred at the origin, cut into cells
+##  as in vembacirc: row centres ys start at -R + DY/2 and advance by DY while they are <= R; a
+##  row spans the chord of half-width xl = sqrt(R^2 - ys^2), its cell centres start at
+##  -xl + DX/2 and advance by DX while they are <= xl, so every centre lies inside the disc. A
+##  cell at distance
+##    r = sqrt((x - xs)^2 + z^2 + (y - ys)^2)   (mm)
+##  from the point (x, y, z), fired with the delay tau (us), adds
+##    (DX*DY*V) / (2*pi*r) / DT * 1000
+##  at sample round((r*1000/CP - DELAY + tau) / DT) (ties to even); sample k of a column is the
+##  time DELAY + k*DT (us).
+##
+##  Focusing delay laws; all three reference lengths (along x, along y and across) are the
+##  radius R:
+##    "off"  tau = 0: the piston of vembacirc.
+##    "x"    tau = (sqrt(R^2 + F^2) - sqrt(xs^2 + F^2)) * 1000/CP. Focusing in x: the waves of the
+##           cells of a row meet at once at (0, ys, F), a line focus along y at depth F.
+##    "y"    tau = (sqrt(R^2 + F^2) - sqrt(ys^2 + F^2)) * 1000/CP. Focusing in y: a line focus
+##           along x at depth F.
+##    "xy"   tau = (sqrt(R^2 + F^2) - sqrt(xs^2 + ys^2 + F^2)) * 1000/CP. Spherical focusing:
+##           the waves of all cells meet at the focal point (0, 0, F), at the time
+##           sqrt(R^2 + F^2)*1000/CP.
+##    "x+y"  tau = (sqrt(R^2 + F^2) - (sqrt(xs^2 + F^2) + sqrt(ys^2 + F^2))) * 1000/CP. The x and
+##           y laws added: near the axis the same focus at (0, 0, F) as "xy", but with the single
+##           reference term sqrt(R^2 + F^2) the delays are lower, and negative near the centre
+##           when F^2 > R^2/3 (the response can then start before the unfocused one).
+##  The delays of "x", "y" and "xy" are never negative; they are 0 for a cell at the distance R
+##  from the y axis, the x axis or the centre respectively, and largest on the axis.
+##
+##  Inputs
+##    P          no x 3 matrix of observation points [x y z], mm.
+##    R          radius of the piston, mm.
+##    [DX DY DT NT]  cell sides DX, DY (mm, positive and finite), sampling period DT (us),
+##               number of samples NT per column.
+##    DELAY      start time of the columns, us: one value for every point, or one per point.
+##    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation ALPHA
+##               (dB/(cm MHz)); ALPHA = 0 for a lossless medium.
+##    FOC_MET    focusing method: "off", "x", "y", "xy" or "x+y" (exact, case-sensitive).
+##    F          focal distance, mm (one value; required, and read, also for "off").
+##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore": what to do when a cell's
+##               sample falls outside the NT samples of its column.
+##
+##  Outputs
+##    H          NT x no matrix; column i is the SIR of point i, in m/s.
+##    ERR        optional: 0, or -2 ("warn") / -3 ("ignore") when a cell fell out of bounds.
+##
+##  Error levels
+##    "stop"     prints "SIR out of bounds (offset = N samples)" and ends the call with an error.
+##               N < 0: the sample lies N samples before the first; N > 0: N samples past the end.
+##    "warn"     prints the same line for every such cell and goes on; ERR is -2.
+##    "ignore"   drops such cells silently; ERR is -3.
+##
+##  Refused arguments (besides wrong counts and shapes)
+##    "Argument N must be a double matrix!"  a numeric argument of another class (single,
+##               integer, logical, sparse, char, cell ...).
+##    "Argument 2 must hold a finite radius!"  R is Inf or NaN.
+##    "Argument 3 must hold positive finite cell sizes dx and dy!"
+##    "Argument 3 holds cell sizes dx and dy too small for the radius!"  more than 2^50 cells
+##               across the disc, a loop that would not end.
+##    "Argument 6 must be a string", "Unknown focusing method!"  FOC_MET.
+##    "Argument 7 must be a scalar!"  F.
+##
+##  Ctrl-C stops a running call with the error "CTRL-C pressed!".
+##
+##  Example
+##    P = [0 0 30; 0 0 15; 3 0 30];            % the focus, nearer, beside it
+##    h0 = vembacirc_f(P, 8, [0.05 0.05 0.01 3000], 0, [1 1500 0], "off", 30);
+##    h = vembacirc_f(P, 8, [0.05 0.05 0.01 3000], 0, [1 1500 0], "xy", 30);
+##    t = (0:2999) * 0.01;                      % us
+##    plot(t, h0(:, 1), t, h(:, 1)); legend('off', 'xy'); xlabel('t [us]'); ylabel('SIR [m/s]');
+##
+##  See also: vembacirc_f_p, vembacirc, vembarect_f.
