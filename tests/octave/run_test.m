@@ -23,10 +23,17 @@ if (! isfile (test_file))
 endif
 addpath (toolbox);
 ## The plug-ins must come from this folder, not from one met earlier on the path.
-for name = {"vembarect", "vembarect_p"}
-  found = which (name{1});
-  if (! strncmp (found, make_absolute_filename (toolbox), numel (make_absolute_filename (toolbox))))
-    fprintf (stderr, "run_test: %s resolves to '%s', not to %s\n", name{1}, found, toolbox);
+folder = make_absolute_filename (toolbox);
+plugins = dir (fullfile (toolbox, "*.mex"));
+if (isempty (plugins))
+  fprintf (stderr, "run_test: no plug-ins in %s\n", toolbox);
+  exit (2);
+endif
+for k = 1:numel (plugins)
+  [~, name] = fileparts (plugins(k).name);
+  found = which (name);
+  if (! strncmp (found, folder, numel (folder)))
+    fprintf (stderr, "run_test: %s resolves to '%s', not to %s\n", name, found, toolbox);
     exit (2);
   endif
 endfor
