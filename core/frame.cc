@@ -142,7 +142,8 @@ bool interrupted() {
   return true;
 }
 
-InterruptGuard::InterruptGuard(const char* sigterm_fail_msg) {
+InterruptGuard::InterruptGuard(const char* sigterm_fail_msg, const char* old_sigint_fail_msg)
+    : old_sigint_fail_(old_sigint_fail_msg) {
   const char* fail[] = {sigterm_fail_msg, "Couldn't register SIGABRT signal handler.\n",
                         "Couldn't register SIGINT signal handler.\n"};
   for (int k = 0; k < 3; ++k) {
@@ -155,9 +156,8 @@ InterruptGuard::InterruptGuard(const char* sigterm_fail_msg) {
 void InterruptGuard::restore() {
   if (restored_) return;
   restored_ = true;
-  static const char* const fail[] = {"Couldn't register old SIGTERM signal handler.\n",
-                                     "Couldn't register old SIGABRT signal handler.\n",
-                                     "Couldn't register old SIGINT signal handler.\n"};
+  const char* const fail[] = {"Couldn't register old SIGTERM signal handler.\n",
+                              "Couldn't register old SIGABRT signal handler.\n", old_sigint_fail_};
   for (int k = 0; k < 3; ++k)
     if (previous_[k] == SIG_ERR || std::signal(GUARDED[k], previous_[k]) == SIG_ERR)
       console_print(fail[k]);

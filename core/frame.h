@@ -98,11 +98,17 @@ void on_interrupt(int signal);
 // safe from worker threads; the loops poll it after each point and inside long inner loops.
 bool interrupted();
 
+// What the guard prints when the old SIGINT handler cannot be put back (most plug-ins).
+constexpr const char* OLD_SIGINT_FAIL = "Couldn't register old SIGINT signal handler.\n";
+
 // Installs on_interrupt for SIGTERM, SIGABRT and SIGINT and sets the running flag; restores the
-// previous handlers when finished or destroyed, so that error exits restore them too.
+// previous handlers when finished or destroyed, so that error exits restore them too. The texts
+// printed when the SIGTERM handler cannot be installed and when the old SIGINT handler cannot be
+// put back vary between plug-ins.
 class InterruptGuard {
  public:
-  explicit InterruptGuard(const char* sigterm_fail_msg);
+  explicit InterruptGuard(const char* sigterm_fail_msg,
+                          const char* old_sigint_fail_msg = OLD_SIGINT_FAIL);
   ~InterruptGuard();
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
@@ -113,6 +119,7 @@ class InterruptGuard {
   void restore();
   using Handler = void (*)(int);
   Handler previous_[3];
+  const char* old_sigint_fail_;
   bool restored_ = false;
 };
 

@@ -1,0 +1,1 @@
+## vembacirc (help to come)

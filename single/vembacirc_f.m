@@ -1,0 +1,1 @@
+## vembacirc_f (help to come)

@@ -1,0 +1,1 @@
+## vembacirc_f_p (help to come)

@@ -1,0 +1,1 @@
+## vembacirc_p (help to come)

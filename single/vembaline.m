@@ -1,0 +1,1 @@
+## vembaline (help to come)

@@ -1,0 +1,1 @@
+## vembaline_p (help to come)

@@ -1,0 +1,1 @@
+## vembarect_f (help to come)

@@ -1,0 +1,1 @@
+## vembarect_f_p (help to come)
