@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "array.h"
+#include "calls.h"
 #include "frame.h"
 #include "host.h"
 #include "pistons.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using namespace vemba;
+using testing_calls::same_bits;
 
 enum class Family { Rect, Circ, Line, RectF, CircF };
 const Family ALL[] = {Family::Rect, Family::Circ, Family::Line, Family::RectF, Family::CircF};
@@ -167,11 +169,6 @@ Run run(const Case& c, Isa isa, std::size_t table_cells = Surface::TABLE_CELLS) 
   r.result = k(c.x, c.y, c.z, c.delay, r.h.data(), ERR_WARN);
   r.console = standalone::take_console();
   return r;
-}
-
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 // Both paths, and the surface formed afresh instead of tabulated, against the model.

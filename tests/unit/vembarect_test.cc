@@ -10,6 +10,7 @@
 #include <limits>
 #include <thread>
 
+#include "calls.h"
 #include "harness.h"
 #include "pistons.h"
 #include "standalone.h"
@@ -18,51 +19,14 @@ namespace {
 
 using standalone::Array;
 using standalone::Class;
-
-// One call's inputs, built from plain values; a test replaces what it needs.
-struct Inputs {
-  std::vector<Array> args;
-
-  Inputs(const std::vector<double>& points, std::vector<double> ab, std::vector<double> sampling,
-         std::vector<double> delay, std::vector<double> material) {
-    args.push_back(standalone::matrix(points.size() / 3, 3, points));
-    args.push_back(standalone::matrix(1, ab.size(), ab));
-    args.push_back(standalone::matrix(1, sampling.size(), sampling));
-    args.push_back(standalone::matrix(delay.size(), 1, delay));
-    args.push_back(standalone::matrix(1, material.size(), material));
-  }
-  Inputs& add(Array a) & {
-    args.push_back(std::move(a));
-    return *this;
-  }
-  Inputs&& add(Array a) && { return std::move(add(std::move(a))); }
-  Inputs& set(std::size_t k, Array a) & {
-    args.at(k) = std::move(a);
-    return *this;
-  }
-  Inputs&& set(std::size_t k, Array a) && { return std::move(set(k, std::move(a))); }
-  std::vector<const mxArray*> list() const {
-    std::vector<const mxArray*> v;
-    for (const Array& a : args) v.push_back(a.get());
-    return v;
-  }
-};
+using testing_calls::Inputs;
+using testing_calls::run_ok;
+using testing_calls::same_bits;
 
 // A 10 x 10 mm piston in front of three points, everything in bounds.
 Inputs piston(double alpha = 0) {
   return Inputs({0, 3, 8, 0, 1, -2, 20, 20, 25}, {10, 10}, {0.25, 0.25, 0.02, 1500}, {0},
                 {1, 1500, alpha});
-}
-
-std::vector<double> run_ok(const std::string& name, const Inputs& in, int nlhs = 1) {
-  const standalone::Call c = standalone::call(name, nlhs, in.list());
-  EXPECT_FALSE(c.failed) << name << ": " << c.error;
-  return c.failed ? std::vector<double>{} : standalone::values(c.out[0].get());
-}
-
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 TEST(Vembarect, BadCallsRaiseTheirMessageInTestOrder) {
