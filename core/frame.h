@@ -57,10 +57,15 @@ Delay check_delay(const mxArray* a, int pos, std::int32_t no, const char* msg);
 // least 1.
 std::int32_t check_cpus(const mxArray* a, int pos, const char* scalar_msg, const char* min_msg);
 
+// The size of the buffer an option text is copied into, unless a plug-in names its own.
+constexpr std::size_t OPTION_BUFFER = 56;
+
 // An option string matched against keywords, case-sensitively, as the C string the host copies
-// out (so the match ends at a NUL inside the text); returns the index of the match or -1. Texts
-// of 56 characters or more do not fit the option buffer and never match.
-int match_option(const mxArray* a, const char* const* keywords, int count);
+// out (so the match ends at a NUL inside the text); returns the index of the match or -1. The
+// text is copied into a buffer of buffer_size bytes; texts of buffer_size characters or more do
+// not fit it and never match.
+int match_option(const mxArray* a, const char* const* keywords, int count,
+                 std::size_t buffer_size = OPTION_BUFFER);
 // "ignore", "warn" or "stop"; not_string_msg when the argument is no character array, unknown_msg
 // when no keyword matches.
 std::int32_t read_error_level(const mxArray* a, const char* not_string_msg,
