@@ -1,7 +1,6 @@
 // vemba_apodwin: one of the array apodization laws tabulated on n evenly spaced positions.
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "array.h"
 #include "frame.h"
@@ -11,6 +10,10 @@ namespace {
 
 // The apodization name is copied into a buffer of this size: names up to 39 characters.
 constexpr std::size_t APOD_NAME_BUFFER = 40;
+
+// The longest window made (128 MiB of weights): a mistyped length must not ask the host for more
+// memory than it has.
+constexpr double MAX_SAMPLES = 16777216;
 
 }  // namespace
 
@@ -30,12 +33,12 @@ void vemba_apodwin_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prh
   const bool apod_on = k != 0;
   const std::int32_t method = methods[k];
 
-  // n truncated toward zero (NaN gives 0). A window must have a 32-bit sample count: a value
-  // below 0 or beyond the 32-bit range, infinities included, is refused.
+  // n truncated toward zero (NaN gives 0); below 0 is refused, and so is a length beyond
+  // MAX_SAMPLES, infinity included.
   const double n_arg = check_scalar(prhs[1], 2, "Argument 2 must be a scalar!");
   const double truncated = std::isnan(n_arg) ? 0.0 : std::trunc(n_arg);
-  if (!(truncated >= 0 && truncated <= std::numeric_limits<std::int32_t>::max()))
-    host_error("Argument 2 must be a positive integer!");
+  if (!(truncated >= 0)) host_error("Argument 2 must be a positive integer!");
+  if (truncated > MAX_SAMPLES) host_error("Argument 2 must be at most 16777216 (window samples)!");
   const std::int32_t n = static_cast<std::int32_t>(truncated);
 
   const double p = check_scalar(prhs[2], 3, "Argument 3 must be a scalar!");

@@ -20,9 +20,9 @@
 ##                 "clamped"   (1 - x_i^2) * (1 - abs(x_i))
 ##               "ud" (user-defined weights) has no meaning here and is refused.
 ##    N          number of samples, a scalar truncated toward zero (2.9 gives 2, -0.5 and NaN
-##               give 0). N must lie between 0 and 2^31 - 1 = 2147483647 after truncation;
-##               anything below 0 or larger, Inf included, is refused. The column takes 8*N
-##               bytes; when the host cannot provide them, its out-of-memory error ends the call.
+##               give 0). N below 0 is refused ("Argument 2 must be a positive
+##               integer!"), and so is N above 2^24 = 16777216, Inf included ("Argument 2 must
+##               be at most 16777216 (window samples)!").
 ##    PARAM      scalar parameter of "gauss" and "raised"; read but not used by the others.
 ##
 ##  Outputs

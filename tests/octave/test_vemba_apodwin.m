@@ -33,8 +33,8 @@
 %!error <Argument 2 must be a scalar!> vemba_apodwin ("gauss", [4 4], 0)
 %!error <Argument 2 must be a double matrix!> vemba_apodwin ("gauss", int32 (4), 0)
 %!error <Argument 2 must be a positive integer!> vemba_apodwin ("gauss", -1, 0)
-%!error <Argument 2 must be a positive integer!> vemba_apodwin ("gauss", Inf, 0)
-%!error <Argument 2 must be a positive integer!> vemba_apodwin ("off", 1e12, 0)
+%!error <Argument 2 must be at most 16777216 \(window samples\)!> vemba_apodwin ("gauss", Inf, 0)
+%!error <Argument 2 must be at most 16777216 \(window samples\)!> vemba_apodwin ("off", 1e12, 0)
 %!error <Argument 3 must be a scalar!> vemba_apodwin ("raised", 4, [])
 %!error <Argument 3 must be a double matrix!> vemba_apodwin ("raised", 4, single (1))
 

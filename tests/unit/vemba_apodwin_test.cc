@@ -50,6 +50,7 @@ Args without_last(Args r) {
 TEST(VembaApodwin, BadCallsRaiseTheirMessageInTestOrder) {
   const std::string unknown = "Unknown apodization level!";
   const std::string positive = "Argument 2 must be a positive integer!";
+  const std::string too_long = "Argument 2 must be at most 16777216 (window samples)!";
   const struct {
     int nlhs;
     Args in;
@@ -90,11 +91,11 @@ TEST(VembaApodwin, BadCallsRaiseTheirMessageInTestOrder) {
       {1, args("gauss", -1, 0), positive},
       {1, args("gauss", -7.5, 0), positive},
       {1, args("off", -Inf, 0), positive},
-      // Sample counts beyond the 32-bit range are refused before any output is made.
-      {1, args("gauss", Inf, 0), positive},
-      {1, args("off", 1e12, 0), positive},
-      {1, args("off", 2147483648.0, 0), positive},
-      {1, args("triangle", 1e300, 0), positive},
+      // Enormous lengths are refused before any output is made.
+      {1, args("gauss", Inf, 0), too_long},
+      {1, args("off", 1e12, 0), too_long},
+      {1, args("off", 16777217, 0), too_long},
+      {1, args("triangle", 1e300, 0), too_long},
       {1, args("triangle", -1, NaN), positive},
       {1, with(args("raised", 4, 0), 2, standalone::row({1, 2})), "Argument 3 must be a scalar!"},
       {1, with(args("raised", 4, 0), 2, standalone::matrix(0, 1)), "Argument 3 must be a scalar!"},
