@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console.h"
 
@@ -15,9 +16,6 @@ namespace {
 
 // One per plug-in library: 1 while a computation may go on.
 std::atomic<int> running{1};
-
-// Option texts are copied into a buffer of this size; longer texts match no keyword.
-constexpr std::size_t OPTION_BUFFER = 56;
 
 // The signals the guard takes over, in the order it installs and restores them.
 constexpr int GUARDED[] = {SIGTERM, SIGABRT, SIGINT};
@@ -80,15 +78,18 @@ std::int32_t check_cpus(const mxArray* a, int pos, const char* scalar_msg, const
   return cpus;
 }
 
-int match_option(const mxArray* a, const char* const* keywords, int count) {
+int match_option(const mxArray* a, const char* const* keywords, int count,
+                 std::size_t buffer_size) {
   // Only a text that fits the buffer can be copied whole; anything longer is no keyword.
   const std::size_t length = mxGetM(a) * mxGetN(a);
-  if (length >= OPTION_BUFFER) return -1;
-  char buffer[OPTION_BUFFER];
-  std::memset(buffer, 0, sizeof buffer);
-  mxGetString(a, buffer, static_cast<mwSize>(sizeof buffer));
-  for (int k = 0; k < count; ++k)
-    if (std::memcmp(buffer, keywords[k], std::strlen(keywords[k]) + 1) == 0) return k;
+  if (length >= buffer_size) return -1;
+  std::vector<char> buffer(buffer_size, '\0');
+  mxGetString(a, buffer.data(), static_cast<mwSize>(buffer.size()));
+  // A keyword as long as the buffer or longer could only be compared past its end; none matches.
+  for (int k = 0; k < count; ++k) {
+    const std::size_t size = std::strlen(keywords[k]) + 1;
+    if (size <= buffer.size() && std::memcmp(buffer.data(), keywords[k], size) == 0) return k;
+  }
   return -1;
 }
 
@@ -142,7 +143,8 @@ bool interrupted() {
   return true;
 }
 
-InterruptGuard::InterruptGuard(const char* sigterm_fail_msg) {
+InterruptGuard::InterruptGuard(const char* sigterm_fail_msg, const char* old_sigint_fail_msg)
+    : old_sigint_fail_(old_sigint_fail_msg) {
   const char* fail[] = {sigterm_fail_msg, "Couldn't register SIGABRT signal handler.\n",
                         "Couldn't register SIGINT signal handler.\n"};
   for (int k = 0; k < 3; ++k) {
@@ -155,9 +157,8 @@ InterruptGuard::InterruptGuard(const char* sigterm_fail_msg) {
 void InterruptGuard::restore() {
   if (restored_) return;
   restored_ = true;
-  static const char* const fail[] = {"Couldn't register old SIGTERM signal handler.\n",
-                                     "Couldn't register old SIGABRT signal handler.\n",
-                                     "Couldn't register old SIGINT signal handler.\n"};
+  const char* const fail[] = {"Couldn't register old SIGTERM signal handler.\n",
+                              "Couldn't register old SIGABRT signal handler.\n", old_sigint_fail_};
   for (int k = 0; k < 3; ++k)
     if (previous_[k] == SIG_ERR || std::signal(GUARDED[k], previous_[k]) == SIG_ERR)
       console_print(fail[k]);

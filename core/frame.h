@@ -57,10 +57,15 @@ Delay check_delay(const mxArray* a, int pos, std::int32_t no, const char* msg);
 // least 1.
 std::int32_t check_cpus(const mxArray* a, int pos, const char* scalar_msg, const char* min_msg);
 
+// The size of the buffer an option text is copied into, unless a plug-in names its own.
+constexpr std::size_t OPTION_BUFFER = 56;
+
 // An option string matched against keywords, case-sensitively, as the C string the host copies
-// out (so the match ends at a NUL inside the text); returns the index of the match or -1. Texts
-// of 56 characters or more do not fit the option buffer and never match.
-int match_option(const mxArray* a, const char* const* keywords, int count);
+// out (so the match ends at a NUL inside the text); returns the index of the match or -1. The
+// text is copied into a buffer of buffer_size bytes; texts of buffer_size characters or more do
+// not fit it and never match.
+int match_option(const mxArray* a, const char* const* keywords, int count,
+                 std::size_t buffer_size = OPTION_BUFFER);
 // "ignore", "warn" or "stop"; not_string_msg when the argument is no character array, unknown_msg
 // when no keyword matches.
 std::int32_t read_error_level(const mxArray* a, const char* not_string_msg,
@@ -98,11 +103,17 @@ void on_interrupt(int signal);
 // safe from worker threads; the loops poll it after each point and inside long inner loops.
 bool interrupted();
 
+// What the guard prints when the old SIGINT handler cannot be put back (most plug-ins).
+constexpr const char* OLD_SIGINT_FAIL = "Couldn't register old SIGINT signal handler.\n";
+
 // Installs on_interrupt for SIGTERM, SIGABRT and SIGINT and sets the running flag; restores the
-// previous handlers when finished or destroyed, so that error exits restore them too.
+// previous handlers when finished or destroyed, so that error exits restore them too. The texts
+// printed when the SIGTERM handler cannot be installed and when the old SIGINT handler cannot be
+// put back vary between plug-ins.
 class InterruptGuard {
  public:
-  explicit InterruptGuard(const char* sigterm_fail_msg);
+  explicit InterruptGuard(const char* sigterm_fail_msg,
+                          const char* old_sigint_fail_msg = OLD_SIGINT_FAIL);
   ~InterruptGuard();
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
@@ -113,6 +124,7 @@ class InterruptGuard {
   void restore();
   using Handler = void (*)(int);
   Handler previous_[3];
+  const char* old_sigint_fail_;
   bool restored_ = false;
 };
 

@@ -10,15 +10,18 @@ void read_points(const mxArray* const prhs[], SirArgs& args) {
   args.points = mxGetPr(prhs[0]);
 }
 
-void read_sampling(const mxArray* const prhs[], SirArgs& args) {
+void read_sampling(const mxArray* const prhs[], SirArgs& args, Sides sides) {
   const double* s = check_vector(prhs[2], 3, 4, "Argument 3 must be a vector of length 4!");
   args.dx = s[0];
   args.dy = s[1];
   args.dt = s[2];
   args.nt = to_int32(s[3]);
   const auto cell_side = [](double d) { return d > 0 && std::isfinite(d); };
-  if (!cell_side(args.dx) || !cell_side(args.dy))
+  if (sides == Sides::X) {
+    if (!cell_side(args.dx)) host_error("Argument 3 must hold a positive finite cell size dx!");
+  } else if (!cell_side(args.dx) || !cell_side(args.dy)) {
     host_error("Argument 3 must hold positive finite cell sizes dx and dy!");
+  }
 }
 
 void read_delay_material(const mxArray* const prhs[], SirArgs& args) {

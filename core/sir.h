@@ -21,9 +21,12 @@ struct SirArgs {
 
 // Argument 1: "Argument 1 must be a (number of observation points) x 3 matrix!".
 void read_points(const mxArray* const prhs[], SirArgs& args);
-// Argument 3, [dx dy dt nt]. The cell sides dx and dy must be positive and finite ("Argument 3
-// must hold positive finite cell sizes dx and dy!"): the cell loops advance by them.
-void read_sampling(const mxArray* const prhs[], SirArgs& args);
+// Argument 3, [dx dy dt nt]. The cell sides that the cell loops advance by must be positive and
+// finite: "Argument 3 must hold positive finite cell sizes dx and dy!", or for a surface of one
+// row (Sides::X, where dy only scales the amplitude) "Argument 3 must hold a positive finite cell
+// size dx!".
+enum class Sides { Both, X };
+void read_sampling(const mxArray* const prhs[], SirArgs& args, Sides sides = Sides::Both);
 // Arguments 4 and 5, delay and [v cp alpha].
 void read_delay_material(const mxArray* const prhs[], SirArgs& args);
 
@@ -31,15 +34,25 @@ void read_delay_material(const mxArray* const prhs[], SirArgs& args);
 std::int32_t read_level_at(int nrhs, const mxArray* const prhs[], int pos,
                            const char* not_string_msg);
 
+// The texts of the interrupt guard that differ between plug-ins: the serial ones print two blanks
+// before "signal" when the SIGTERM handler cannot be installed, the threaded ones one.
+struct GuardTexts {
+  const char* sigterm;
+  const char* old_sigint = OLD_SIGINT_FAIL;
+};
+inline GuardTexts guard_texts(std::int32_t cpus) {
+  return {cpus == 0 ? "Couldn't register SIGTERM  signal handler.\n"
+                    : "Couldn't register SIGTERM signal handler.\n"};
+}
+
 // Creates the nt x no SIR matrix, runs kernel(x, y, z, delay, column, level) for every point (on
 // the calling thread when cpus is 0, else on min(cpus, no) workers), then finishes the call:
 // handlers restored, interrupt raised, a stored stop raised, the error value written.
 template <class Kernel>
 void run_sir(int nlhs, mxArray* plhs[], const SirArgs& args, std::int32_t level, std::int32_t cpus,
-             const Kernel& kernel) {
+             const Kernel& kernel, const GuardTexts& texts) {
   const OutputMatrix sir(&plhs[0], args.nt, args.no);
-  InterruptGuard guard(cpus == 0 ? "Couldn't register SIGTERM  signal handler.\n"
-                                 : "Couldn't register SIGTERM signal handler.\n");
+  InterruptGuard guard(texts.sigterm, texts.old_sigint);
   const double* p = args.points;
   const std::size_t no = static_cast<std::size_t>(args.no);
   auto point = [&sir, p, no, delay = args.delay, k = Kernel(kernel)](std::int32_t i,
@@ -52,6 +65,12 @@ void run_sir(int nlhs, mxArray* plhs[], const SirArgs& args, std::int32_t level,
   guard.finish();
   if (cpus != 0 && level == ERR_STOP && err != 0) host_error("");
   write_error_value(nlhs, plhs, err);
+}
+
+template <class Kernel>
+void run_sir(int nlhs, mxArray* plhs[], const SirArgs& args, std::int32_t level, std::int32_t cpus,
+             const Kernel& kernel) {
+  run_sir(nlhs, plhs, args, level, cpus, kernel, guard_texts(cpus));
 }
 
 }  // namespace vemba

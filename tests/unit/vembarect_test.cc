@@ -8,62 +8,25 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <random>
 #include <thread>
 
+#include "calls.h"
 #include "harness.h"
-#include "rect_kernel.h"
+#include "pistons.h"
 #include "standalone.h"
 
 namespace {
 
 using standalone::Array;
 using standalone::Class;
-
-// One call's inputs, built from plain values; a test replaces what it needs.
-struct Inputs {
-  std::vector<Array> args;
-
-  Inputs(const std::vector<double>& points, std::vector<double> ab, std::vector<double> sampling,
-         std::vector<double> delay, std::vector<double> material) {
-    args.push_back(standalone::matrix(points.size() / 3, 3, points));
-    args.push_back(standalone::matrix(1, ab.size(), ab));
-    args.push_back(standalone::matrix(1, sampling.size(), sampling));
-    args.push_back(standalone::matrix(delay.size(), 1, delay));
-    args.push_back(standalone::matrix(1, material.size(), material));
-  }
-  Inputs& add(Array a) & {
-    args.push_back(std::move(a));
-    return *this;
-  }
-  Inputs&& add(Array a) && { return std::move(add(std::move(a))); }
-  Inputs& set(std::size_t k, Array a) & {
-    args.at(k) = std::move(a);
-    return *this;
-  }
-  Inputs&& set(std::size_t k, Array a) && { return std::move(set(k, std::move(a))); }
-  std::vector<const mxArray*> list() const {
-    std::vector<const mxArray*> v;
-    for (const Array& a : args) v.push_back(a.get());
-    return v;
-  }
-};
+using testing_calls::Inputs;
+using testing_calls::run_ok;
+using testing_calls::same_bits;
 
 // A 10 x 10 mm piston in front of three points, everything in bounds.
 Inputs piston(double alpha = 0) {
   return Inputs({0, 3, 8, 0, 1, -2, 20, 20, 25}, {10, 10}, {0.25, 0.25, 0.02, 1500}, {0},
                 {1, 1500, alpha});
-}
-
-std::vector<double> run_ok(const std::string& name, const Inputs& in, int nlhs = 1) {
-  const standalone::Call c = standalone::call(name, nlhs, in.list());
-  EXPECT_FALSE(c.failed) << name << ": " << c.error;
-  return c.failed ? std::vector<double>{} : standalone::values(c.out[0].get());
-}
-
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 TEST(Vembarect, BadCallsRaiseTheirMessageInTestOrder) {
@@ -316,6 +279,14 @@ TEST(Vembarect, NoPointsGiveAnEmptyMatrixAndNonFiniteTimesAreOutOfBounds) {
   }
 }
 
+// The centres along x of the first row of a rectangle.
+std::vector<double> row_centres(double a, double dx) {
+  std::vector<double> xs;
+  for (const auto& c : vemba::Surface(vemba::rect_surface(a, a, dx, dx)).centres())
+    if (c.second == -a / 2 + dx / 2) xs.push_back(c.first);
+  return xs;
+}
+
 TEST(RectCells, CentresStartHalfACellInAndStopAtTheEdge) {
   const struct {
     double a, dx;
@@ -327,66 +298,20 @@ TEST(RectCells, CentresStartHalfACellInAndStopAtTheEdge) {
       {2, 2, {0}},
       {2.5, 2, {-0.25}},
   };
-  for (const auto& c : cases) {
-    vemba::RectKernel k({c.a, c.a, c.dx, c.dx, 0.01, 10, 1, 1500, 0});
-    EXPECT_EQ(k.head(), c.centres) << "a = " << c.a << ", dx = " << c.dx;
-  }
-  vemba::RectKernel ten({10, 10, 1, 1, 0.01, 10, 1, 1500, 0});
-  ASSERT_EQ(ten.head().size(), 10u);
-  EXPECT_EQ(ten.head().front(), -4.5);
-  EXPECT_EQ(ten.head().back(), 4.5);
+  for (const auto& c : cases)
+    EXPECT_EQ(row_centres(c.a, c.dx), c.centres) << "a = " << c.a << ", dx = " << c.dx;
+  const std::vector<double> ten = row_centres(10, 1);
+  ASSERT_EQ(ten.size(), 10u);
+  EXPECT_EQ(ten.front(), -4.5);
+  EXPECT_EQ(ten.back(), 4.5);
+  EXPECT_EQ(vemba::Surface(vemba::rect_surface(10, 10, 1, 1)).centres().size(), 100u);
   // With dx = 0.1 repeated addition can end a rounding error above a / 2 and drop that centre:
   // a = 0.45 has 5 centres on paper (the last at exactly 0.225) and 4 in doubles.
-  vemba::RectKernel tenth({0.45, 0.45, 0.1, 0.1, 0.01, 10, 1, 1500, 0});
-  EXPECT_EQ(tenth.head().size(), 4u);
+  EXPECT_EQ(row_centres(0.45, 0.1).size(), 4u);
 
   std::vector<double> h(10, 1.0);
   EXPECT_EQ(vemba::rect_kernel(0, 0, 5, 0.9, 0.9, 2, 2, 0.01, 10, 0, 1, 1500, 0, h.data(), -1), 0);
   EXPECT_EQ(h, std::vector<double>(10, 0.0));
-}
-
-TEST(RectKernel, VectorPathGivesTheBitsOfTheScalarOrder) {
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<double> u(-1, 1);
-  for (int trial = 0; trial < 40; ++trial) {
-    const double a = 1 + 9 * std::abs(u(rng)), b = 1 + 9 * std::abs(u(rng));
-    const double dx = 0.03 + 0.3 * std::abs(u(rng)), dy = 0.03 + 0.3 * std::abs(u(rng));
-    // Some trials put cells out of bounds, so the vector path's slow lanes are checked too.
-    const std::int32_t nt = trial % 3 == 0 ? 300 : 3000;
-    const vemba::RectParams p{a, b, dx, dy, 0.01 + 0.02 * std::abs(u(rng)), nt, 1, 1500, 0};
-    vemba::RectKernel scalar(p, vemba::Isa::Scalar), best(p, vemba::best_isa());
-    const double x = 12 * u(rng), y = 12 * u(rng), z = 30 * std::abs(u(rng));
-    std::vector<double> h1(nt), h2(nt);
-    standalone::take_console();
-    const std::int32_t r1 = scalar(x, y, z, 0.5, h1.data(), vemba::ERR_WARN);
-    const std::string lines1 = standalone::take_console();
-    const std::int32_t r2 = best(x, y, z, 0.5, h2.data(), vemba::ERR_WARN);
-    const std::string lines2 = standalone::take_console();
-    EXPECT_EQ(r1, r2);
-    EXPECT_EQ(lines1, lines2);
-    EXPECT_TRUE(same_bits(h1, h2)) << "trial " << trial;
-  }
-}
-
-TEST(RectKernel, VectorPathRoundsTiesOfTheDividedTimeToEven) {
-  // Points and media where the divided time of a cell is exactly half-way between two samples
-  // while the time formed with reciprocals lies just past it (402.5 against 402.50000000000006
-  // for the first row): the index must be the even neighbour of the divided time.
-  const struct {
-    double x, z, dt, delay;
-  } cases[] = {
-      {0.5, 4.125, 0.01, 0.1}, {0, 4.375, 0.01, 0.1}, {1, 4.375, 0.01, 0.1},
-      {0.5, 5.125, 0.01, 0.1}, {0.5, 0.25, 0.1, 0.1}, {1.5, 4.625, 0.01, 0.1},
-  };
-  for (const auto& c : cases) {
-    // Cells at x = -1.5, -0.5, 0.5, 1.5 in one row, so that the vector path takes them together.
-    const vemba::RectParams p{4, 1, 1, 1, c.dt, 2000, 1, 1000, 0};
-    vemba::RectKernel scalar(p, vemba::Isa::Scalar), best(p, vemba::best_isa());
-    std::vector<double> h1(2000), h2(2000);
-    ASSERT_EQ(scalar(c.x, 0, c.z, c.delay, h1.data(), vemba::ERR_STOP), 0);
-    ASSERT_EQ(best(c.x, 0, c.z, c.delay, h2.data(), vemba::ERR_STOP), 0);
-    EXPECT_TRUE(same_bits(h1, h2)) << "x " << c.x << ", z " << c.z;
-  }
 }
 
 TEST(VembarectP, EqualsTheSerialResultBitForBit) {

@@ -1,0 +1,210 @@
+#include "pistons.h"
+
+#include <cmath>
+
+#include "array.h"
+
+namespace vemba {
+
+SurfaceSpec rect_surface(double a, double b, double dx, double dy) {
+  SurfaceSpec s;
+  s.outline = Outline::Rectangle;
+  s.half_x = a / 2;
+  s.half_y = b / 2;
+  s.dx = dx;
+  s.dy = dy;
+  return s;
+}
+
+SurfaceSpec circ_surface(double R, double dx, double dy) {
+  SurfaceSpec s;
+  s.outline = Outline::Disc;
+  s.half_x = s.half_y = R;
+  s.dx = dx;
+  s.dy = dy;
+  return s;
+}
+
+SurfaceSpec line_surface(double a, double dx) {
+  SurfaceSpec s;
+  s.outline = Outline::Line;
+  s.half_x = a / 2;
+  s.dx = dx;
+  return s;
+}
+
+SurfaceSpec rect_f_surface(double a, double b, double dx, double dy, std::int32_t focus, double F,
+                           double cp) {
+  SurfaceSpec s = rect_surface(a, b, dx, dy);
+  s.steps = Steps::Counted;
+  s.z_before_y = true;
+  s.focus = focus;
+  s.F = F;
+  s.ref_x = a;
+  s.ref_y = b;
+  s.ref_r = std::sqrt(a * a + b * b);
+  s.cp = cp;
+  return s;
+}
+
+SurfaceSpec circ_f_surface(double R, double dx, double dy, std::int32_t focus, double F,
+                           double cp) {
+  SurfaceSpec s = circ_surface(R, dx, dy);
+  s.z_before_y = true;
+  s.focus = focus;
+  s.F = F;
+  s.ref_x = s.ref_y = s.ref_r = R;
+  s.cp = cp;
+  return s;
+}
+
+CellKernel Piston::kernel(Isa isa) const {
+  const double strength = args.dx * args.dy * args.v;
+  return CellKernel(std::make_shared<const Surface>(surface),
+                    {args.dt, args.nt, args.v, args.cp, args.alpha, strength}, isa);
+}
+
+namespace {
+
+const char* const TOO_FINE_SIDES =
+    "Argument 3 holds cell sizes dx and dy too small for the piston sides!";
+const char* const TOO_FINE_RADIUS =
+    "Argument 3 holds cell sizes dx and dy too small for the radius!";
+
+void read_sides(const mxArray* const prhs[], const char* geometry_msg, double& a, double& b) {
+  const double* ab = check_vector(prhs[1], 2, 2, geometry_msg);
+  if (!std::isfinite(ab[0]) || !std::isfinite(ab[1]))
+    host_error("Argument 2 must hold finite piston sides!");
+  a = ab[0];
+  b = ab[1];
+}
+
+// R^2 must be finite too: a row's half-width is sqrt(R^2 - ys^2).
+double read_radius(const mxArray* const prhs[]) {
+  const double R = check_scalar(prhs[1], 2, "Argument 2 must be a scalar!");
+  if (!std::isfinite(R * R)) host_error("Argument 2 must hold a finite radius!");
+  return R;
+}
+
+// The focusing method (argument 6) and the focal distance (argument 7).
+void read_focus(const mxArray* const prhs[], std::int32_t& focus, double& F) {
+  if (!mxIsChar(prhs[5])) host_error("Argument 6 must be a string");
+  static const char* const methods[] = {"off", "x", "y", "xy", "x+y"};
+  const int k = match_option(prhs[5], methods, 5);
+  if (k < 0) host_error("Unknown focusing method!");
+  focus = FOCUS_OFF + k;
+  F = check_scalar(prhs[6], 7, "Argument 7 must be a scalar!");
+}
+
+// Arguments 1 to 5 of a rectangle, with its sides.
+Piston read_rect_sides(const mxArray* const prhs[], const char* geometry_msg, double& a,
+                       double& b) {
+  Piston p;
+  read_points(prhs, p.args);
+  read_sides(prhs, geometry_msg, a, b);
+  read_sampling(prhs, p.args);
+  if (Surface::too_fine(a, p.args.dx) || Surface::too_fine(b, p.args.dy))
+    host_error(TOO_FINE_SIDES);
+  read_delay_material(prhs, p.args);
+  return p;
+}
+
+}  // namespace
+
+Piston read_rect(const mxArray* const prhs[], const char* geometry_msg) {
+  double a, b;
+  Piston p = read_rect_sides(prhs, geometry_msg, a, b);
+  p.surface = rect_surface(a, b, p.args.dx, p.args.dy);
+  return p;
+}
+
+Piston read_circ(const mxArray* const prhs[]) {
+  Piston p;
+  read_points(prhs, p.args);
+  const double R = read_radius(prhs);
+  read_sampling(prhs, p.args);
+  if (Surface::too_fine(2 * R, p.args.dx) || Surface::too_fine(2 * R, p.args.dy))
+    host_error(TOO_FINE_RADIUS);
+  read_delay_material(prhs, p.args);
+  p.surface = circ_surface(R, p.args.dx, p.args.dy);
+  return p;
+}
+
+Piston read_line(const mxArray* const prhs[]) {
+  Piston p;
+  read_points(prhs, p.args);
+  const double a = check_scalar(prhs[1], 2, "Argument 2 must be a scalar!");
+  if (!std::isfinite(a)) host_error("Argument 2 must hold a finite length!");
+  read_sampling(prhs, p.args, Sides::X);
+  if (Surface::too_fine(a, p.args.dx))
+    host_error("Argument 3 holds a cell size dx too small for the line length!");
+  read_delay_material(prhs, p.args);
+  p.surface = line_surface(a, p.args.dx);
+  return p;
+}
+
+Piston read_rect_f(const mxArray* const prhs[]) {
+  double a, b;
+  Piston p = read_rect_sides(prhs, "Argument 2 must be a 2 element vector!", a, b);
+  std::int32_t focus;
+  double F;
+  read_focus(prhs, focus, F);
+  p.surface = rect_f_surface(a, b, p.args.dx, p.args.dy, focus, F, p.args.cp);
+  return p;
+}
+
+Piston read_circ_f(const mxArray* const prhs[]) {
+  Piston p = read_circ(prhs);
+  std::int32_t focus;
+  double F;
+  read_focus(prhs, focus, F);
+  p.surface = circ_f_surface(p.surface.half_x, p.args.dx, p.args.dy, focus, F, p.args.cp);
+  return p;
+}
+
+namespace {
+
+std::int32_t one_point(const SurfaceSpec& s, double x, double y, double z, double dx, double dy,
+                       double dt, std::int32_t nt, double delay, double v, double cp, double alpha,
+                       double* h, std::int32_t level) {
+  CellKernel k(std::make_shared<const Surface>(s), {dt, nt, v, cp, alpha, dx * dy * v});
+  return k(x, y, z, delay, h, level);
+}
+
+}  // namespace
+
+std::int32_t rect_kernel(double x, double y, double z, double a, double b, double dx, double dy,
+                         double dt, std::int32_t nt, double delay, double v, double cp,
+                         double alpha, double* h, std::int32_t level) {
+  return one_point(rect_surface(a, b, dx, dy), x, y, z, dx, dy, dt, nt, delay, v, cp, alpha, h,
+                   level);
+}
+
+std::int32_t circ_kernel(double x, double y, double z, double R, double dx, double dy, double dt,
+                         std::int32_t nt, double delay, double v, double cp, double alpha,
+                         double* h, std::int32_t level) {
+  return one_point(circ_surface(R, dx, dy), x, y, z, dx, dy, dt, nt, delay, v, cp, alpha, h, level);
+}
+
+std::int32_t line_kernel(double x, double y, double z, double a, double dx, double dy, double dt,
+                         std::int32_t nt, double delay, double v, double cp, double alpha,
+                         double* h, std::int32_t level) {
+  return one_point(line_surface(a, dx), x, y, z, dx, dy, dt, nt, delay, v, cp, alpha, h, level);
+}
+
+std::int32_t rect_f_kernel(double x, double y, double z, double a, double b, double dx, double dy,
+                           double dt, std::int32_t nt, double delay, double v, double cp,
+                           double alpha, std::int32_t focus, double F, double* h,
+                           std::int32_t level) {
+  return one_point(rect_f_surface(a, b, dx, dy, focus, F, cp), x, y, z, dx, dy, dt, nt, delay, v,
+                   cp, alpha, h, level);
+}
+
+std::int32_t circ_f_kernel(double x, double y, double z, double R, double dx, double dy, double dt,
+                           std::int32_t nt, double delay, double v, double cp, double alpha,
+                           std::int32_t focus, double F, double* h, std::int32_t level) {
+  return one_point(circ_f_surface(R, dx, dy, focus, F, cp), x, y, z, dx, dy, dt, nt, delay, v, cp,
+                   alpha, h, level);
+}
+
+}  // namespace vemba
