@@ -4,10 +4,11 @@
 #   bash ctrl_c.sh <path to octave-cli> <toolbox dir>
 #
 # Octave runs in a detached tmux session on a socket of its own, so no terminal is needed. For
-# vembarect, then vembarect_p on several threads: a call of many seconds is started, Ctrl-C is
-# sent after about 2 s, and the call must end with "CTRL-C pressed!" (each worker of the threaded
-# call saying it bails out) with the prompt back shortly after; short calls must then give the
-# results they gave before any interrupt. Last, Octave's own Ctrl-C must still stop a loop.
+# vembarect, then vembarect_p and vembacirc_p on several threads: a call of many seconds is
+# started, Ctrl-C is sent after about 2 s, and the call must end with "CTRL-C pressed!" (each
+# worker of a threaded call saying it bails out) with the prompt back shortly after; short calls
+# must then give the results they gave before any interrupt. Last, Octave's own Ctrl-C must still
+# stop a loop.
 # Exits 0 on success, 1 with the pane's text on failure, 2 for a bad command line.
 set -u
 
@@ -88,22 +89,35 @@ run "PS1('vemba>> '); more off; addpath('$q_toolbox'); printf('%s:%s\n', 'PATH',
 prompt='vemba>>'
 poll "$start_wait" shows "PATH:READY" || fail "Octave did not start or could not add the toolbox"
 
-# The long calls: 800 points facing a 10 x 10 mm piston of 2 um cells, some 0.1 s per point and
-# thread here, so that even the threaded call outlasts the 2 s many times over. The short calls
-# and their results before any interrupt.
+# The long calls: 800 points facing a 10 x 10 mm piston or a disc of radius 5 mm, of 2 um cells,
+# some 0.1 s per point and thread here, so that even the threaded calls outlast the 2 s many
+# times over. The short calls and their results before any interrupt.
 run "PL = [zeros(800, 2), 20 * ones(800, 1)]; args = {[10 10], [0.002 0.002 0.01 3000], 0, [1 1500 0]};"
+run "cargs = {5, [0.002 0.002 0.01 3000], 0, [1 1500 0]};"
 run "PS = [0 0 20; 3 0 20; 5 5 20; 12 0 20]; sargs = {[10 10], [0.05 0.05 0.01 2000], 0, [1 1500 0]};"
+run "csargs = {5, [0.05 0.05 0.01 2000], 0, [1 1500 0]};"
 run "hs = vembarect(PS, sargs{:}); hp = vembarect_p(PS, sargs{:}, 1); printf('%s:%s=%d\n', 'BASE', 'EQUAL', isequal(hs, hp));"
 check "BASE:EQUAL" "the short calls differ between the plug-ins before any interrupt"
-# On the axis the response is v * cp = 1500 m/s from the first arrival until the edge waves.
-run "printf('%s:%s=%d\n', 'BASE', 'PLATEAU', abs(median(hs(1340:1370, 1)) - 1500) < 15);"
-check "BASE:PLATEAU" "the short call's on-axis plateau is not v * cp"
+run "hc = vembacirc(PS, csargs{:}); hcp = vembacirc_p(PS, csargs{:}, 1); printf('%s:%s=%d\n', 'BASE', 'CEQUAL', isequal(hc, hcp));"
+check "BASE:CEQUAL" "the short calls differ between the circular plug-ins before any interrupt"
+# On the axis the response is v * cp = 1500 m/s from the first arrival until the edge waves
+# (at 13.4 us for the piston and 13.7 us for the disc).
+run "printf('%s:%s=%d\n', 'BASE', 'PLATEAU', all(abs(median([hs(1340:1370, 1), hc(1340:1370, 1)]) - 1500) < 15));"
+check "BASE:PLATEAU" "the short calls' on-axis plateau is not v * cp"
+run "short_ok = @() isequal(vembarect(PS, sargs{:}), hs) && isequal(vembarect_p(PS, sargs{:}, 3), hs) && isequal(vembacirc(PS, csargs{:}), hc) && isequal(vembacirc_p(PS, csargs{:}, 3), hc);"
 
-# interrupt <name> <call>: starts the long call, sends Ctrl-C after about 2 s, checks the error
-# and the prompt, then the short calls.
+# The slices of the 800 points among 4 workers.
+slices=("1 -> 200" "201 -> 400" "401 -> 600" "601 -> 800")
+bail_out() { echo "Thread for observation points $1 bailing out!"; }
+
+# interrupt <name> <call> [threaded]: starts the long call, sends Ctrl-C after about 2 s, checks
+# the error and the prompt (and with "threaded" one more bail-out line of each of the 4
+# workers), then the short calls.
 interrupt() {
-  local name=$1 call=$2 before
+  local name=$1 call=$2 threaded=${3:-} before slice i
+  local -a bailed=()
   before=$(count "CTRL-C pressed!")
+  for slice in "${slices[@]}"; do bailed+=("$(count "$(bail_out "$slice")")"); done
   run "printf('%s:%s\n', '$name', 'RUNNING'); h = $call; printf('%s:%s\n', '$name', 'FINISHED');"
   poll 10 shows "$name:RUNNING" || fail "$name: the long call did not start"
   sleep 2
@@ -113,20 +127,26 @@ interrupt() {
   (( $(count "CTRL-C pressed!") == before + 1 )) || fail "$name: no 'CTRL-C pressed!' after Ctrl-C"
   shows "error: $name: CTRL-C pressed!" || fail "$name: the interrupt is not $name's error"
   shows "$name:FINISHED" && fail "$name: the long call finished despite Ctrl-C"
-  run "printf('%s:%s=%d\n', '$name', 'SHORT', isequal(vembarect(PS, sargs{:}), hs) && isequal(vembarect_p(PS, sargs{:}, 3), hs));"
+  if [[ -n "$threaded" ]]; then
+    i=0
+    for slice in "${slices[@]}"; do
+      (( $(count "$(bail_out "$slice")") == bailed[i] + 1 )) \
+        || fail "$name: no 'bailing out' line of the worker for points $slice"
+      i=$((i + 1))
+    done
+  fi
+  run "printf('%s:%s=%d\n', '$name', 'SHORT', short_ok());"
   check "$name:SHORT" "$name: the short calls after the interrupt differ from before"
 }
 
 interrupt vembarect "vembarect(PL, args{:})"
 echo "ctrl_c: vembarect interrupted"
 
-interrupt vembarect_p "vembarect_p(PL, args{:}, 4)"
-# Each of the 4 workers leaves its slice of 200 points.
-for slice in "1 -> 200" "201 -> 400" "401 -> 600" "601 -> 800"; do
-  shows "Thread for observation points $slice bailing out!" \
-    || fail "vembarect_p: no 'bailing out' line of the worker for points $slice"
-done
+interrupt vembarect_p "vembarect_p(PL, args{:}, 4)" threaded
 echo "ctrl_c: vembarect_p interrupted"
+
+interrupt vembacirc_p "vembacirc_p(PL, cargs{:}, 4)" threaded
+echo "ctrl_c: vembacirc_p interrupted"
 
 # The calls gave Octave its signal handlers back: Ctrl-C still stops a loop of Octave's own.
 run "tic; while (toc < 30) end; printf('%s:%s\n', 'LOOP', 'FINISHED');"
