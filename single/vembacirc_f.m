@@ -59,7 +59,7 @@
 ##  Refused arguments (besides wrong counts and shapes)
 ##    "Argument N must be a double matrix!"  a numeric argument of another class (single,
 ##               integer, logical, sparse, char, cell ...).
-##    "Argument 2 must hold a finite radius!"  R is Inf or NaN.
+##    "Argument 2 must hold a finite radius!"  R is Inf or NaN, or so large that R^2 overflows.
 ##    "Argument 3 must hold positive finite cell sizes dx and dy!"
 ##    "Argument 3 holds cell sizes dx and dy too small for the radius!"  more than 2^50 cells
 ##               across the disc, a loop that would not end.
