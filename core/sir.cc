@@ -1,6 +1,7 @@
 #include "sir.h"
 
 #include <cmath>
+#include <string>
 
 namespace vemba {
 
@@ -38,6 +39,21 @@ std::int32_t read_level_at(int nrhs, const mxArray* const prhs[], int pos,
                            const char* not_string_msg) {
   if (nrhs < pos) return ERR_STOP;
   return read_error_level(prhs[pos - 1], not_string_msg, "Unknown error level!");
+}
+
+Threading read_threading(int nrhs, const mxArray* const prhs[], int pos,
+                         const char* unknown_level_msg) {
+  const std::string arg = "Argument " + std::to_string(pos);
+  const std::string scalar = arg + " must be a scalar!";
+  const std::string least = arg + " must be larger or equal to 1 (min number of CPUs)!";
+  Threading t;
+  t.cpus = check_cpus(prhs[pos - 1], pos, scalar.c_str(), least.c_str());
+  t.level = ERR_STOP;
+  if (nrhs > pos) {
+    const std::string not_string = "Argument " + std::to_string(pos + 1) + " must be a string";
+    t.level = read_error_level(prhs[pos], not_string.c_str(), unknown_level_msg);
+  }
+  return t;
 }
 
 }  // namespace vemba

@@ -34,6 +34,16 @@ void read_delay_material(const mxArray* const prhs[], SirArgs& args);
 std::int32_t read_level_at(int nrhs, const mxArray* const prhs[], int pos,
                            const char* not_string_msg);
 
+// A threaded plug-in's CPU argument at position pos ("Argument <pos> must be a scalar!",
+// "Argument <pos> must be larger or equal to 1 (min number of CPUs)!") and the optional error
+// level after it ("Argument <pos + 1> must be a string", then unknown_level_msg).
+struct Threading {
+  std::int32_t cpus;
+  std::int32_t level;
+};
+Threading read_threading(int nrhs, const mxArray* const prhs[], int pos,
+                         const char* unknown_level_msg = "Unknown error level!");
+
 // The texts of the interrupt guard that differ between plug-ins: the serial ones print two blanks
 // before "signal" when the SIGTERM handler cannot be installed, the threaded ones one.
 struct GuardTexts {

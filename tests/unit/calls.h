@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "standalone.h"
@@ -61,6 +65,25 @@ inline std::vector<double> run_ok(const std::string& name, const Inputs& in, int
 inline bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
   return a.size() == b.size() &&
          (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+// Runs the call while another thread asks for an interrupt 150 ms after the call started: by
+// raising SIGINT (the guard's handler runs on that thread) or as an interactive host's Ctrl-C.
+inline standalone::Call interrupted_call(const std::string& name, const Inputs& in,
+                                         bool by_signal) {
+  std::atomic<bool> done{false};
+  std::thread user([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    if (done) return;
+    if (by_signal)
+      std::raise(SIGINT);
+    else
+      standalone::request_interrupt();
+  });
+  standalone::Call c = standalone::call(name, 1, in.list());
+  done = true;
+  user.join();
+  return c;
 }
 
 }  // namespace testing_calls

@@ -16,6 +16,7 @@ namespace {
 using standalone::Array;
 using standalone::Class;
 using testing_calls::Inputs;
+using testing_calls::interrupted_call;
 using testing_calls::run_ok;
 using testing_calls::same_bits;
 
@@ -299,6 +300,27 @@ TEST(Pistons, OutOfBoundsCellsAreReportedPerLevelInEveryPlugin) {
     const standalone::Call stop = standalone::call(p.name, 2, in.list());
     EXPECT_TRUE(stop.failed);
     EXPECT_EQ(stop.error, "");
+  }
+}
+
+TEST(Pistons, AnInterruptEndsAPointOfAnEnormousSurface) {
+  // 1 um cells: over 10^9 cells a point, far more than any table holds, all in bounds.
+  for (const Plugin& p : PLUGINS) {
+    std::vector<double> geometry = p.geometry;
+    for (double& g : geometry) g *= 4;
+    Inputs in({0, 1, 2, 3, 0, 0, 0, 0, 40, 40, 40, 40}, geometry, {0.001, 0.001, 0.01, 8000}, {0},
+              {1, 1500, 0});
+    if (p.name.rfind("vembaline", 0) == 0) in.set(2, standalone::row({1e-8, 1, 0.01, 8000}));
+    if (p.focused) in.add(standalone::text("x+y")).add(standalone::scalar(30));
+    if (p.threaded) in.add(standalone::scalar(4));
+    const standalone::Call c = interrupted_call(p.name, in, false);
+    EXPECT_EQ(c.error, "CTRL-C pressed!\n") << p.name;
+    if (p.threaded) {
+      EXPECT_NE(c.console.find("Thread for observation points 4 -> 4 bailing out!\n"),
+                std::string::npos)
+          << p.name;
+    }
+    EXPECT_FALSE(run_ok(p.name, good(p)).empty()) << "the next call runs";
   }
 }
 

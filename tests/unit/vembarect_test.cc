@@ -20,6 +20,7 @@ namespace {
 using standalone::Array;
 using standalone::Class;
 using testing_calls::Inputs;
+using testing_calls::interrupted_call;
 using testing_calls::run_ok;
 using testing_calls::same_bits;
 
@@ -365,23 +366,6 @@ TEST(VembarectP, AFailedThreadStartJoinsTheStartedThreadsAndRaises) {
   EXPECT_TRUE(c.failed);
   EXPECT_EQ(c.error, "Error when creating a new thread!\n");
   EXPECT_FALSE(run_ok("vembarect_p", in).empty());
-}
-
-// Runs the call while another thread asks for an interrupt once the call has started.
-standalone::Call interrupted_call(const std::string& name, const Inputs& in, bool by_signal) {
-  std::atomic<bool> done{false};
-  std::thread user([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    if (done) return;
-    if (by_signal)
-      std::raise(SIGINT);  // the handler runs on this thread and clears the running flag
-    else
-      standalone::request_interrupt();
-  });
-  standalone::Call c = standalone::call(name, 1, in.list());
-  done = true;
-  user.join();
-  return c;
 }
 
 // Far more cells than can be done before the interrupt: 4e4 cells per row, 4e4 rows, per point,
