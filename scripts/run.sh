@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the toolbox and then runs the demo ("demo"), the whole test suite ("test") or the
-# benchmarks ("bench"). Installs the Debian packages it needs when any is missing (as root).
+# benchmarks ("bench", further arguments going to the benchmark, e.g. --benchmark_filter=vembacirc).
+# Installs the Debian packages it needs when any is missing (as root).
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -39,7 +40,7 @@ case "$what" in
     ctest --test-dir "$build" --output-on-failure --timeout 900 -j "$jobs"
     ;;
   bench)
-    "$build/bench_sir"
+    "$build/bench_sir" "${@:2}"
     ;;
   *)
     echo "usage: $0 demo|test|bench" >&2
