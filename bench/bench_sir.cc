@@ -7,6 +7,10 @@
 //   vembaline     line of a = 10 mm, dx = 0.0005 mm (20,000 segments), dy = 0.05 mm
 //   vembarect_f   the vembarect piston focused "xy" at F = 30 mm
 //   vembacirc_f   the vembacirc disc focused "xy" at F = 30 mm
+//   long          each of the five with cells 5 times finer (dx = dy = 0.01 mm, the line's dx =
+//                 0.0001 mm): 25 times the cells for the same output, so that creating and
+//                 paging in the output matrix does not dominate; the twins are held against
+//                 independent processes on these, and for information on the others too.
 //   attenuated    the 10 x 10 mm piston with dx = dy = 0.5 mm (20 x 20 cells), 10 points on that
 //                 line, alpha = 0.5 dB/(cm MHz): vembarect.
 //
@@ -89,6 +93,22 @@ const std::vector<Workload> kFamilies = {
     {"vembacirc_f", "disc_R5mm_xy_F30mm_dx0.05mm_dt0.01us_nt4000_1000pts", Kind::CircF, 5, 0, 0.05,
      0.05, 0.01, 4000, 1000, 0, 30},
 };
+// The same surfaces in cells 5 times finer (25 times the cells for the same output): the
+// workload on which the twins are held against independent processes, long enough per output
+// sample that creating and paging in the output matrix does not dominate.
+std::vector<Workload> long_workloads() {
+  std::vector<Workload> v = kFamilies;
+  for (Workload& w : v) {
+    const std::string from = w.kind == Kind::Line ? "dx0.0005mm" : "dx0.05mm";
+    const std::string to = w.kind == Kind::Line ? "dx0.0001mm" : "dx0.01mm";
+    w.label.replace(w.label.find(from), from.size(), to);
+    w.dx = w.kind == Kind::Line ? 0.0001 : 0.01;
+    if (w.kind != Kind::Line) w.dy = 0.01;
+  }
+  return v;
+}
+const std::vector<Workload> kLong = long_workloads();
+
 // The vembarect piston with coarser cells, fewer points and attenuation.
 Workload attenuated() {
   Workload w = kFamilies[0];
@@ -369,11 +389,21 @@ int main(int argc, char** argv) {
           benchmark::RegisterBenchmark((w.plugin + "_p_" + threads_name(n) + "/" + w.label).c_str(),
                                        [wp, n](benchmark::State& s) { run(s, *wp, n); }));
     }
-    benchmark::RegisterBenchmark((w.plugin + procs + w.label).c_str(),
-                                 [wp, cores](benchmark::State& s) { processes(s, *wp, cores); })
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
+  }
+  // Every twin on all cores against as many independent serial processes, on both workloads.
+  for (const std::vector<Workload>* list : {&kFamilies, &kLong}) {
+    for (const Workload& w : *list) {
+      const Workload* wp = &w;
+      if (list == &kLong)
+        timed(benchmark::RegisterBenchmark(
+            (w.plugin + "_p_" + threads_name(cores) + "/" + w.label).c_str(),
+            [wp, cores](benchmark::State& s) { run(s, *wp, cores); }));
+      benchmark::RegisterBenchmark((w.plugin + procs + w.label).c_str(),
+                                   [wp, cores](benchmark::State& s) { processes(s, *wp, cores); })
+          ->UseManualTime()
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   timed(benchmark::RegisterBenchmark(("vembarect_serial_attenuated/" + kAttenuated.label).c_str(),
                                      [](benchmark::State& s) { run(s, kAttenuated, 0); }));
@@ -406,15 +436,18 @@ int main(int argc, char** argv) {
     std::printf("%-14s %12s %12s %14s\n", w.plugin.c_str(), figure(s).c_str(), figure(p).c_str(),
                 ratio(s, p).c_str());
   }
-  std::printf(
-      "\nAll %d cores, cells/s: the threaded twin against %d independent serial processes\n", cores,
-      cores);
-  std::printf("%-14s %12s %12s %14s\n", "twin", "twin", "processes", "twin/processes");
-  for (const Workload& w : kFamilies) {
-    const double t = rate(w.plugin + "_p_" + threads_name(cores) + "/" + w.label);
-    const double p = rate(w.plugin + procs + w.label);
-    std::printf("%-14s %12s %12s %14s\n", (w.plugin + "_p").c_str(), figure(t).c_str(),
-                figure(p).c_str(), ratio(t, p).c_str());
+  for (const std::vector<Workload>* list : {&kLong, &kFamilies}) {
+    std::printf(
+        "\nAll %d cores, cells/s: the threaded twin against %d independent serial processes, %s\n",
+        cores, cores,
+        list == &kLong ? "cells of 0.01 mm (line 0.0001 mm)" : "cells of 0.05 mm (line 0.0005 mm)");
+    std::printf("%-14s %12s %12s %14s\n", "twin", "twin", "processes", "twin/processes");
+    for (const Workload& w : *list) {
+      const double t = rate(w.plugin + "_p_" + threads_name(cores) + "/" + w.label);
+      const double p = rate(w.plugin + procs + w.label);
+      std::printf("%-14s %12s %12s %14s\n", (w.plugin + "_p").c_str(), figure(t).c_str(),
+                  figure(p).c_str(), ratio(t, p).c_str());
+    }
   }
   return 0;
 }

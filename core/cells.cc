@@ -268,7 +268,20 @@ __attribute__((target("avx2"), always_inline)) inline std::size_t blocks(
       all &= four_cells<Quick, Delayed>(v, xs + k + 4 * u, Delayed ? tau + k + 4 * u : nullptr,
                                         a + 4 * u, i + 4 * u);
     if (all == 0xF) {
-      for (int l = 0; l < 4 * U; ++l) h[i[l]] += a[l];
+      // Neighbouring cells often land in one sample: their run is summed in a register, in cell
+      // order, so that the column sees the same additions without waiting on its own stores.
+      std::int32_t at = i[0];
+      double sum = h[at] + a[0];
+      for (int l = 1; l < 4 * U; ++l) {
+        if (i[l] == at) {
+          sum = sum + a[l];
+        } else {
+          h[at] = sum;
+          at = i[l];
+          sum = h[at] + a[l];
+        }
+      }
+      h[at] = sum;
       continue;
     }
     const std::int32_t res = row_scalar(c, xs + k, Delayed ? tau + k : nullptr, 4 * U, stop);
