@@ -1,37 +1,49 @@
-// libFuzzer target: the rectangular piston plug-ins called through the standalone host with
-// argument lists built from the fuzzer's bytes, checking what every call must keep.
+// libFuzzer target: every entry of the standalone host (the rectangular, circular, line and
+// focused pistons, serial and threaded, and vemba_apodwin) called with argument lists built from
+// the fuzzer's bytes, checking what every call must keep.
 //
 // Input layout (bytes are read from the front; a missing byte reads as 0, and 0 everywhere picks
 // the first, ordinary choice, so that an empty input is a valid one-point vembarect call):
-//   h0         bit 0: entry (0 vembarect, 1 vembarect_p); bits 1-2: nlhs (0..3); bit 3: when the
-//              arguments are valid and the work small, also run them through the other entry and at
-//              the ignore level, and compare; bits 4-5: argument count (0: without the error level,
-//              1 and 3: with it, 2: the next byte % 10).
-//   h1         % 8: the CPU count given to vembarect_p when a vembarect call is compared.
-//   arguments  one after another, each starting with its kind (% 11): 0 the ordinary layout of
-//              its position (a double matrix, or a text at the error level), 1 a double matrix of
-//              any dimensions, 2 complex, 3 single, 4 int32, 5 logical, 6 char, 7 cell, 8 struct,
-//              9 sparse, 10 an option text. Dimensions and values follow (see read_arg); values
-//              come from a palette for the position (a piston of a few mm, dx 0.1..2 mm, dt
-//              0.01..0.1 us, nt up to a few thousand, cp 1500), from a palette of awkward numbers
-//              (NaN, +-Inf, 1e300, 2^31, 2^53, tiny, -0, ...), as small numbers or as raw bytes.
+//   h0         % 11: the entry, in the order of the table of plug-ins below (0 vembarect,
+//              1 vembarect_p, 2 vembacirc, 3 vembacirc_p, 4 vembaline, 5 vembaline_p,
+//              6 vembarect_f, 7 vembarect_f_p, 8 vembacirc_f, 9 vembacirc_f_p, 10 vemba_apodwin).
+//   h1         bits 0-1: nlhs (0..3); bit 2: when the arguments are valid and the work small, also
+//              run them through the twin entry (serial <-> threaded) and at the ignore level, and
+//              compare; bits 3-4: argument count (0: without the error level, 1 and 3: with it,
+//              2: the next byte % 10); bits 5-7: the CPU count given to the threaded twin of a
+//              serial call that is compared (1, 2, 3, 4, 7, 16, 2.7, 1e9).
+//   arguments  one after another in the entry's order, each starting with its kind (% 11): 0 the
+//              ordinary layout of its position (a double matrix, or a text for a focusing method,
+//              an error level or an apodization name), 1 a double matrix of any dimensions,
+//              2 complex, 3 single, 4 int32, 5 logical, 6 char, 7 cell, 8 struct, 9 sparse, 10 an
+//              option text. Dimensions and values follow (see read_arg); values come from a
+//              palette for the position (a piston of a few mm, a radius, a line length, dx 0.1..2
+//              mm, dt 0.01..0.1 us, nt up to a few thousand, cp 1500, a focal distance, a window
+//              length, an apodization parameter), from a palette of awkward numbers (NaN, +-Inf,
+//              1e300, 2^31, 2^53, tiny, -0, ...), as small numbers or as raw bytes. Texts are the
+//              position's keywords, their mutants (letter case, a NUL and bytes after it, padded
+//              or repeated to 39, 40, 55, 56 characters and more, a blank before or after, a
+//              letter less or more), raw bytes, or the keyword of another position.
 //
-// Every call is held to what the help texts and the frame promise, and the target traps when it
-// is not: a failed call leaves no outputs and an error text of a line or two; wrong argument
-// counts, too many outputs, non-double arguments and unknown error levels fail with their texts,
-// other invalid arguments with a text about the first one wrong, and valid arguments never fail
-// but by a stop (an empty error after its out-of-bounds line) or an interrupt; a successful call
-// gives an nt x no real double matrix and, for nlhs = 2, an error value in {0, -2, -3} that
-// agrees with the level and with what was printed; an interrupt is reported exactly when it was
-// asked for and taken. On the compared inputs, vembarect and vembarect_p (any CPU count) both
-// succeed or both fail, with the same bits and the same warnings, the ignore level gives the same
-// matrix, and a lossless call gives the bits and the warnings of the model computed here cell by
-// cell.
+// Every SIR call is held to what the help texts and the frame promise, and the target traps when
+// it is not: a failed call leaves no outputs and an error text of a line or two; wrong argument
+// counts, too many outputs, non-double arguments, arguments of the wrong shape, geometry that is
+// not finite, cells too small for the geometry, unknown focusing methods and unknown error levels
+// fail with their exact texts; valid arguments never fail but by a stop (an empty error after its
+// out-of-bounds line) or an interrupt; a successful call gives an nt x no real double matrix and,
+// for nlhs = 2, an error value in {0, -2, -3} that agrees with the level and with what was
+// printed; an interrupt is reported exactly when it was asked for and taken. On the compared
+// inputs, the serial and the threaded twin (any CPU count) both succeed or both fail, with the
+// same bits and the same warnings, the ignore level gives the same matrix, and a lossless call
+// gives the bits and the warnings of the model computed here cell by cell for its family.
+// vemba_apodwin fails with the exact text of the first wrong argument and otherwise gives an
+// n x 1 column with the bits of the window formula of its help text.
 //
-// Each call is bounded: inputs whose SIR matrix would exceed 2^22 samples, that would start more
-// than 128 threads, or whose attenuated pulses exceed 2^21 samples (one pulse is made between two
-// looks at the interrupt flag) are skipped; a watchdog thread asks for an interrupt 100 ms into
-// every call.
+// Each call is bounded: inputs whose SIR matrix or window would exceed 2^22 samples, that would
+// start more than 128 threads, or whose attenuated pulses exceed 2^21 samples (one pulse is made
+// between two looks at the interrupt flag) are skipped; a watchdog thread asks for an interrupt
+// 100 ms into every call. Twin and model runs are only made on at most 2^18 cells over all points
+// (a disc counts pi R^2 / (dx dy) cells and its rows), with their pulses when attenuated.
 //
 // Set VEMBA_FUZZ_TRACE=1 to print each call and its outcome to stderr (for reproducers).
 #include <algorithm>
@@ -59,6 +71,8 @@ using standalone::Class;
 constexpr double kMaxSamples = 4194304.0;  // 2^22: largest SIR matrix a run may ask for
 constexpr double kMaxThreads = 128;
 constexpr double kAttenuatedBetweenPolls = 2097152.0;  // samples of a pulse between two polls
+constexpr double kTwinCells = 262144;                  // 2^18 cells over all points
+constexpr double kMaxWindow = 16777216;                // 2^24: the longest window made
 constexpr std::size_t kMaxElements = 65536;            // per fuzzed argument
 const std::chrono::milliseconds kWatchdog(100);
 const char kCtrlC[] = "CTRL-C pressed!\n";
@@ -72,6 +86,210 @@ bool trace_enabled() {
   std::fprintf(stderr, "fuzz_sir: invariant broken: %s\n", what.c_str());
   std::fflush(stderr);
   __builtin_trap();
+}
+
+// --- The plug-ins.
+
+// The role of an argument position.
+enum class Pos {
+  Points,    // no x 3 observation points
+  Sides,     // [a b]
+  Radius,    // R
+  Length,    // a, the line's length
+  Sampling,  // [dx dy dt nt]
+  Delay,
+  Material,  // [v cp alpha]
+  Method,    // the focusing method
+  Focal,     // F
+  Cpus,
+  Level,    // the optional error level
+  Window,   // the apodization name
+  Samples,  // the window length n
+  Param,    // the apodization parameter
+  Extra,    // beyond the entry's arguments
+};
+
+enum class Family { Rect, Disc, Line, RectF, DiscF, Window };
+
+struct Plugin {
+  const char* name;
+  const char* twin;  // the serial or threaded twin; none for vemba_apodwin
+  Family family;
+  std::vector<Pos> args;  // in argument order, the optional error level last
+  int max_out;
+  const char* in_msg;
+  const char* out_msg;
+  const char* shape_msg;     // argument 2 of another shape
+  const char* finite_msg;    // argument 2 not finite
+  const char* too_fine_msg;  // argument 3 with cells too small for argument 2
+
+  bool focused() const { return family == Family::RectF || family == Family::DiscF; }
+  bool disc() const { return family == Family::Disc || family == Family::DiscF; }
+  // The index of the CPU count, or -1.
+  int cpus_at() const {
+    for (std::size_t k = 0; k < args.size(); ++k)
+      if (args[k] == Pos::Cpus) return static_cast<int>(k);
+    return -1;
+  }
+  bool threaded() const { return cpus_at() >= 0; }
+  bool optional_level() const { return args.back() == Pos::Level; }
+  std::size_t required() const { return optional_level() ? args.size() - 1 : args.size(); }
+};
+
+const char kSidesFinite[] = "Argument 2 must hold finite piston sides!";
+const char kSidesTooFine[] =
+    "Argument 3 holds cell sizes dx and dy too small for the piston sides!";
+const char kRadiusFinite[] = "Argument 2 must hold a finite radius!";
+const char kRadiusTooFine[] = "Argument 3 holds cell sizes dx and dy too small for the radius!";
+const char kScalar2[] = "Argument 2 must be a scalar!";
+
+using P = Pos;
+const std::vector<Plugin>& plugins() {
+  static const std::vector<Plugin> table{
+      {"vembarect",
+       "vembarect_p",
+       Family::Rect,
+       {P::Points, P::Sides, P::Sampling, P::Delay, P::Material, P::Level},
+       2,
+       "vembarect requires 5 or 6 input arguments!",
+       "Too many output arguments for vembarect !",
+       "Argument 2 must be a vector of length 2!",
+       kSidesFinite,
+       kSidesTooFine},
+      {"vembarect_p",
+       "vembarect",
+       Family::Rect,
+       {P::Points, P::Sides, P::Sampling, P::Delay, P::Material, P::Cpus, P::Level},
+       2,
+       "vembarect_p requires 6 or 7 input arguments!",
+       "Too many output arguments for vembarect_p !",
+       "Argument 2 must be a vector of length 2!",
+       kSidesFinite,
+       kSidesTooFine},
+      {"vembacirc",
+       "vembacirc_p",
+       Family::Disc,
+       {P::Points, P::Radius, P::Sampling, P::Delay, P::Material, P::Level},
+       2,
+       "vembacirc requires 5 or 6 input arguments!",
+       "Too many output arguments for vembacirc!",
+       kScalar2,
+       kRadiusFinite,
+       kRadiusTooFine},
+      {"vembacirc_p",
+       "vembacirc",
+       Family::Disc,
+       {P::Points, P::Radius, P::Sampling, P::Delay, P::Material, P::Cpus, P::Level},
+       2,
+       "vembacirc_p requires 6 or 7 input arguments!",
+       "Too many output arguments for vembacirc_p!",
+       kScalar2,
+       kRadiusFinite,
+       kRadiusTooFine},
+      {"vembaline",
+       "vembaline_p",
+       Family::Line,
+       {P::Points, P::Length, P::Sampling, P::Delay, P::Material, P::Level},
+       2,
+       "vembaline requires 5 or 6 input arguments!",
+       "Too many output arguments for vembaline!",
+       kScalar2,
+       "Argument 2 must hold a finite length!",
+       "Argument 3 holds a cell size dx too small for the line length!"},
+      {"vembaline_p",
+       "vembaline",
+       Family::Line,
+       {P::Points, P::Length, P::Sampling, P::Delay, P::Material, P::Cpus, P::Level},
+       2,
+       "vembaline_p requires 6 or 7 input arguments!",
+       "Too many output arguments for vembaline_p!",
+       kScalar2,
+       "Argument 2 must hold a finite length!",
+       "Argument 3 holds a cell size dx too small for the line length!"},
+      {"vembarect_f",
+       "vembarect_f_p",
+       Family::RectF,
+       {P::Points, P::Sides, P::Sampling, P::Delay, P::Material, P::Method, P::Focal, P::Level},
+       2,
+       "vembarect_f requires 7 or 8 input arguments!",
+       "Too many output arguments for vembarect_f!",
+       "Argument 2 must be a 2 element vector!",
+       kSidesFinite,
+       kSidesTooFine},
+      // The threaded focused twins name their serial plug-in in some count texts.
+      {"vembarect_f_p",
+       "vembarect_f",
+       Family::RectF,
+       {P::Points, P::Sides, P::Sampling, P::Delay, P::Material, P::Method, P::Focal, P::Cpus,
+        P::Level},
+       2,
+       "vembarect_f_p requires 8 or 9 input arguments!",
+       "Too many output arguments for vembarect_f!",
+       "Argument 2 must be a 2 element vector!",
+       kSidesFinite,
+       kSidesTooFine},
+      {"vembacirc_f",
+       "vembacirc_f_p",
+       Family::DiscF,
+       {P::Points, P::Radius, P::Sampling, P::Delay, P::Material, P::Method, P::Focal, P::Level},
+       2,
+       "vembacirc_f requires 7 or 8 input arguments!",
+       "Too many output arguments for vembacirc_f!",
+       kScalar2,
+       kRadiusFinite,
+       kRadiusTooFine},
+      {"vembacirc_f_p",
+       "vembacirc_f",
+       Family::DiscF,
+       {P::Points, P::Radius, P::Sampling, P::Delay, P::Material, P::Method, P::Focal, P::Cpus,
+        P::Level},
+       2,
+       "vembacirc_f requires 8 or 9 input arguments!",
+       "Too many output arguments for vembacirc_f!",
+       kScalar2,
+       kRadiusFinite,
+       kRadiusTooFine},
+      {"vemba_apodwin",
+       nullptr,
+       Family::Window,
+       {P::Window, P::Samples, P::Param},
+       1,
+       "vemba_apodwin requires three input arguments!",
+       "vemba_apodwin requires one output argument!",
+       "",
+       "",
+       ""},
+  };
+  return table;
+}
+
+const Plugin& plugin_named(const std::string& name) {
+  for (const Plugin& p : plugins())
+    if (name == p.name) return p;
+  broken("no plug-in " + name + " in the table");
+}
+
+// The keywords of the text positions.
+const std::vector<std::string> kLevels{"stop", "warn", "ignore"};
+const std::vector<std::string> kMethods{"off", "x", "y", "xy", "x+y"};
+const std::vector<std::string> kWindows{"off",    "triangle", "gauss", "raised",
+                                        "simply", "clamped",  "ud"};
+// Texts of no position, or of another one.
+const std::vector<std::string> kForeign{
+    "stop", "warn",     "ignore", "off",      "x",      "y",       "xy",
+    "x+y",  "triangle", "gauss",  "raised",   "simply", "clamped", "ud",
+    "xy+",  "offf",     "X",      "Triangle", "Stop",   "",        "x-y",
+    "yx",   "of",       "gaus",   "clamped ", "x+y+",   "none",    "user"};
+
+const std::vector<std::string>& keywords(Pos pos) {
+  switch (pos) {
+    case Pos::Method:
+      return kMethods;
+    case Pos::Window:
+      return kWindows;
+    default:
+      return kLevels;
+  }
 }
 
 // --- The fuzzer's bytes.
@@ -99,13 +317,32 @@ class Bytes {
 
 // --- Values.
 
-enum class Role { X, Y, Z, Side, Cell, Dt, Nt, Delay, Velocity, Speed, Alpha, Cpus, Generic };
+enum class Role {
+  X,
+  Y,
+  Z,
+  Side,
+  Radius,
+  Cell,
+  Dt,
+  Nt,
+  Delay,
+  Velocity,
+  Speed,
+  Alpha,
+  Focal,
+  Cpus,
+  Samples,
+  Param,
+  Generic
+};
 
 const std::vector<double>& palette(Role r) {
   static const std::vector<double> x{0, 5, -5, 10, -15, 15, 2.5, 1, -1, 0.1, 3.3, -7.5};
   static const std::vector<double> y{0, 2, -2, 5, 0.5, 10, -1};
   static const std::vector<double> z{30, 20, 10, 5, 1, 0.1, 0, -30, 50, 100, 2};
   static const std::vector<double> side{10, 5, 2, 1, 0.5, 3, 20, 0.1, 7.3, 12.5};
+  static const std::vector<double> radius{5, 2.5, 1, 10, 0.5, 0.1, 3, 7.3, 0.25, 12.5, 20, -5};
   static const std::vector<double> cell{0.5, 0.25, 1, 2, 0.1, 0.2, 0.05, 0.3, 0.7, 1.5, 0.125};
   static const std::vector<double> dt{0.01, 0.02, 0.05, 0.1, 0.025, 0.001, 1, 0.04};
   static const std::vector<double> nt{4000, 2000, 1000, 500, 100, 10, 1, 0, 3000, 4096, 1500, 2.9};
@@ -113,7 +350,12 @@ const std::vector<double>& palette(Role r) {
   static const std::vector<double> velocity{1, 0.5, 2, -1, 0.01, 0};
   static const std::vector<double> speed{1500, 1540, 1480, 343, 3000, 1500.5};
   static const std::vector<double> alpha{0, 0, 0, 0.5, 1, 0.1, 5, 0, -0.5};
+  static const std::vector<double> focal{20, 30, 10, 50, 0, 5, -20, 100, 1, 0.001, 15, 25};
   static const std::vector<double> cpus{1, 2, 3, 4, 8, 16, 0, 0.9, 2.7, 1e6, 1.5, 7};
+  static const std::vector<double> samples{4,        0,        1,    2,     2.9, 5,  64,
+                                           100,      1000,     -0.5, 7,     3,   10, 4096,
+                                           16777216, 16777217, -1,   65536, 33,  1e6};
+  static const std::vector<double> param{0, 1, 2, 0.5, -1, 10, 0.1, 3, -0.5, 0.25};
   static const std::vector<double> generic{0, 1, 2, 3, 4, -1, 0.5, 10, 100, 1500, 0.01, 30};
   switch (r) {
     case Role::X:
@@ -124,6 +366,8 @@ const std::vector<double>& palette(Role r) {
       return z;
     case Role::Side:
       return side;
+    case Role::Radius:
+      return radius;
     case Role::Cell:
       return cell;
     case Role::Dt:
@@ -138,14 +382,19 @@ const std::vector<double>& palette(Role r) {
       return speed;
     case Role::Alpha:
       return alpha;
+    case Role::Focal:
+      return focal;
     case Role::Cpus:
       return cpus;
+    case Role::Samples:
+      return samples;
+    case Role::Param:
+      return param;
     case Role::Generic:
       break;
   }
   return generic;
 }
-
 const std::vector<double>& awkward() {
   static const std::vector<double> v{std::nan(""),
                                      INFINITY,
@@ -202,7 +451,6 @@ double value(Bytes& in, Role role) {
 
 // --- Arguments.
 
-enum class Pos { Points, Sides, Sampling, Delay, Material, Cpus, Level, Extra };
 enum class Kind { Double, Complex, Single, Int32, Logical, Char, Cell, Struct, Sparse, Text };
 
 const char* kind_name(Kind k) {
@@ -230,10 +478,36 @@ struct Arg {
   bool vector_of(std::size_t n) const {
     return (rows() == n && cols() == 1) || (rows() == 1 && cols() == n);
   }
+  // What the entry reads of it, without the host array.
+  Arg description() const {
+    Arg a;
+    a.kind = kind;
+    a.dims = dims;
+    a.re = re;
+    a.text = text;
+    return a;
+  }
 };
 
+Arg scalar_arg(double value) {
+  Arg a;
+  a.dims = {1, 1};
+  a.re = {value};
+  a.array = standalone::scalar(value);
+  return a;
+}
+
+Arg text_arg(const std::string& s) {
+  Arg a;
+  a.kind = Kind::Text;
+  a.text = s;
+  a.dims = {1, static_cast<mwSize>(s.size())};
+  a.array = standalone::text(s);
+  return a;
+}
+
 struct Input {
-  bool parallel = false;
+  const Plugin* plugin = nullptr;
   int nlhs = 0;
   bool twin = false;
   double twin_cpus = 1;
@@ -295,15 +569,24 @@ Role element_role(Pos pos, std::size_t j, std::size_t rows) {
       return c == 0 ? Role::X : c == 1 ? Role::Y : c == 2 ? Role::Z : Role::Generic;
     }
     case Pos::Sides:
+    case Pos::Length:
       return Role::Side;
+    case Pos::Radius:
+      return Role::Radius;
     case Pos::Sampling:
       return j < 2 ? Role::Cell : j == 2 ? Role::Dt : j == 3 ? Role::Nt : Role::Generic;
     case Pos::Delay:
       return Role::Delay;
     case Pos::Material:
       return j == 0 ? Role::Velocity : j == 1 ? Role::Speed : j == 2 ? Role::Alpha : Role::Generic;
+    case Pos::Focal:
+      return Role::Focal;
     case Pos::Cpus:
       return Role::Cpus;
+    case Pos::Samples:
+      return Role::Samples;
+    case Pos::Param:
+      return Role::Param;
     default:
       return Role::Generic;
   }
@@ -350,31 +633,35 @@ std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count
   return v;
 }
 
-std::string option_text(Bytes& in) {
-  static const char* const keywords[] = {"stop", "warn", "ignore"};
+// A text for a position: one of its keywords, a mutant of one, raw bytes, or another text.
+std::string option_text(Bytes& in, Pos pos) {
+  const std::vector<std::string>& words = keywords(pos);
+  const auto word = [&] { return words[in.byte() % words.size()]; };
   const int mode = in.byte() % 8;
   switch (mode) {
     case 0:
-      return keywords[in.byte() % 3];
+      return word();
     case 1: {
-      std::string s = keywords[in.byte() % 3];
+      std::string s = word();
       const std::uint8_t flips = in.byte();
       for (std::size_t i = 0; i < s.size() && i < 8; ++i)
         if ((flips >> i) & 1) s[i] = static_cast<char>(s[i] ^ 0x20);
       return s;
     }
     case 2: {
-      std::string s = keywords[in.byte() % 3];
+      std::string s = word();
       s.push_back('\0');
       const int n = in.byte() % 8;
       for (int k = 0; k < n; ++k) s.push_back(static_cast<char>(in.byte()));
       return s;
     }
     case 3: {
-      static const std::size_t lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 54, 55, 56, 57, 100, 1000};
+      // Padded or cut to the sizes around the option buffers (40 and 56 bytes).
+      static const std::size_t lengths[] = {0,  1,  2,  3,  4,  5,  6,  7,   38,
+                                            39, 40, 41, 54, 55, 56, 57, 100, 1000};
       static const char fillers[] = {'\0', ' ', 'x', 's'};
-      const std::size_t n = lengths[in.byte() % 14];
-      std::string s = keywords[in.byte() % 3];
+      const std::size_t n = lengths[in.byte() % 18];
+      std::string s = word();
       const char c = fillers[in.byte() % 4];
       s.resize(n, c);
       return s;
@@ -386,7 +673,7 @@ std::string option_text(Bytes& in) {
       return s;
     }
     case 5: {
-      std::string s = keywords[in.byte() % 3];
+      std::string s = word();
       switch (in.byte() % 4) {
         case 0:
           s.pop_back();
@@ -404,27 +691,27 @@ std::string option_text(Bytes& in) {
       return s;
     }
     case 6: {
-      static const std::size_t lengths[] = {55, 56, 57, 1000};
-      const std::size_t n = lengths[in.byte() % 4];
-      const std::string k = keywords[in.byte() % 3];
+      static const std::size_t lengths[] = {55, 56, 57, 1000, 39, 40, 41, 38};
+      const std::size_t n = lengths[in.byte() % 8];
+      const std::string k = word();
       std::string s;
       for (std::size_t i = 0; i < n; ++i) s.push_back(k[i % k.size()]);
       return s;
     }
     default:
-      return "";
+      return kForeign[in.byte() % kForeign.size()];
   }
+}
+
+bool text_position(Pos pos) {
+  return pos == Pos::Method || pos == Pos::Level || pos == Pos::Window;
 }
 
 // Reads one argument; returns false when it would be too large to build.
 bool read_arg(Bytes& in, Pos pos, std::size_t points, Arg& a) {
   const int k = in.byte() % 11;
-  const bool text = k == 10 || (k == 0 && pos == Pos::Level);
-  if (text) {
-    a.kind = Kind::Text;
-    a.text = option_text(in);
-    a.dims = {1, static_cast<mwSize>(a.text.size())};
-    a.array = standalone::text(a.text);
+  if (k == 10 || (k == 0 && text_position(pos))) {
+    a = text_arg(option_text(in, pos));
     return true;
   }
   if (k <= 2) {
@@ -460,34 +747,27 @@ bool read_arg(Bytes& in, Pos pos, std::size_t points, Arg& a) {
     a.array = standalone::sparse(a.rows(), a.cols());
   } else {
     a.array = standalone::of_class(classes[k - 3], a.dims);
-    if (a.kind == Kind::Char) a.text.assign(a.count(), 'x');
+    if (a.kind == Kind::Char) a.text.assign(a.count(), 'x');  // the host fills them with 'x'
   }
   return true;
 }
 
-std::vector<Pos> positions(bool parallel, int nrhs) {
-  std::vector<Pos> p{Pos::Points, Pos::Sides, Pos::Sampling, Pos::Delay, Pos::Material};
-  if (parallel) p.push_back(Pos::Cpus);
-  p.push_back(Pos::Level);
-  while (static_cast<int>(p.size()) < nrhs) p.push_back(Pos::Extra);
-  p.resize(static_cast<std::size_t>(std::max(nrhs, 0)));
-  return p;
-}
-
 Input read_input(Bytes& in) {
   Input x;
-  const std::uint8_t h0 = in.byte();
+  const std::vector<Plugin>& table = plugins();
+  x.plugin = &table[in.byte() % table.size()];
   const std::uint8_t h1 = in.byte();
   static const double twin_cpus[] = {1, 2, 3, 4, 7, 16, 2.7, 1e9};
-  x.parallel = h0 & 1;
-  x.nlhs = (h0 >> 1) & 3;
-  x.twin = (h0 >> 3) & 1;
-  x.twin_cpus = twin_cpus[h1 % 8];
-  const int lo = x.parallel ? 6 : 5;
-  const int mode = (h0 >> 4) & 3;
-  const int nrhs = mode == 0 ? lo : mode == 2 ? in.byte() % 10 : lo + 1;
+  x.nlhs = h1 & 3;
+  x.twin = (h1 >> 2) & 1;
+  const int mode = (h1 >> 3) & 3;
+  x.twin_cpus = twin_cpus[h1 >> 5];
+  const Plugin& p = *x.plugin;
+  const int lo = static_cast<int>(p.required());
+  const int nrhs = mode == 0 ? lo : mode == 2 ? in.byte() % 10 : static_cast<int>(p.args.size());
   std::size_t points = 1;
-  for (Pos pos : positions(x.parallel, nrhs)) {
+  for (int k = 0; k < nrhs; ++k) {
+    const Pos pos = k < static_cast<int>(p.args.size()) ? p.args[k] : Pos::Extra;
     Arg a;
     if (!read_arg(in, pos, points, a)) {
       x.too_big = true;
@@ -511,87 +791,170 @@ std::int64_t expected_rows(double nt) {
   return static_cast<std::int64_t>(t);
 }
 
-double cells_along(double side, double step) { return side > 0 ? side / step : 0; }
+double cells_along(double extent, double step) { return extent > 0 ? extent / step : 0; }
+
+// The most cells along one extent of the geometry (argument 2) for the sampling (argument 3).
+double most_cells_along(const Plugin& p, const Arg& geometry, const Arg& sampling) {
+  const double dx = sampling.re[0], dy = sampling.re[1];
+  switch (p.family) {
+    case Family::Rect:
+    case Family::RectF:
+      return std::max(cells_along(geometry.re[0], dx), cells_along(geometry.re[1], dy));
+    case Family::Disc:
+    case Family::DiscF:
+      return std::max(cells_along(2 * geometry.re[0], dx), cells_along(2 * geometry.re[0], dy));
+    default:
+      return cells_along(geometry.re[0], dx);
+  }
+}
+
+// The cells of one point, rows included (a disc holds about pi R^2 / (dx dy) cells).
+double cells_per_point(const Plugin& p, const Input& x) {
+  const double g = x.args[1].re[0], dx = x.args[2].re[0], dy = x.args[2].re[1];
+  switch (p.family) {
+    case Family::Rect:
+    case Family::RectF:
+      return (cells_along(g, dx) + 1) * (cells_along(x.args[1].re[1], dy) + 1);
+    case Family::Disc:
+    case Family::DiscF:
+      return g > 0 ? M_PI * g * g / (dx * dy) + 2 * g / dy + 1 : 1;
+    default:
+      return cells_along(g, dx) + 1;
+  }
+}
 
 enum class Level { Stop, Warn, Ignore, Unknown };
+enum class Window { Off, Triangle, Gauss, Raised, Simply, Clamped, Unknown };
 
 struct Verdict {
   enum { Valid, Invalid, Unsure } kind = Valid;
-  std::string message;         // the exact text expected, when known
-  std::string prefix;          // or how the text starts, when known
-  bool unsure_before = false;  // an unsure test came before the failing one
+  std::string message;  // the exact text expected, when known
   Level level = Level::Stop;
+  int focus = 0;  // the focusing method, index into kMethods (-1: a text with a NUL)
+  Window window = Window::Unknown;
+  std::int64_t samples = 0;  // the window length
 };
+
+const char kPointsMsg[] = "Argument 1 must be a (number of observation points) x 3 matrix!";
+const char kDelayMsg[] =
+    "Argument 4 must be a scalar or a vector with a length equal to the number of observation "
+    "points!";
+
+int index_of(const std::vector<std::string>& words, const std::string& s) {
+  for (std::size_t k = 0; k < words.size(); ++k)
+    if (words[k] == s) return static_cast<int>(k);
+  return -1;
+}
 
 Verdict judge(const Input& x) {
   Verdict v;
-  const std::string name = x.parallel ? "vembarect_p" : "vembarect";
-  const int lo = x.parallel ? 6 : 5;
-  const int nrhs = static_cast<int>(x.args.size());
-  if (nrhs != lo && nrhs != lo + 1) {
+  const Plugin& p = *x.plugin;
+  const std::size_t nrhs = x.args.size();
+  if (nrhs != p.required() && !(p.optional_level() && nrhs == p.args.size())) {
     v.kind = Verdict::Invalid;
-    v.message = name + " requires " + std::to_string(lo) + " or " + std::to_string(lo + 1) +
-                " input arguments!";
+    v.message = p.in_msg;
     return v;
   }
-  if (x.nlhs > 2) {
+  if (x.nlhs > p.max_out) {
     v.kind = Verdict::Invalid;
-    v.message = "Too many output arguments for " + name + " !";
+    v.message = p.out_msg;
     return v;
   }
+  // Once a test's outcome is left open, the text of a later failing one is not known.
   bool unsure = false;
-  const auto fail = [&](int pos, const std::string& exact) {
+  const auto fail = [&](const std::string& exact) {
     v.kind = Verdict::Invalid;
-    v.unsure_before = unsure;
-    if (!unsure) {
-      v.message = exact;
-      if (exact.empty()) v.prefix = "Argument " + std::to_string(pos) + " ";
-    }
+    if (!unsure) v.message = exact;
     return v;
-  };
-  const auto not_double = [](int pos) {
-    return "Argument " + std::to_string(pos) + " must be a double matrix!";
   };
   const std::vector<Arg>& a = x.args;
-  if (!a[0].full_double()) return fail(1, not_double(1));
-  if (a[0].cols() != 3) return fail(1, "");
-  const std::size_t no = a[0].rows();
-  if (!a[1].full_double()) return fail(2, not_double(2));
-  if (!a[1].vector_of(2) || !std::isfinite(a[1].re[0]) || !std::isfinite(a[1].re[1]))
-    return fail(2, "");
-  if (!a[2].full_double()) return fail(3, not_double(3));
-  if (!a[2].vector_of(4)) return fail(3, "");
-  const double dx = a[2].re[0], dy = a[2].re[1];
-  if (!(dx > 0 && std::isfinite(dx) && dy > 0 && std::isfinite(dy))) return fail(3, "");
-  // More than about 2^50 cells along a side is refused; near that bound either outcome is fine.
-  const double cx = cells_along(a[1].re[0], dx), cy = cells_along(a[1].re[1], dy);
-  const double most = std::max(cx, cy);
-  if (most > 0x1p53) return fail(3, "");
-  if (most > 0x1p48) unsure = true;
-  if (!a[3].full_double()) return fail(4, not_double(4));
-  if (a[3].count() != 1 && a[3].count() != no) return fail(4, "");
-  if (!a[4].full_double()) return fail(5, not_double(5));
-  if (!a[4].vector_of(3)) return fail(5, "");
-  if (x.parallel) {
-    if (!a[5].full_double()) return fail(6, not_double(6));
-    if (a[5].count() != 1 || !(a[5].re[0] >= 1)) return fail(6, "");
-  }
-  if (nrhs == lo + 1) {
-    const Arg& level = a[static_cast<std::size_t>(lo)];
-    if (!level.is_char())
-      return fail(lo + 1, "Argument " + std::to_string(lo + 1) + " must be a string");
-    if (level.text.find('\0') != std::string::npos) {
-      // A text with a NUL in it: what it matches is left open.
-      v.level = Level::Unknown;
-      unsure = true;
-    } else if (level.text == "stop") {
-      v.level = Level::Stop;
-    } else if (level.text == "warn") {
-      v.level = Level::Warn;
-    } else if (level.text == "ignore") {
-      v.level = Level::Ignore;
-    } else {
-      return fail(lo + 1, "Unknown error level!");
+  std::size_t no = 0;
+  for (std::size_t k = 0; k < nrhs; ++k) {
+    const Arg& arg = a[k];
+    const Pos role = p.args[k];
+    const std::string n = "Argument " + std::to_string(k + 1);
+    if (!text_position(role) && !arg.full_double()) return fail(n + " must be a double matrix!");
+    if (text_position(role) && !arg.is_char()) return fail(n + " must be a string");
+    // A text with a NUL in it: what it matches is left open.
+    const bool nul = text_position(role) && arg.text.find('\0') != std::string::npos;
+    if (nul) unsure = true;
+    switch (role) {
+      case Pos::Points:
+        if (arg.cols() != 3) return fail(kPointsMsg);
+        no = arg.rows();
+        break;
+      case Pos::Sides:
+        if (!arg.vector_of(2)) return fail(p.shape_msg);
+        if (!std::isfinite(arg.re[0]) || !std::isfinite(arg.re[1])) return fail(p.finite_msg);
+        break;
+      case Pos::Radius:
+        if (!arg.vector_of(1)) return fail(p.shape_msg);
+        if (!std::isfinite(arg.re[0] * arg.re[0])) return fail(p.finite_msg);
+        break;
+      case Pos::Length:
+        if (!arg.vector_of(1)) return fail(p.shape_msg);
+        if (!std::isfinite(arg.re[0])) return fail(p.finite_msg);
+        break;
+      case Pos::Sampling: {
+        if (!arg.vector_of(4)) return fail(n + " must be a vector of length 4!");
+        const auto side = [](double d) { return d > 0 && std::isfinite(d); };
+        if (p.family == Family::Line) {
+          if (!side(arg.re[0])) return fail(n + " must hold a positive finite cell size dx!");
+        } else if (!side(arg.re[0]) || !side(arg.re[1])) {
+          return fail(n + " must hold positive finite cell sizes dx and dy!");
+        }
+        // About 2^50 cells along an extent or more are refused; near that bound either outcome
+        // is fine.
+        const double most = most_cells_along(p, a[1], arg);
+        if (most > 0x1p52) return fail(p.too_fine_msg);
+        if (most > 0x1p48) unsure = true;
+        break;
+      }
+      case Pos::Delay:
+        if (arg.count() != 1 && arg.count() != no) return fail(kDelayMsg);
+        break;
+      case Pos::Material:
+        if (!arg.vector_of(3)) return fail(n + " must be a vector of length 3!");
+        break;
+      case Pos::Method:
+        v.focus = nul ? -1 : index_of(kMethods, arg.text);
+        if (v.focus < 0 && !nul) return fail("Unknown focusing method!");
+        break;
+      case Pos::Focal:
+        if (!arg.vector_of(1)) return fail(n + " must be a scalar!");
+        break;
+      case Pos::Cpus:
+        if (!arg.vector_of(1)) return fail(n + " must be a scalar!");
+        if (!(arg.re[0] >= 1))
+          return fail(n + " must be larger or equal to 1 (min number of CPUs)!");
+        break;
+      case Pos::Level: {
+        static const Level levels[] = {Level::Stop, Level::Warn, Level::Ignore};
+        const int l = nul ? -1 : index_of(kLevels, arg.text);
+        if (l < 0 && !nul) return fail("Unknown error level!");
+        v.level = nul ? Level::Unknown : levels[l];
+        break;
+      }
+      case Pos::Window: {
+        if (arg.text == "ud") return fail(" 'ud'- (user defined) meaningless for this function!");
+        const int w = nul ? -1 : index_of(kWindows, arg.text);
+        if (w < 0 && !nul) return fail("Unknown apodization level!");
+        v.window = nul ? Window::Unknown : static_cast<Window>(w);
+        break;
+      }
+      case Pos::Samples: {
+        if (!arg.vector_of(1)) return fail(n + " must be a scalar!");
+        const double t = std::isnan(arg.re[0]) ? 0.0 : std::trunc(arg.re[0]);
+        if (t < 0) return fail(n + " must be a positive integer!");
+        if (t > kMaxWindow) return fail(n + " must be at most 16777216 (window samples)!");
+        v.samples = static_cast<std::int64_t>(t);
+        break;
+      }
+      case Pos::Param:
+        if (!arg.vector_of(1)) return fail(n + " must be a scalar!");
+        break;
+      case Pos::Extra:
+        break;
     }
   }
   if (unsure) v.kind = Verdict::Unsure;
@@ -747,50 +1110,51 @@ bool bail_out_line(const std::string& line, std::size_t no) {
                      " bailing out!\n";
 }
 
-// What every call keeps, whatever its arguments.
-void check_call(const Input& x, const Verdict& v, const Outcome& o, bool parallel) {
-  const standalone::Call& c = o.call;
+// What a call of any entry keeps: its output slots, an error text of a line or two and only with
+// a failure, and no outputs after a failure; with invalid arguments, a failure with their text.
+void check_common(const Input& x, const Verdict& v, const standalone::Call& c) {
   const std::size_t slots = static_cast<std::size_t>(std::max(x.nlhs, 1));
   if (c.out.size() != slots) broken("the host returned another number of output slots");
   const std::size_t newlines =
       static_cast<std::size_t>(std::count(c.error.begin(), c.error.end(), '\n'));
   if (c.error.size() > 200 || newlines > 2) broken("an error text longer than a line or two");
   if (!c.failed && !c.error.empty()) broken("an error text without a failure");
-
   if (c.failed) {
     for (const Array& a : c.out)
       if (a) broken("a failed call left an output");
   }
+  if (v.kind != Verdict::Invalid) return;
+  if (!c.failed) broken("a call with invalid arguments succeeded");
+  if (c.error.empty() || c.error == kCtrlC)
+    broken("invalid arguments did not fail with their message");
+  if (!v.message.empty() && c.error != v.message)
+    broken("expected the error \"" + escaped(v.message) + "\", got \"" + escaped(c.error) + "\"");
+  if (!c.console.empty()) broken("an argument error printed to the console");
+}
+
+// What every SIR call keeps, whatever its arguments.
+void check_call(const Input& x, const Verdict& v, const Outcome& o) {
+  const standalone::Call& c = o.call;
+  check_common(x, v, c);
+  if (v.kind == Verdict::Invalid) return;
+  const bool parallel = x.plugin->threaded();
   const bool ctrl_c = c.failed && c.error == kCtrlC;
   const std::vector<std::string> lines = lines_of(c.console);
-  const std::size_t no = x.args.empty() ? 0 : x.args[0].rows();
+  const std::size_t no = x.args[0].rows();
 
-  switch (v.kind) {
-    case Verdict::Invalid:
-      if (!c.failed) broken("a call with invalid arguments succeeded");
-      if (c.error.empty() || ctrl_c) broken("invalid arguments did not fail with their message");
-      if (!v.message.empty() && c.error != v.message)
-        broken("expected the error \"" + v.message + "\", got \"" + escaped(c.error) + "\"");
-      if (!v.prefix.empty() && c.error.compare(0, v.prefix.size(), v.prefix) != 0)
-        broken("expected an error about \"" + v.prefix + "\", got \"" + escaped(c.error) + "\"");
-      if (!c.console.empty()) broken("an argument error printed to the console");
-      return;
-    case Verdict::Valid:
-      if (c.failed && !ctrl_c) {
-        if (!c.error.empty()) broken("valid arguments refused: \"" + escaped(c.error) + "\"");
-        if (v.level != Level::Stop) broken("a stop without the stop level");
-        if (lines.empty()) broken("a stop without its out-of-bounds line");
-        if (!parallel && lines.size() != 1) broken("a serial stop printed more than one line");
-        for (const std::string& l : lines)
-          if (!out_of_bounds_line(l)) broken("a stop printed \"" + escaped(l) + "\"");
-      }
-      if (ctrl_c)
-        for (const std::string& l : lines)
-          if (!out_of_bounds_line(l) && !(parallel && bail_out_line(l, no)))
-            broken("an interrupted call printed \"" + escaped(l) + "\"");
-      break;
-    case Verdict::Unsure:
-      break;
+  if (v.kind == Verdict::Valid) {
+    if (c.failed && !ctrl_c) {
+      if (!c.error.empty()) broken("valid arguments refused: \"" + escaped(c.error) + "\"");
+      if (v.level != Level::Stop) broken("a stop without the stop level");
+      if (lines.empty()) broken("a stop without its out-of-bounds line");
+      if (!parallel && lines.size() != 1) broken("a serial stop printed more than one line");
+      for (const std::string& l : lines)
+        if (!out_of_bounds_line(l)) broken("a stop printed \"" + escaped(l) + "\"");
+    }
+    if (ctrl_c)
+      for (const std::string& l : lines)
+        if (!out_of_bounds_line(l) && !(parallel && bail_out_line(l, no)))
+          broken("an interrupted call printed \"" + escaped(l) + "\"");
   }
   if (c.failed) return;
 
@@ -834,6 +1198,60 @@ void check_call(const Input& x, const Verdict& v, const Outcome& o, bool paralle
   }
 }
 
+bool same_bits_or_nan(double p, double q) {
+  return std::memcmp(&p, &q, sizeof p) == 0 || (std::isnan(p) && std::isnan(q));
+}
+
+// --- vemba_apodwin.
+
+// Weight i of n as the help text writes it, at x_i = (0.5 - i/n) * 2.
+double window_weight(Window w, std::int64_t i, std::int64_t n, double p) {
+  const double x = (0.5 - static_cast<double>(i) / static_cast<double>(n)) * 2;
+  switch (w) {
+    case Window::Triangle:
+      return 1 - std::fabs(x);
+    case Window::Gauss:
+      return std::exp(-(p * (x * x)));
+    case Window::Raised:
+      return std::cos(M_PI * std::fabs(x)) + p;
+    case Window::Simply:
+      return 1 - x * x;
+    case Window::Clamped:
+      return (1 - x * x) * (1 - std::fabs(x));
+    default:
+      return 0;
+  }
+}
+
+// A window call: nothing printed, valid arguments never refused, an n x 1 column of the formula's
+// bits ("off" all zeros).
+void check_window(const Input& x, const Verdict& v, const Outcome& o) {
+  const standalone::Call& c = o.call;
+  check_common(x, v, c);
+  if (!c.console.empty()) broken("vemba_apodwin printed \"" + escaped(c.console) + "\"");
+  if (v.kind == Verdict::Invalid) return;
+  if (c.failed) {
+    if (v.kind == Verdict::Valid) broken("valid arguments refused: \"" + escaped(c.error) + "\"");
+    return;
+  }
+  const mxArray* w = c.out[0].get();
+  if (!w) broken("a successful call without its window");
+  if (!mxIsDouble(w) || mxIsComplex(w) || mxIsSparse(w) || mxGetNumberOfDimensions(w) != 2)
+    broken("the window is no real double matrix");
+  if (static_cast<std::int64_t>(mxGetM(w)) != v.samples || mxGetN(w) != 1)
+    broken("the window is " + std::to_string(mxGetM(w)) + " x " + std::to_string(mxGetN(w)) +
+           ", not " + std::to_string(v.samples) + " x 1");
+  if (v.kind != Verdict::Valid) return;
+  const double p = x.args[2].re[0];
+  const double* got = mxGetPr(w);
+  for (std::int64_t i = 0; i < v.samples; ++i) {
+    const double expected = window_weight(v.window, i, v.samples, p);
+    if (!same_bits_or_nan(got[i], expected))
+      broken("weight " + std::to_string(i) + " of " + std::to_string(v.samples) + " is " +
+             std::to_string(got[i]) + ", the formula gives " + std::to_string(expected));
+  }
+}
+
 // --- The serial and threaded entries on the same arguments.
 
 bool same_outputs(const standalone::Call& a, const standalone::Call& b) {
@@ -856,25 +1274,21 @@ bool same_outputs(const standalone::Call& a, const standalone::Call& b) {
 // when a cell fell out of bounds: never after a successful stop-level call, and after a warn-level
 // call when it printed.
 void ignore_check(const Input& x, const Verdict& v, const standalone::Call& c) {
-  const std::size_t lo = x.parallel ? 6 : 5;
+  const Plugin& p = *x.plugin;
   std::vector<const Arg*> args;
-  for (std::size_t k = 0; k < lo; ++k) args.push_back(&x.args[k]);
-  Arg ignore;
-  ignore.kind = Kind::Text;
-  ignore.text = "ignore";
-  ignore.dims = {1, 6};
-  ignore.array = standalone::text(ignore.text);
+  for (std::size_t k = 0; k < p.required(); ++k) args.push_back(&x.args[k]);
+  const Arg ignore = text_arg("ignore");
   args.push_back(&ignore);
-  const Outcome o = run(x.parallel ? "vembarect_p" : "vembarect", 2, args);
+  const Outcome o = run(p.name, 2, args);
   const standalone::Call& d = o.call;
   if (d.failed && d.error == kCtrlC) return;
   if (d.failed) broken("the ignore level failed: \"" + escaped(d.error) + "\"");
   if (!d.console.empty()) broken("the ignore level printed something");
-  const mxArray* p = c.out[0].get();
-  const mxArray* q = d.out[0].get();
-  const std::size_t n = mxGetM(p) * mxGetN(p);
-  if (!q || mxGetM(q) != mxGetM(p) || mxGetN(q) != mxGetN(p) ||
-      (n > 0 && std::memcmp(mxGetPr(p), mxGetPr(q), n * sizeof(double)) != 0))
+  const mxArray* h = c.out[0].get();
+  const mxArray* g = d.out[0].get();
+  const std::size_t n = mxGetM(h) * mxGetN(h);
+  if (!g || mxGetM(g) != mxGetM(h) || mxGetN(g) != mxGetN(h) ||
+      (n > 0 && std::memcmp(mxGetPr(h), mxGetPr(g), n * sizeof(double)) != 0))
     broken("the ignore level gives other bits");
   const double err = d.out[1] ? mxGetPr(d.out[1].get())[0] : 1;
   const bool dropped = v.level == Level::Warn && !c.console.empty();
@@ -884,56 +1298,41 @@ void ignore_check(const Input& x, const Verdict& v, const standalone::Call& c) {
 void twin_check(const Input& x, const Verdict& v, const Outcome& first) {
   const standalone::Call& c = first.call;
   if (c.failed && c.error == kCtrlC) return;
-  std::vector<const Arg*> serial, threaded;
-  for (std::size_t k = 0; k < 5; ++k) serial.push_back(&x.args[k]);
-  threaded = serial;
-  Arg cpus;
-  if (x.parallel) {
-    threaded.push_back(&x.args[5]);
-  } else {
-    cpus.kind = Kind::Double;
-    cpus.dims = {1, 1};
-    cpus.re = {x.twin_cpus};
-    cpus.array = standalone::scalar(x.twin_cpus);
-    threaded.push_back(&cpus);
+  const Plugin& p = *x.plugin;
+  const Plugin& q = plugin_named(p.twin);
+  // The twin's arguments: the CPU count dropped, or inserted where the threaded twin takes it.
+  const Arg cpus = scalar_arg(x.twin_cpus);
+  const int drop = p.cpus_at(), insert = q.cpus_at();
+  std::vector<const Arg*> args;
+  for (std::size_t k = 0; k <= x.args.size(); ++k) {
+    if (static_cast<int>(k) == insert) args.push_back(&cpus);
+    if (k < x.args.size() && static_cast<int>(k) != drop) args.push_back(&x.args[k]);
   }
-  const std::size_t level = x.parallel ? 6 : 5;
-  if (x.args.size() > level) {
-    serial.push_back(&x.args[level]);
-    threaded.push_back(&x.args[level]);
-  }
-  const Outcome other =
-      x.parallel ? run("vembarect", x.nlhs, serial) : run("vembarect_p", x.nlhs, threaded);
+  const Outcome other = run(q.name, x.nlhs, args);
   Input as_other;
-  as_other.parallel = !x.parallel;
+  as_other.plugin = &q;
   as_other.nlhs = x.nlhs;
-  for (const Arg* a : x.parallel ? serial : threaded) {
-    Arg copy;
-    copy.kind = a->kind;
-    copy.dims = a->dims;
-    copy.re = a->re;
-    copy.text = a->text;
-    as_other.args.push_back(std::move(copy));
-  }
-  check_call(as_other, judge(as_other), other, !x.parallel);
+  for (const Arg* a : args) as_other.args.push_back(a->description());
+  check_call(as_other, judge(as_other), other);
   const standalone::Call& d = other.call;
   if (d.failed && d.error == kCtrlC) return;
-  if (c.failed != d.failed) broken("vembarect and vembarect_p disagree on failing");
+  const std::string pair = std::string(p.name) + " and " + q.name;
+  if (c.failed != d.failed) broken(pair + " disagree on failing");
   if (c.failed) {
-    if (c.error != d.error) broken("vembarect and vembarect_p fail with different texts");
+    if (c.error != d.error) broken(pair + " fail with different texts");
     return;
   }
-  if (!same_outputs(c, d)) broken("vembarect and vembarect_p give different bits");
+  if (!same_outputs(c, d)) broken(pair + " give different bits");
   if (v.level == Level::Warn) {
-    std::vector<std::string> p = lines_of(c.console), q = lines_of(d.console);
-    std::sort(p.begin(), p.end());
-    std::sort(q.begin(), q.end());
-    if (p != q) broken("vembarect and vembarect_p warn about different cells");
+    std::vector<std::string> l = lines_of(c.console), m = lines_of(d.console);
+    std::sort(l.begin(), l.end());
+    std::sort(m.begin(), m.end());
+    if (l != m) broken(pair + " warn about different cells");
   }
   if (v.level == Level::Stop || v.level == Level::Warn) ignore_check(x, v, c);
 }
 
-// --- The lossless model computed here, cell by cell, as the help text states it.
+// --- The lossless model computed here, cell by cell, as the help texts state it.
 
 // The 32-bit sample count the plug-ins use for the bounds (may be negative).
 std::int64_t count_of(double nt) {
@@ -955,38 +1354,118 @@ std::int64_t offset_of(double t, std::int64_t nt) {
   return std::min<std::int64_t>(std::max<std::int64_t>(offset, -2147483648LL), 2147483647LL);
 }
 
+// Calls cell(xs, ys) for every cell centre of the family's surface, in order, with g the
+// geometry (argument 2).
+template <class Cell>
+void for_each_cell(Family family, const std::vector<double>& g, double dx, double dy, Cell&& cell) {
+  switch (family) {
+    case Family::Rect: {
+      // Rows from -b/2 + dy/2 while <= b/2, cells from -a/2 + dx/2 while <= a/2, by addition.
+      const double a = g[0], b = g[1];
+      for (double ys = -b / 2 + dy / 2; ys <= b / 2; ys += dy)
+        for (double xs = -a / 2 + dx / 2; xs <= a / 2; xs += dx) cell(xs, ys);
+      break;
+    }
+    case Family::Disc:
+    case Family::DiscF: {
+      // Rows from -R + dy/2 while <= R; the row at ys from -xl + dx/2 while <= xl,
+      // xl = sqrt(R^2 - ys^2); by addition.
+      const double R = g[0];
+      for (double ys = -R + dy / 2; ys <= R; ys += dy) {
+        const double xl = std::sqrt(R * R - ys * ys);
+        for (double xs = -xl + dx / 2; xs <= xl; xs += dx) cell(xs, ys);
+      }
+      break;
+    }
+    case Family::Line: {
+      // One row at y = 0, segments from -a/2 + dx/2 while <= a/2, by addition.
+      const double a = g[0];
+      for (double xs = -a / 2 + dx / 2; xs <= a / 2; xs += dx) cell(xs, 0.0);
+      break;
+    }
+    case Family::RectF: {
+      // Centres from counters: ys = (j * dy - b/2) + dy/2, xs = (i * dx - a/2) + dx/2.
+      const double a = g[0], b = g[1];
+      for (double j = 0;; ++j) {
+        const double ys = (j * dy - b / 2) + dy / 2;
+        if (!(ys <= b / 2)) break;
+        for (double i = 0;; ++i) {
+          const double xs = (i * dx - a / 2) + dx / 2;
+          if (!(xs <= a / 2)) break;
+          cell(xs, ys);
+        }
+      }
+      break;
+    }
+    case Family::Window:
+      break;
+  }
+}
+
+// The focusing delay (us) of the cell at (xs, ys) for the method (index into kMethods), with the
+// reference lengths A, B and D.
+double focusing_delay(int method, double F, double xs, double ys, double A, double B, double D,
+                      double cp) {
+  switch (method) {
+    case 1:  // x
+      return (std::sqrt(A * A + F * F) - std::sqrt(xs * xs + F * F)) * 1000 / cp;
+    case 2:  // y
+      return (std::sqrt(B * B + F * F) - std::sqrt(ys * ys + F * F)) * 1000 / cp;
+    case 3:  // xy
+      return (std::sqrt(D * D + F * F) - std::sqrt(xs * xs + ys * ys + F * F)) * 1000 / cp;
+    case 4:  // x+y
+      return (std::sqrt(D * D + F * F) -
+              (std::sqrt(xs * xs + F * F) + std::sqrt(ys * ys + F * F))) *
+             1000 / cp;
+    default:  // off
+      return 0;
+  }
+}
+
 struct Model {
   std::vector<double> h;              // nt x no, column-major
   std::vector<std::int64_t> offsets;  // of every cell out of bounds, in point and cell order
 };
 
-Model lossless_model(const Input& x) {
+Model lossless_model(const Input& x, const Verdict& verdict) {
+  const Plugin& p = *x.plugin;
   const std::vector<Arg>& a = x.args;
   const std::size_t no = a[0].rows();
-  const double* p = a[0].re.data();
-  const double side_a = a[1].re[0], side_b = a[1].re[1];
+  const double* pts = a[0].re.data();
+  const std::vector<double>& g = a[1].re;
   const double dx = a[2].re[0], dy = a[2].re[1], dt = a[2].re[2];
   const std::int64_t nt = count_of(a[2].re[3]);
   const std::size_t rows = static_cast<std::size_t>(std::max<std::int64_t>(nt, 0));
   const double v = a[4].re[0], cp = a[4].re[1];
+  const bool focused = p.focused();
+  const int method = focused ? verdict.focus : 0;
+  const double F = focused ? a[6].re[0] : 0;
+  // The reference lengths: a, b and sqrt(a^2 + b^2) for the rectangle, R, R and R for the disc.
+  double A = g[0], B = g[0], D = g[0];
+  if (p.family == Family::RectF) {
+    B = g[1];
+    D = std::sqrt(g[0] * g[0] + g[1] * g[1]);
+  }
   const double pi = M_PI;
   Model m;
   m.h.assign(rows * no, 0.0);
   for (std::size_t i = 0; i < no; ++i) {
-    const double px = p[i], py = p[no + i], pz = p[2 * no + i];
+    const double px = pts[i], py = pts[no + i], pz = pts[2 * no + i];
     const double delay = a[3].count() == 1 ? a[3].re[0] : a[3].re[i];
     double* h = m.h.data() + i * rows;
-    for (double ys = -side_b / 2 + dy / 2; ys <= side_b / 2; ys += dy) {
-      for (double xs = -side_a / 2 + dx / 2; xs <= side_a / 2; xs += dx) {
-        const double r = std::sqrt((px - xs) * (px - xs) + (py - ys) * (py - ys) + pz * pz);
-        const double t = std::nearbyint((r * 1000 / cp - delay) / dt);
-        const double amp = (dx * dy * v) / (2 * pi * r) / dt * 1000;
-        if (t >= 0 && t < static_cast<double>(nt))
-          h[static_cast<std::size_t>(t)] += amp;
-        else
-          m.offsets.push_back(offset_of(t, nt));
-      }
-    }
+    for_each_cell(p.family, g, dx, dy, [&](double xs, double ys) {
+      // The focused pistons sum z^2 before (y - ys)^2.
+      const double r = focused ? std::sqrt((px - xs) * (px - xs) + pz * pz + (py - ys) * (py - ys))
+                               : std::sqrt((px - xs) * (px - xs) + (py - ys) * (py - ys) + pz * pz);
+      double u = r * 1000 / cp - delay;
+      if (method != 0) u = u + focusing_delay(method, F, xs, ys, A, B, D, cp);
+      const double t = std::nearbyint(u / dt);
+      const double amp = (dx * dy * v) / (2 * pi * r) / dt * 1000;
+      if (t >= 0 && t < static_cast<double>(nt))
+        h[static_cast<std::size_t>(t)] += amp;
+      else
+        m.offsets.push_back(offset_of(t, nt));
+    });
   }
   return m;
 }
@@ -1001,20 +1480,17 @@ std::vector<std::int64_t> printed_offsets(const std::string& console) {
   return offsets;
 }
 
-bool same_bits_or_nan(double p, double q) {
-  return std::memcmp(&p, &q, sizeof p) == 0 || (std::isnan(p) && std::isnan(q));
-}
-
 // A lossless call against the model: the same matrix (NaN for NaN), the cells out of bounds
 // reported in order (in some order when threaded), the stop level failing exactly when one is.
 void model_check(const Input& x, const Verdict& v, const Outcome& o) {
   const standalone::Call& c = o.call;
   if (c.failed && c.error == kCtrlC) return;
-  const Model m = lossless_model(x);
+  const bool parallel = x.plugin->threaded();
+  const Model m = lossless_model(x, v);
   if (v.level == Level::Stop) {
     if (c.failed != !m.offsets.empty()) broken("the stop level and the model disagree on failing");
     if (c.failed) {
-      if (!x.parallel && printed_offsets(c.console) != std::vector<std::int64_t>{m.offsets[0]})
+      if (!parallel && printed_offsets(c.console) != std::vector<std::int64_t>{m.offsets[0]})
         broken("the stop reports another cell than the first one out of bounds");
       return;
     }
@@ -1031,7 +1507,7 @@ void model_check(const Input& x, const Verdict& v, const Outcome& o) {
              std::to_string(got[k]) + ", the model gives " + std::to_string(m.h[k]));
   if (v.level == Level::Warn) {
     std::vector<std::int64_t> printed = printed_offsets(c.console), expected = m.offsets;
-    if (x.parallel) {
+    if (parallel) {
       std::sort(printed.begin(), printed.end());
       std::sort(expected.begin(), expected.end());
     }
@@ -1049,15 +1525,18 @@ void model_check(const Input& x, const Verdict& v, const Outcome& o) {
 // --- Bounds on the work of one call.
 
 bool too_costly(const Input& x) {
+  const Plugin& p = *x.plugin;
   const std::vector<Arg>& a = x.args;
+  if (p.family == Family::Window) return false;  // bounded once judged
   if (a.size() < 3) return false;
   if (!a[0].full_double() || a[0].cols() != 3 || !a[2].full_double() || a[2].count() != 4)
     return false;
   const double no = static_cast<double>(a[0].rows());
   const double nt = static_cast<double>(expected_rows(a[2].re[3]));
   if (nt * no > kMaxSamples) return true;
-  if (x.parallel && a.size() > 5 && a[5].full_double() && a[5].count() == 1) {
-    const double cpus = a[5].re[0];
+  const int c = p.cpus_at();
+  if (c >= 0 && static_cast<int>(a.size()) > c && a[c].full_double() && a[c].count() == 1) {
+    const double cpus = a[c].re[0];
     if (cpus >= 1 && std::min(std::trunc(cpus), no) > kMaxThreads) return true;
   }
   // Each attenuated cell costs a transform of nt samples, and the interrupt flag is looked at
@@ -1068,16 +1547,17 @@ bool too_costly(const Input& x) {
   return false;
 }
 
-// Small enough to run twice more: the cells of every point, with their pulses when attenuated.
+// Small enough to run twice more and to model: the cells of every point, with their pulses when
+// attenuated.
 bool twin_affordable(const Input& x) {
+  const Plugin& p = *x.plugin;
   const std::vector<Arg>& a = x.args;
   const double no = static_cast<double>(a[0].rows());
-  const double cells =
-      (cells_along(a[1].re[0], a[2].re[0]) + 1) * (cells_along(a[1].re[1], a[2].re[1]) + 1);
+  const double cells = no * cells_per_point(p, x);
   const double nt = static_cast<double>(expected_rows(a[2].re[3]));
-  if (no * cells > 262144) return false;
-  if (a[4].re[2] != 0 && no * cells * std::max(nt, 1.0) > 1048576) return false;
-  if (!x.parallel && std::min(std::trunc(x.twin_cpus), no) > kMaxThreads) return false;
+  if (!(cells <= kTwinCells)) return false;
+  if (a[4].re[2] != 0 && cells * std::max(nt, 1.0) > 1048576) return false;
+  if (!p.threaded() && std::min(std::trunc(x.twin_cpus), no) > kMaxThreads) return false;
   return true;
 }
 
@@ -1088,10 +1568,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Input x = read_input(in);
   if (x.too_big || too_costly(x)) return 0;
   const Verdict v = judge(x);
+  // A window is made whole before a call can end: valid ones are kept to the SIR matrix bound.
+  if (v.kind != Verdict::Invalid && v.samples > kMaxSamples) return 0;
   std::vector<const Arg*> args;
   for (const Arg& a : x.args) args.push_back(&a);
-  const Outcome o = run(x.parallel ? "vembarect_p" : "vembarect", x.nlhs, args);
-  check_call(x, v, o, x.parallel);
+  const Outcome o = run(x.plugin->name, x.nlhs, args);
+  if (x.plugin->family == Family::Window) {
+    check_window(x, v, o);
+    return 0;
+  }
+  check_call(x, v, o);
   if (x.twin && v.kind == Verdict::Valid && twin_affordable(x)) {
     if (x.args[4].re[2] == 0) model_check(x, v, o);
     twin_check(x, v, o);

@@ -1,18 +1,25 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of fuzz_sir into fuzz/seeds/ (run once; the files are kept in the tree).
+"""Writes the seed inputs of fuzz_sir into fuzz/seeds/ (run again whenever the byte layout
+changes; the files are kept in the tree).
 
 Each seed is spelled in the byte layout that fuzz_sir.cc reads (see the comment at its top):
-header bytes, then per argument its kind, dimensions and values. Values are palette indexes of the
-argument's position (kept in the same order as in fuzz_sir.cc).
+the entry byte and the flag byte, then per argument its kind, dimensions and values. Values are
+palette indexes of the argument's position and texts are keyword indexes (kept in the same order
+as in fuzz_sir.cc).
 """
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
+# The entries, in the order of fuzz_sir.cc's table.
+ENTRIES = ["vembarect", "vembarect_p", "vembacirc", "vembacirc_p", "vembaline", "vembaline_p",
+           "vembarect_f", "vembarect_f_p", "vembacirc_f", "vembacirc_f_p", "vemba_apodwin"]
+
 # Palette indexes, as in fuzz_sir.cc.
 ROWS = {1: 0, 2: 1, 3: 2, 5: 3, 10: 4, 0: 5, 4: 6, 7: 7, 16: 8, 31: 9, 64: 10, 100: 11, 200: 12,
         1000: 13, 8: 14}
-SIDE = {10: 0, 5: 1, 2: 2, 1: 3, 0.5: 4, 3: 5, 20: 6}
+SIDE = {10: 0, 5: 1, 2: 2, 1: 3, 0.5: 4, 3: 5, 20: 6, 0.1: 7, 7.3: 8, 12.5: 9}
+RADIUS = {5: 0, 2.5: 1, 1: 2, 10: 3, 0.5: 4, 0.1: 5, 3: 6}
 CELL = {0.5: 0, 0.25: 1, 1: 2, 2: 3, 0.1: 4, 0.2: 5, 0.05: 6}
 DT = {0.01: 0, 0.02: 1, 0.05: 2, 0.1: 3}
 NT = {4000: 0, 2000: 1, 1000: 2, 500: 3, 100: 4, 10: 5, 1: 6, 0: 7}
@@ -20,15 +27,21 @@ DELAY = {0: 0, 10: 1, 15: 2, 19: 3, 20: 4}
 VELOCITY = {1: 0}
 SPEED = {1500: 0}
 ALPHA = {0: 0, 0.5: 3, 1: 4}
+FOCAL = {20: 0, 30: 1, 10: 2, 50: 3, 0: 4, 5: 5, -20: 6}
 CPUS = {1: 0, 2: 1, 3: 2, 4: 3, 8: 4, 16: 5}
-KEYWORDS = {"stop": 0, "warn": 1, "ignore": 2}
+SAMPLES = {4: 0, 0: 1, 1: 2, 2: 3, 2.9: 4, 5: 5, 64: 6, 100: 7, 1000: 8, -0.5: 9, 16777217: 15}
+PARAM = {0: 0, 1: 1, 2: 2, 0.5: 3, -1: 4}
+LEVELS = {"stop": 0, "warn": 1, "ignore": 2}
+METHODS = {"off": 0, "x": 1, "y": 2, "xy": 3, "x+y": 4}
+WINDOWS = {"off": 0, "triangle": 1, "gauss": 2, "raised": 3, "simply": 4, "clamped": 5, "ud": 6}
+NAN = 0x80  # a value byte: NaN, from the palette of awkward numbers
 DBL_MAX = 0x80 | 31  # a value byte: the largest finite double, from the palette of awkward numbers
 TWIN_CPUS = {1: 0, 2: 1, 3: 2, 4: 3, 7: 4, 16: 5}
 
 
-def header(parallel, nlhs, twin, with_level, twin_cpus=1):
-    h0 = int(parallel) | nlhs << 1 | int(twin) << 3 | (1 if with_level else 0) << 4
-    return bytes([h0, TWIN_CPUS[twin_cpus]])
+def header(entry, nlhs, twin, with_level, twin_cpus=1):
+    h1 = nlhs | int(twin) << 2 | (1 if with_level else 0) << 3 | TWIN_CPUS[twin_cpus] << 5
+    return bytes([ENTRIES.index(entry), h1])
 
 
 def fill(values=(), pattern=0):
@@ -61,56 +74,144 @@ def material(alpha=0):
     return natural(VELOCITY[1], SPEED[1500], ALPHA[alpha])
 
 
+def radius(r=5):
+    return natural(RADIUS[r])
+
+
+def length(a=10):
+    return natural(SIDE[a])
+
+
 def cpus(n):
     return natural(CPUS[n])
 
 
+def focal(f=20):
+    return natural(FOCAL[f])
+
+
 def level(word):
-    return bytes([0, 0, KEYWORDS[word]])
+    return bytes([0, 0, LEVELS[word]])
 
 
 def level_with_nul(word, tail):
-    return bytes([0, 2, KEYWORDS[word], len(tail)]) + tail
+    return bytes([0, 2, LEVELS[word], len(tail)]) + tail
+
+
+def method(word):
+    return bytes([0, 0, METHODS[word]])
+
+
+def method_blank_after(word):
+    """The method with a blank after it (a small edit of the keyword)."""
+    return bytes([0, 5, METHODS[word], 3])
+
+
+def window(word):
+    return bytes([0, 0, WINDOWS[word]])
+
+
+def window_repeated(word, n_index):
+    """The name repeated to a length: n_index 4 gives 39 characters, 5 gives 40."""
+    return bytes([0, 6, n_index, WINDOWS[word]])
+
+
+def samples(n):
+    return natural(SAMPLES[n])
+
+
+def param(p):
+    return natural(PARAM[p])
 
 
 SEEDS = {
     # vembarect at one point 30 mm in front of a 10 x 10 mm piston: every byte left at 0.
-    "serial_one_point": header(False, 0, False, False),
+    "serial_one_point": header("vembarect", 0, False, False),
     # vembarect_p on 100 points, the far cells of the outer points past the end of 500 samples,
     # "warn", [h, err].
-    "parallel_line_warn": header(True, 2, False, True) + points(100) + sides() +
+    "parallel_line_warn": header("vembarect_p", 2, False, True) + points(100) + sides() +
     sampling(nt=500) + delay(19) + material() + cpus(4) + level("warn"),
     # vembarect on 31 points compared with vembarect_p on 3 threads, "ignore", [h, err].
-    "serial_twin_ignore": header(False, 2, True, True, twin_cpus=3) + points(31) + sides() +
+    "serial_twin_ignore": header("vembarect", 2, True, True, twin_cpus=3) + points(31) + sides() +
     sampling(dx=1, dy=1, nt=2000) + delay() + material() + level("ignore"),
     # vembarect on 31 points at "warn", some cells past the end of 500 samples, compared with
     # vembarect_p on 7 threads and with the lossless model.
-    "serial_twin_warn": header(False, 2, True, True, twin_cpus=7) + points(31) + sides() +
+    "serial_twin_warn": header("vembarect", 2, True, True, twin_cpus=7) + points(31) + sides() +
     sampling(dx=1, dy=1, nt=500) + delay(19) + material() + level("warn"),
     # vembarect_p stopping at the first cell out of bounds, compared with vembarect.
-    "parallel_twin_stop": header(True, 1, True, False) + points(10) + sides() +
+    "parallel_twin_stop": header("vembarect_p", 1, True, False) + points(10) + sides() +
     sampling(dx=1, dy=1, nt=100) + delay() + material() + cpus(3),
     # The attenuated path, 3 x 3 cells at 3 points, compared with vembarect_p on 2 threads.
-    "attenuated_twin": header(False, 1, True, False, twin_cpus=2) + points(3) + sides(3, 3) +
+    "attenuated_twin": header("vembarect", 1, True, False, twin_cpus=2) + points(3) + sides(3, 3) +
     sampling(dx=1, dy=1, dt=0.05, nt=1000) + delay() + material(alpha=0.5),
     # The main workload's piston and sampling on 16 points, compared with vembarect_p.
-    "serial_twin_line": header(False, 2, True, False, twin_cpus=4) + points(16) + sides() +
+    "serial_twin_line": header("vembarect", 2, True, False, twin_cpus=4) + points(16) + sides() +
     sampling(),
     # Every cell past 100 samples at the stop level: the call ends with an empty error.
-    "parallel_stop": header(True, 1, False, False) + points(10) + sides() + sampling(nt=100) +
-    delay() + material() + cpus(2),
+    "parallel_stop": header("vembarect_p", 1, False, False) + points(10) + sides() +
+    sampling(nt=100) + delay() + material() + cpus(2),
     # An error level with a NUL and more bytes after the keyword.
-    "option_nul": header(False, 1, False, True) + points(1) + sides() + sampling() + delay() +
-    material() + level_with_nul("stop", b"xy"),
-    # Regression: side b and cell side dy both the largest finite double (one row of cells) are
-    # refused as "cell sizes dx and dy too small for the piston sides" (b/2 + dy overflows in the
-    # test for too many cells).
-    "regression_too_fine_overflow": header(False, 1, False, False) + points(1) +
+    "option_nul": header("vembarect", 1, False, True) + points(1) + sides() + sampling() +
+    delay() + material() + level_with_nul("stop", b"xy"),
+    # Regression: side b and cell side dy both the largest finite double: one row of cells at
+    # y = 0 (b/2 + dy overflows; the test for too many cells must not).
+    "regression_too_fine_overflow": header("vembarect", 1, False, False) + points(1) +
     natural(SIDE[10], DBL_MAX) + natural(CELL[0.5], DBL_MAX, DT[0.01], NT[4000]) + delay() +
     material(),
     # Far more cells than 100 ms allow: the watchdog's interrupt ends the call.
-    "parallel_interrupted": header(True, 1, False, False) + points(1000) + sides() +
+    "parallel_interrupted": header("vembarect_p", 1, False, False) + points(1000) + sides() +
     sampling(dx=0.05, dy=0.05) + delay() + material() + cpus(4),
+    # vembacirc on 31 points, some cells past the end of 500 samples at "warn", compared with
+    # vembacirc_p on 7 threads, at the ignore level and with the lossless model.
+    "circ_twin_warn": header("vembacirc", 2, True, True, twin_cpus=7) + points(31) + radius(5) +
+    sampling(dx=0.25, dy=0.25, nt=500) + delay(19) + material() + level("warn"),
+    # vembacirc_p stopping at cells out of bounds, compared with vembacirc.
+    "circ_p_twin_stop": header("vembacirc_p", 1, True, False) + points(10) + radius(5) +
+    sampling(dx=1, dy=1, nt=100) + delay() + material() + cpus(3),
+    # A radius whose square overflows: "Argument 2 must hold a finite radius!".
+    "circ_radius_overflow": header("vembacirc", 1, False, False) + points(1) + natural(DBL_MAX),
+    # vembaline at "ignore" on 16 points, compared with vembaline_p and the model.
+    "line_twin_ignore": header("vembaline", 2, True, True, twin_cpus=4) + points(16) +
+    length(10) + sampling(dx=0.1, nt=1000) + delay(15) + material() + level("ignore"),
+    # vembaline_p with a line width dy of NaN: only dx is tested, every amplitude is NaN.
+    "line_p_nan_width": header("vembaline_p", 1, True, False) + points(3) + length(10) +
+    natural(CELL[0.5], NAN, DT[0.01], NT[4000]) + delay() + material() + cpus(2),
+    # vembarect_f focused along x at "warn" on 31 points (the x law delays every cell, and the
+    # far cells of the outer points land past 1000 samples), compared with vembarect_f_p and the
+    # model.
+    "rect_f_twin_x_warn": header("vembarect_f", 2, True, True, twin_cpus=3) + points(31) +
+    sides(10, 5) + sampling(dx=0.5, dy=0.5, nt=1000) + delay(15) + material() + method("x") +
+    focal(20) + level("warn"),
+    # vembarect_f_p with "x+y" and F = 50: the cells arrive before the column starts (stop).
+    "rect_f_p_twin_xpy_stop": header("vembarect_f_p", 1, True, False) + points(10) + sides() +
+    sampling(dx=0.5, dy=0.5, nt=4000) + delay() + material() + method("x+y") + focal(50) +
+    cpus(4),
+    # vembacirc_f with "xy" on 16 points, compared with vembacirc_f_p and the model.
+    "circ_f_twin_xy": header("vembacirc_f", 2, True, False, twin_cpus=2) + points(16) +
+    radius(5) + sampling(dx=0.25, dy=0.25) + delay() + material() + method("xy") + focal(20),
+    # vembacirc_f_p with "y" and F = 0, compared with vembacirc_f.
+    "circ_f_p_twin_y": header("vembacirc_f_p", 1, True, False) + points(5) + radius(2.5) +
+    sampling(dx=0.1, dy=0.1) + delay() + material() + method("y") + focal(0) + cpus(2),
+    # A focusing method with a blank after it: "Unknown focusing method!".
+    "rect_f_method_blank": header("vembarect_f", 1, False, False) + points(1) + sides() +
+    sampling() + delay() + material() + method_blank_after("xy") + focal(),
+    # Windows: triangle on 4 samples, raised with p = 0.5 on 1000, gauss with p = 2 on 64.
+    "apodwin_triangle": header("vemba_apodwin", 1, False, False) + window("triangle") +
+    samples(4) + param(0),
+    "apodwin_raised": header("vemba_apodwin", 0, False, False) + window("raised") +
+    samples(1000) + param(0.5),
+    "apodwin_gauss_2_9": header("vemba_apodwin", 1, False, False) + window("gauss") +
+    samples(2.9) + param(2),
+    # "ud" is refused; a name of 40 characters does not fit; n = NaN gives an empty column;
+    # n = 2^24 + 1 is refused.
+    "apodwin_ud": header("vemba_apodwin", 1, False, False) + window("ud") + samples(4) +
+    param(0),
+    "apodwin_name_40": header("vemba_apodwin", 1, False, False) + window_repeated("clamped", 5) +
+    samples(4) + param(0),
+    "apodwin_nan_length": header("vemba_apodwin", 1, False, False) + window("simply") +
+    natural(NAN) + param(0),
+    "apodwin_too_long": header("vemba_apodwin", 1, False, False) + window("off") +
+    samples(16777217) + param(0),
 }
 
 
