@@ -22,6 +22,8 @@ if (! isfile (test_file))
   exit (2);
 endif
 addpath (toolbox);
+## Helpers the test files share (call_message, round_even, expect_messages).
+addpath (fullfile (fileparts (mfilename ("fullpath")), "helpers"));
 ## The plug-ins must come from this folder, not from one met earlier on the path.
 folder = make_absolute_filename (toolbox);
 plugins = dir (fullfile (toolbox, "*.mex"));

@@ -1,24 +1,6 @@
 ## Tests of the focused piston plug-ins vembarect_f, vembacirc_f and their threaded twins
 ## vembarect_f_p and vembacirc_f_p, run by run_test.m with the toolbox folder on the path.
 
-## The message of the error a call raises ("" when it raises none).
-%!function msg = call_message (f, nout, args)
-%!  msg = "";
-%!  try
-%!    out = cell (1, nout);
-%!    [out{:}] = f (args{:});
-%!  catch err
-%!    msg = err.message;
-%!  end_try_catch
-%!endfunction
-
-## Nearest integer, ties to the even neighbour.
-%!function k = round_even (x)
-%!  k = round (x);
-%!  tie = abs (x - fix (x)) == 0.5;
-%!  k(tie) = 2 * round (x(tie) / 2);
-%!endfunction
-
 ## The focusing delay (us) of a cell at (xs, ys) for the reference lengths A, B and D.
 %!function tau = focus_law (method, F, xs, ys, A, B, D, cp)
 %!  switch (method)
@@ -222,10 +204,7 @@
 %!    "vembacirc_f_p", 1, [circ, {-1}], "Argument 8 must be larger or equal to 1 (min number of CPUs)!"
 %!    "vembacirc_f_p", 1, [circ, {2, "Stop"}], "Unknown error level!"
 %!  };
-%!  for k = 1:rows (cases)
-%!    [name, nout, args, text] = cases{k, :};
-%!    assert (call_message (str2func (name), nout, args), [name ": " text], sprintf ("row %d", k));
-%!  endfor
+%!  expect_messages (cases);
 %!  ## Every method and level is taken.
 %!  circ = with (circ, 7, 2);                     # no cell before the column start
 %!  for method = {"off", "x", "y", "xy", "x+y"}

@@ -31,17 +31,6 @@
 %!  endfor
 %!endfunction
 
-## The message of the error a call raises ("" when it raises none).
-%!function msg = call_message (f, nout, args)
-%!  msg = "";
-%!  try
-%!    out = cell (1, nout);
-%!    [out{:}] = f (args{:});
-%!  catch err
-%!    msg = err.message;
-%!  end_try_catch
-%!endfunction
-
 ## The reference itself, against the share of many points on the circle that lie in the disc:
 ## inside the disc, on its rim, outside it, at the centre.
 %!test
@@ -195,10 +184,7 @@
 %!    "vembacirc_p", 1, {P, R, s, 0, m, 2, 7}, "Argument 7 must be a string"
 %!    "vembacirc_p", 1, {P, R, s, 0, m, 2, "ignored"}, "Unknown error level!"
 %!  };
-%!  for k = 1:rows (cases)
-%!    [name, nout, args, text] = cases{k, :};
-%!    assert (call_message (str2func (name), nout, args), [name ": " text], sprintf ("row %d", k));
-%!  endfor
+%!  expect_messages (cases);
 %!  ## Good calls nearby raise nothing: column vectors, a truncated CPU count, a disc with no cell.
 %!  assert (call_message (@vembacirc, 2, {P, R, s', [0; 0], m', "ignore"}), "");
 %!  assert (call_message (@vembacirc_p, 2, {P, R, s, 0, m, 1.9, "warn"}), "");

@@ -20,17 +20,6 @@
 %!  endfor
 %!endfunction
 
-## The message of the error a call raises ("" when it raises none).
-%!function msg = call_message (f, nout, args)
-%!  msg = "";
-%!  try
-%!    out = cell (1, nout);
-%!    [out{:}] = f (args{:});
-%!  catch err
-%!    msg = err.message;
-%!  end_try_catch
-%!endfunction
-
 ## Against the closed form: facing the middle, off the middle, near an end, past an end and
 ## close to the line, each with its own delay; the area of a response is that of the closed
 ## form, v dy (asinh(L2 / rho) - asinh(L1 / rho)) * 1000 / (2 pi). The error falls at every
@@ -171,10 +160,7 @@
 %!    "vembaline_p", 1, {P, a, s, 0, m, 2, {"stop"}}, "Argument 7 must be a string"
 %!    "vembaline_p", 1, {P, a, s, 0, m, 2, "stopp"}, "Unknown error level!"
 %!  };
-%!  for k = 1:rows (cases)
-%!    [name, nout, args, text] = cases{k, :};
-%!    assert (call_message (str2func (name), nout, args), [name ": " text], sprintf ("row %d", k));
-%!  endfor
+%!  expect_messages (cases);
 %!  ## The strip width is free: zero, negative and infinite widths are taken.
 %!  for dy = [0 -0.5 Inf]
 %!    assert (call_message (@vembaline, 2, {P, a, [0.5 dy 0.05 400], [0; 0], m', "ignore"}), "");

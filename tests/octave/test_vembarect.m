@@ -48,24 +48,6 @@
 %!  endfor
 %!endfunction
 
-## The message of the error a call raises ("" when it raises none).
-%!function msg = call_message (f, nout, args)
-%!  msg = "";
-%!  try
-%!    out = cell (1, nout);
-%!    [out{:}] = f (args{:});
-%!  catch err
-%!    msg = err.message;
-%!  end_try_catch
-%!endfunction
-
-## Nearest integer, ties to the even neighbour.
-%!function k = round_even (x)
-%!  k = round (x);
-%!  tie = abs (x - fix (x)) == 0.5;
-%!  k(tie) = 2 * round (x(tie) / 2);
-%!endfunction
-
 ## The reference itself: whole circle inside, half at an edge, a quarter at a corner, none once
 ## the circle encloses the piston; a circle cut by all four edges.
 %!test
@@ -197,10 +179,7 @@
 %!    "vembarect_p", 1, {P, ab, s, 0, m, 2, 7}, "Argument 7 must be a string"
 %!    "vembarect_p", 1, {P, ab, s, 0, m, 2, "ignored"}, "Unknown error level!"
 %!  };
-%!  for k = 1:rows (cases)
-%!    [name, nout, args, text] = cases{k, :};
-%!    assert (call_message (str2func (name), nout, args), [name ": " text], sprintf ("row %d", k));
-%!  endfor
+%!  expect_messages (cases);
 %!  ## Good calls nearby raise nothing: column vectors, a truncated CPU count, a level per keyword.
 %!  assert (call_message (@vembarect, 2, {P, ab', s', [0; 0], m', "ignore"}), "");
 %!  assert (call_message (@vembarect_p, 2, {P, ab, s, 0, m, 1.9, "warn"}), "");
