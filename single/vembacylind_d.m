@@ -1,0 +1,1 @@
+## vembacylind_d (help to come)

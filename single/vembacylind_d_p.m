@@ -1,0 +1,1 @@
+## vembacylind_d_p (help to come)

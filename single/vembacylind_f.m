@@ -1,0 +1,1 @@
+## vembacylind_f (help to come)

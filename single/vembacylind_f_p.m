@@ -1,0 +1,1 @@
+## vembacylind_f_p (help to come)

@@ -1,0 +1,1 @@
+## vembasphere_d (help to come)

@@ -1,0 +1,1 @@
+## vembasphere_d_p (help to come)

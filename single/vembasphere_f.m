@@ -1,0 +1,1 @@
+## vembasphere_f (help to come)

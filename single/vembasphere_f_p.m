@@ -1,0 +1,1 @@
+## vembasphere_f_p (help to come)
