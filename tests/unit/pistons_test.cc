@@ -310,6 +310,21 @@ TEST(Pistons, CurvedSurfacesAtTheEdgesOfTheirGeometry) {
     EXPECT_EQ(mxGetN(standalone::call(name, 1, none.list()).out.at(0).get()), 0u) << name;
 }
 
+TEST(Pistons, CapsBeyondTheirSphereGiveValuesThatAreNotNumbersAndNothingWorse) {
+  // R + dx above Rcurv: corners off the sphere have heights, areas and distances that are not
+  // numbers. Such cells are reported as out of bounds at "warn" (or add NaN where only their area
+  // is not a number); the call ends normally.
+  for (const char* name : {"vembasphere_f", "vembasphere_d", "vembasphere_f_p"}) {
+    Inputs in({0, 0, 20}, {10, 8}, {0.5, 0.5, 0.01, 4000}, {0}, {1, 1500, 0});
+    if (std::string(name).back() == 'p') in.add(standalone::scalar(2));
+    in.add(standalone::text("warn"));
+    const standalone::Call c = standalone::call(name, 2, in.list());
+    ASSERT_FALSE(c.failed) << name << ": " << c.error;
+    EXPECT_NE(c.console.find("SIR out of bounds (offset = "), std::string::npos) << name;
+    EXPECT_EQ(standalone::values(c.out[1].get()), std::vector<double>{-2}) << name;
+  }
+}
+
 TEST(Pistons, LineWidthIsFreeAndOnlyScalesTheResponse) {
   Inputs thin({0, 0, 20}, {10}, {0.1, 0, 0.02, 1500}, {0}, {1, 1500, 0});
   const std::vector<double> zero = run_ok("vembaline", thin);
