@@ -174,8 +174,8 @@ double cells(const Workload& w) {
   const vemba::Surface s(read_piston(w, a).surface);
   vemba::Surface::Scratch scratch;
   std::size_t n = 0;
-  s.visit(scratch, [&n](double, const double*, const double*, std::size_t k) {
-    n += k;
+  s.visit(scratch, [&n](const vemba::RowCells& row) {
+    n += row.n;
     return true;
   });
   return static_cast<double>(w.points) * static_cast<double>(n);

@@ -7,7 +7,6 @@
 #include "frame.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
 #define VEMBA_X86 1
 #endif
 
@@ -25,17 +24,13 @@ bool Surface::too_fine(double extent, double step) {
 Surface::Surface(const SurfaceSpec& s, std::size_t table_cells) : s_(s) {
   tabulated_ = tabulate(table_cells);
   if (!tabulated_) {
-    rows_.clear();
-    rows_.shrink_to_fit();
-    xs_.clear();
-    xs_.shrink_to_fit();
-    tau_.clear();
-    tau_.shrink_to_fit();
+    rows_ = {};
+    xs_ = tau_ = z_ = area_ = {};
   }
 }
 
 Surface::Row Surface::first_row() const {
-  Row r{0, 0, true};
+  Row r{0, 0, 0, 0, true};
   switch (s_.outline) {
     case Outline::Line:
       break;
@@ -45,21 +40,43 @@ Surface::Row Surface::first_row() const {
           s_.steps == Steps::Added ? -s_.half_y + s_.dy / 2 : (0 * s_.dy - s_.half_y) + s_.dy / 2;
       r.valid = r.ys <= s_.half_y;
       break;
+    case Outline::Arc:
+      r.phi = -s_.phimax + s_.dphi / 2;
+      r.valid = r.phi <= s_.phimax;
+      place_row(r);
+      break;
   }
   return r;
 }
 
 void Surface::next_row(Row& r) const {
   ++r.j;
-  if (s_.outline == Outline::Line) {
-    r.valid = false;
-    return;
+  switch (s_.outline) {
+    case Outline::Line:
+      r.valid = false;
+      break;
+    case Outline::Rectangle:
+    case Outline::Disc:
+      if (s_.steps == Steps::Added)
+        r.ys = r.ys + s_.dy;
+      else
+        r.ys = (static_cast<double>(r.j) * s_.dy - s_.half_y) + s_.dy / 2;
+      r.valid = r.ys <= s_.half_y;
+      break;
+    case Outline::Arc:
+      r.phi = r.phi + s_.dphi;
+      r.valid = r.phi <= s_.phimax;
+      place_row(r);
+      break;
   }
-  if (s_.steps == Steps::Added)
-    r.ys = r.ys + s_.dy;
-  else
-    r.ys = (static_cast<double>(r.j) * s_.dy - s_.half_y) + s_.dy / 2;
-  r.valid = r.ys <= s_.half_y;
+}
+
+// An Arc row's lateral position and height.
+void Surface::place_row(Row& r) const {
+  const double R = s_.curvature;
+  r.ys = R * std::sin(r.phi);
+  const double sag = R - std::sqrt(R * R - r.ys * r.ys);
+  r.zs = s_.lift == Lift::Concave ? sag : s_.lift == Lift::Convex ? -sag : 0;
 }
 
 Surface::Cells Surface::first_cell(const Row& r) const {
@@ -98,12 +115,41 @@ void Surface::delays(double ys, const double* xs, double* tau, std::size_t n) co
   }
 }
 
+// A cap cell whose first corner is (x, y): its height there, and its area estimated from the
+// heights of its four corners,
+//   A = 0.5 * ey1 * ex1 + 0.5 * ey0 * ex0,  ey1 = sqrt((z11 - z10)^2 + dy^2),
+//   ex1 = sqrt((z11 - z01)^2 + dx^2), ey0 = sqrt((z01 - z00)^2 + dy^2),
+//   ex0 = sqrt((z10 - z00)^2 + dx^2),
+// with z(x, y) = Rc - sqrt(Rc^2 - x^2 - y^2) (concave) or its negative (convex).
+void Surface::lift_cells(double ys, const double* xs, double* z, double* area,
+                         std::size_t n) const {
+  const double Rc = s_.curvature, dx = s_.dx, dy = s_.dy;
+  const bool up = s_.lift == Lift::Concave;
+  const auto height = [Rc, up](double x, double y) {
+    const double sag = Rc - std::sqrt(Rc * Rc - x * x - y * y);
+    return up ? sag : -sag;
+  };
+  for (std::size_t k = 0; k < n; ++k) {
+    const double x = xs[k];
+    const double z00 = height(x, ys), z10 = height(x + dx, ys);
+    const double z01 = height(x, ys + dy), z11 = height(x + dx, ys + dy);
+    const double ey1 = std::sqrt((z11 - z10) * (z11 - z10) + dy * dy);
+    const double ex1 = std::sqrt((z11 - z01) * (z11 - z01) + dx * dx);
+    const double ey0 = std::sqrt((z01 - z00) * (z01 - z00) + dy * dy);
+    const double ex0 = std::sqrt((z10 - z00) * (z10 - z00) + dx * dx);
+    z[k] = z00;
+    area[k] = 0.5 * ey1 * ex1 + 0.5 * ey0 * ex0;
+  }
+}
+
 bool Surface::tabulate(std::size_t table_cells) {
-  // A row costs as much as a few stored values; rows of a rectangle or a line share their centres.
+  // A row costs as much as a few stored values. Rows whose centres are the same (every outline
+  // but the disc's) share them; delays, heights and areas are stored per cell.
   const bool shared = s_.outline != Outline::Disc;
-  std::size_t stored = 0;
+  const std::size_t per_cell = (delayed() ? 1 : 0) + (capped() ? 2 : 0);
+  std::size_t stored = 0, cells = 0;
   for (Row r = first_row(); r.valid; next_row(r)) {
-    TableRow t{r.ys, 0, tau_.size(), 0};
+    TableRow t{r.ys, r.zs, 0, cells, 0};
     if (shared && !rows_.empty()) {
       t.n = rows_.front().n;
     } else {
@@ -119,11 +165,19 @@ bool Surface::tabulate(std::size_t table_cells) {
         t.n += n;
       }
     }
-    if (delayed()) {
-      if (stored + t.n > table_cells) return false;
-      tau_.resize(t.tau + t.n);
-      delays(t.ys, xs_.data() + t.xs, tau_.data() + t.tau, t.n);
-      stored += t.n;
+    if (per_cell) {
+      if (stored + per_cell * t.n > table_cells) return false;
+      stored += per_cell * t.n;
+      if (delayed()) {
+        tau_.resize(cells + t.n);
+        delays(t.ys, xs_.data() + t.xs, tau_.data() + cells, t.n);
+      }
+      if (capped()) {
+        z_.resize(cells + t.n);
+        area_.resize(cells + t.n);
+        lift_cells(t.ys, xs_.data() + t.xs, z_.data() + cells, area_.data() + cells, t.n);
+      }
+      cells += t.n;
     }
     stored += 4;
     if (stored > table_cells) return false;
@@ -135,8 +189,8 @@ bool Surface::tabulate(std::size_t table_cells) {
 std::vector<std::pair<double, double>> Surface::centres() const {
   std::vector<std::pair<double, double>> out;
   Scratch scratch;
-  visit(scratch, [&out](double ys, const double* xs, const double*, std::size_t n) {
-    for (std::size_t k = 0; k < n; ++k) out.emplace_back(xs[k], ys);
+  visit(scratch, [&out](const RowCells& row) {
+    for (std::size_t k = 0; k < row.n; ++k) out.emplace_back(row.xs[k], row.ys);
     return true;
   });
   return out;
@@ -145,6 +199,18 @@ std::vector<std::pair<double, double>> Surface::centres() const {
 // --- The cell loop.
 
 namespace {
+
+// The lanes of the scalar loop: one double.
+struct ScalarLanes {
+  using V = double;
+  static double set(double x) { return x; }
+  static double load(const double* p) { return *p; }
+  static double sqrt(double x) { return std::sqrt(x); }
+  static double neg(double x) { return -x; }
+  static bool less(double a, double b) { return a < b; }
+  static bool either(bool a, bool b) { return a || b; }
+  static double pick(bool m, double yes, double no) { return m ? yes : no; }
+};
 
 // A cell whose rounded sample index is t: adds its amplitude (or pulse) when in bounds, else
 // reports it; returns 0 or the report's result and sets stop at the stopping levels.
@@ -164,16 +230,16 @@ inline std::int32_t land(const CellRow& c, double r, double t, double amp, bool&
 }
 
 // The reference: every cell in order, exactly as the model reads.
-std::int32_t row_scalar(const CellRow& c, const double* xs, const double* tau, std::size_t n,
+template <CellForm Form>
+std::int32_t row_scalar(const CellRow& c, const RowCells& row, std::size_t k0, std::size_t n,
                         bool& stop) {
   std::int32_t result = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    const double d = c.x - xs[k];
-    const double r = std::sqrt(d * d + c.k1 + c.k2);
+  for (std::size_t k = k0; k < k0 + n; ++k) {
+    double r, amp;
+    cell_lanes<ScalarLanes, Form>(c, row, k, r, amp);
     double u = r * 1000 / c.cp - c.delay;
-    if (tau) u = u + tau[k];
+    if (Form == CellForm::FlatDelayed) u = u + row.tau[k];
     const double t = sample_round(u / c.dt);
-    const double amp = c.strength / (c.two_pi * r) / c.dt * 1000;
     const std::int32_t res = land(c, r, t, amp, stop);
     if (res != 0) result = res;
     if (stop) return result;
@@ -186,195 +252,80 @@ std::int32_t row_scalar(const CellRow& c, const double* xs, const double* tau, s
   return result;
 }
 
-#ifdef VEMBA_X86
-// The vector constants of one row.
-struct RowVec {
-  __m256d x, k1, k2, thousand, cp, delay, dt, strength, two_pi;
-  __m256d inv_cp, inv_dt, abs_delay, tie_scale;  // for the quick time index
-  __m128i nt, minus_one;
-};
-
-// The time index as the scalar code forms it: ((r * 1000 / cp - delay) + tau) / dt.
-template <bool Delayed>
-__attribute__((target("avx2"), always_inline)) inline __m256d divided_time(const RowVec& v,
-                                                                           __m256d r, __m256d tau) {
-  __m256d u = _mm256_sub_pd(_mm256_div_pd(_mm256_mul_pd(r, v.thousand), v.cp), v.delay);
-  if (Delayed) u = _mm256_add_pd(u, tau);
-  return _mm256_div_pd(u, v.dt);
-}
-
-// Cells xs[0 .. 3] (extra delays tau[0 .. 3] when Delayed): their amplitudes into a and sample
-// indexes into i; returns the mask of the lanes in bounds (0xF when all are). The amplitudes
-// follow the scalar order of operations, without contraction into fused multiply-adds (sqrt and
-// division are exact in both), so every lane gets the bits of the scalar code; the indexes are
-// the scalar ones too (see Quick).
-template <bool Quick, bool Delayed>
-__attribute__((target("avx2"), always_inline)) inline int four_cells(const RowVec& v,
-                                                                     const double* xs,
-                                                                     const double* tau, double* a,
-                                                                     std::int32_t* i) {
-  const __m256d d = _mm256_sub_pd(v.x, _mm256_loadu_pd(xs));
-  const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(d, d), v.k1), v.k2));
-  __m256d extra = _mm256_setzero_pd();
-  if (Delayed) extra = _mm256_loadu_pd(tau);
-  __m256d t;
-  if (Quick) {
-    // The time index by multiplications with the reciprocals of cp and dt. It differs from the
-    // divided one by less than 11 * 2^-53 * (|tof| + |delay| + |tau|) / |dt|; where it lies
-    // farther than 2^-48 * (|tof| + |delay| + |tau|) / |dt| from every half-integer, both round
-    // to the same integer (and neither is a tie). Anywhere else, and for NaN, the lanes take the
-    // divisions.
-    const __m256d sign = _mm256_set1_pd(-0.0), half = _mm256_set1_pd(0.5);
-    const __m256d tof = _mm256_mul_pd(_mm256_mul_pd(r, v.thousand), v.inv_cp);
-    __m256d u = _mm256_sub_pd(tof, v.delay);
-    __m256d size = _mm256_add_pd(_mm256_andnot_pd(sign, tof), v.abs_delay);
-    if (Delayed) {
-      u = _mm256_add_pd(u, extra);
-      size = _mm256_add_pd(size, _mm256_andnot_pd(sign, extra));
-    }
-    t = _mm256_mul_pd(u, v.inv_dt);
-    const __m256d frac = _mm256_sub_pd(t, _mm256_floor_pd(t));
-    const __m256d gap = _mm256_andnot_pd(sign, _mm256_sub_pd(frac, half));
-    const __m256d error = _mm256_add_pd(_mm256_mul_pd(size, v.tie_scale), _mm256_set1_pd(0x1p-700));
-    if (_mm256_movemask_pd(_mm256_cmp_pd(gap, error, _CMP_GT_OQ)) != 0xF)
-      t = divided_time<Delayed>(v, r, extra);
-  } else {
-    t = divided_time<Delayed>(v, r, extra);
-  }
-  t = _mm256_round_pd(t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-  _mm256_store_pd(
-      a, _mm256_mul_pd(_mm256_div_pd(_mm256_div_pd(v.strength, _mm256_mul_pd(v.two_pi, r)), v.dt),
-                       v.thousand));
-  // Out-of-range and NaN indexes convert to INT32_MIN, which the bounds test refuses.
-  const __m128i it = _mm256_cvtpd_epi32(t);
-  _mm_store_si128(reinterpret_cast<__m128i*>(i), it);
-  const __m128i in = _mm_and_si128(_mm_cmpgt_epi32(it, v.minus_one), _mm_cmpgt_epi32(v.nt, it));
-  return _mm_movemask_ps(_mm_castsi128_ps(in));
-}
-
-// Cells in blocks of 4 * U. A block wholly in bounds adds its amplitudes into the column in cell
-// order; any other block is done again by the scalar code, which reports its cells in order.
-template <int U, bool Quick, bool Delayed>
-__attribute__((target("avx2"), always_inline)) inline std::size_t blocks(
-    const RowVec& v, const CellRow& c, const double* xs, const double* tau, std::size_t n,
-    std::int32_t& result, bool& stop) {
-  double* const h = c.h;
-  std::size_t k = 0;
-  for (; k + 4 * U <= n; k += 4 * U) {
-    alignas(32) double a[4 * U];
-    alignas(32) std::int32_t i[4 * U];
-    int all = 0xF;
-    for (int u = 0; u < U; ++u)
-      all &= four_cells<Quick, Delayed>(v, xs + k + 4 * u, Delayed ? tau + k + 4 * u : nullptr,
-                                        a + 4 * u, i + 4 * u);
-    if (all == 0xF) {
-      // Neighbouring cells often land in one sample: their run is summed in a register, in cell
-      // order, so that the column sees the same additions without waiting on its own stores.
-      std::int32_t at = i[0];
-      double sum = h[at] + a[0];
-      for (int l = 1; l < 4 * U; ++l) {
-        if (i[l] == at) {
-          sum = sum + a[l];
-        } else {
-          h[at] = sum;
-          at = i[l];
-          sum = h[at] + a[l];
-        }
-      }
-      h[at] = sum;
-      continue;
-    }
-    const std::int32_t res = row_scalar(c, xs + k, Delayed ? tau + k : nullptr, 4 * U, stop);
-    if (res != 0) result = res;
-    if (stop) break;
-  }
-  return k;
-}
-
-template <bool Quick, bool Delayed>
-__attribute__((target("avx2"))) std::int32_t row_avx2(const CellRow& c, const double* xs,
-                                                      const double* tau, std::size_t n,
-                                                      bool& stop) {
-  const RowVec v{_mm256_set1_pd(c.x),
-                 _mm256_set1_pd(c.k1),
-                 _mm256_set1_pd(c.k2),
-                 _mm256_set1_pd(1000.0),
-                 _mm256_set1_pd(c.cp),
-                 _mm256_set1_pd(c.delay),
-                 _mm256_set1_pd(c.dt),
-                 _mm256_set1_pd(c.strength),
-                 _mm256_set1_pd(c.two_pi),
-                 _mm256_set1_pd(1 / c.cp),
-                 _mm256_set1_pd(1 / c.dt),
-                 _mm256_set1_pd(std::fabs(c.delay)),
-                 _mm256_set1_pd(std::fabs(1 / c.dt) * 0x1p-48),
-                 _mm_set1_epi32(c.nt),
-                 _mm_set1_epi32(-1)};
-  std::int32_t result = 0;
-  // Twelve cells a round keep the divider busy while the previous round's samples are added.
-  std::size_t k = blocks<3, Quick, Delayed>(v, c, xs, tau, n, result, stop);
-  if (stop) return result;
-  k += blocks<1, Quick, Delayed>(v, c, xs + k, Delayed ? tau + k : nullptr, n - k, result, stop);
-  if (stop) return result;
-  const std::int32_t res = row_scalar(c, xs + k, Delayed ? tau + k : nullptr, n - k, stop);
-  return res != 0 ? res : result;
-}
-
-// The quick time index needs cp, dt and the delay of ordinary magnitude, so that no reciprocal or
-// product leaves the range where the error bound holds.
-bool ordinary(const CellRow& c) {
-  const auto normal = [](double x) { return std::fabs(x) > 0x1p-300 && std::fabs(x) < 0x1p300; };
-  return normal(c.cp) && normal(c.dt) && std::fabs(c.delay) < 0x1p300;
-}
-#endif
-
 }  // namespace
 
-std::int32_t cell_row(const CellRow& c, const double* xs, const double* tau, std::size_t n, Isa isa,
-                      bool& stop) {
-#ifdef VEMBA_X86
-  if (c.alpha == 0 && isa == Isa::Avx2) {
-    const bool quick = ordinary(c);
-    if (tau)
-      return quick ? row_avx2<true, true>(c, xs, tau, n, stop)
-                   : row_avx2<false, true>(c, xs, tau, n, stop);
-    return quick ? row_avx2<true, false>(c, xs, nullptr, n, stop)
-                 : row_avx2<false, false>(c, xs, nullptr, n, stop);
+std::int32_t cell_row_scalar(const CellRow& c, const RowCells& row, std::size_t k0, std::size_t n,
+                             CellForm form, bool& stop) {
+  switch (form) {
+    case CellForm::Flat:
+      return row_scalar<CellForm::Flat>(c, row, k0, n, stop);
+    case CellForm::FlatDelayed:
+      return row_scalar<CellForm::FlatDelayed>(c, row, k0, n, stop);
+    case CellForm::CapConcave:
+      return row_scalar<CellForm::CapConcave>(c, row, k0, n, stop);
+    case CellForm::CapConvex:
+      return row_scalar<CellForm::CapConvex>(c, row, k0, n, stop);
+    case CellForm::ArcConcave:
+      return row_scalar<CellForm::ArcConcave>(c, row, k0, n, stop);
+    case CellForm::ArcConvex:
+      return row_scalar<CellForm::ArcConvex>(c, row, k0, n, stop);
   }
+  return 0;
+}
+
+std::int32_t cell_row(const CellRow& c, const RowCells& row, CellForm form, Isa isa, bool& stop) {
+#ifdef VEMBA_X86
+  if (c.alpha == 0 && isa == Isa::Avx2) return cell_row_avx2(c, row, form, stop);
 #else
   (void)isa;
 #endif
-  return row_scalar(c, xs, tau, n, stop);
+  return cell_row_scalar(c, row, 0, row.n, form, stop);
 }
 
 // --- The kernel.
 
 CellKernel::CellKernel(std::shared_ptr<const Surface> surface, const CellMedium& m, Isa isa)
-    : surface_(std::move(surface)), m_(m), isa_(isa), two_pi_(2 * (4 * std::atan(1.0))) {}
+    : surface_(std::move(surface)), m_(m), isa_(isa), two_pi_(2 * (4 * std::atan(1.0))) {
+  // The rim of a concave cap (aperture radius half_x) or cylinder (half width half_y).
+  const SurfaceSpec& s = surface_->spec();
+  const double R = s.curvature, half = s.outline == Outline::Disc ? s.half_x : s.half_y;
+  edge_ = R - std::sqrt(R * R - half * half);
+}
 
 std::int32_t CellKernel::operator()(double x, double y, double z, double delay, double* h,
                                     std::int32_t level) {
   if (m_.nt > 0) std::memset(h, 0, sizeof(double) * static_cast<std::size_t>(m_.nt));
+  const SurfaceSpec& s = surface_->spec();
   const double z2 = z * z;
-  const bool z_first = surface_->spec().z_before_y;
+  CellForm form = surface_->delayed() ? CellForm::FlatDelayed : CellForm::Flat;
+  CellRow c{x,     0,           0,    delay,   z,        0,     0, s.curvature, false, m_.cp,
+            m_.dt, m_.strength, m_.v, two_pi_, m_.alpha, m_.nt, h, level,       &att_};
+  if (s.lift != Lift::Flat) {
+    const bool up = s.lift == Lift::Concave;
+    const bool cap = s.outline == Outline::Disc;
+    form = cap ? (up ? CellForm::CapConcave : CellForm::CapConvex)
+               : (up ? CellForm::ArcConcave : CellForm::ArcConvex);
+    // Below the rim of a concave surface, a point farther from the axis than the surface at its
+    // depth sees none of it.
+    const double R = s.curvature;
+    c.shadow = up && z <= edge_ && std::sqrt(x * x + y * y) > std::sqrt((2 * R - z) * z);
+  }
   std::int32_t result = 0;
   bool stop = false;
-  surface_->visit(scratch_, [&](double ys, const double* xs, const double* tau, std::size_t n) {
-    const double dy2 = (y - ys) * (y - ys);
-    const CellRow c{x,
-                    z_first ? z2 : dy2,
-                    z_first ? dy2 : z2,
-                    delay,
-                    m_.cp,
-                    m_.dt,
-                    m_.strength,
-                    two_pi_,
-                    m_.alpha,
-                    m_.nt,
-                    h,
-                    level,
-                    &att_};
-    const std::int32_t res = cell_row(c, xs, tau, n, isa_, stop);
+  surface_->visit(scratch_, [&](const RowCells& row) {
+    const double dy = y - row.ys;
+    const double dy2 = dy * dy;
+    if (form == CellForm::Flat || form == CellForm::FlatDelayed) {
+      c.k1 = s.z_before_y ? z2 : dy2;
+      c.k2 = s.z_before_y ? dy2 : z2;
+    } else {
+      const double dz = z - row.zs;
+      c.k1 = dy2;
+      c.k2 = dz * dz;
+      c.g1 = dy * row.ys;
+      c.g3 = (form == CellForm::ArcConcave ? row.zs - s.curvature : row.zs + s.curvature) * dz;
+    }
+    const std::int32_t res = cell_row(c, row, form, isa_, stop);
     if (res != 0) result = res;
     return !stop && !interrupted();
   });

@@ -1,19 +1,26 @@
-// The cells of a flat discretised surface and the one loop that adds them into a SIR column.
+// The cells of a discretised surface and the one loop that adds them into a SIR column.
 //
-// A surface is rows of cells: row j at y = ys_j, its cells at x = xs_k, all in the plane z = 0.
-// A cell at distance r (mm) from the observation point (x, y, z),
-//   r = sqrt(((x - xs)^2 + (y - ys)^2) + z^2),  or, with z_before_y,
-//   r = sqrt(((x - xs)^2 + z^2) + (y - ys)^2),
+// A surface is rows of cells: row j at y = ys_j, its cells at x = xs_k. Flat surfaces lie in
+// z = 0; a cylinder's rows lie at a height z_j of their own, and a spherical cap's cells at
+// heights z_k of their own. A cell at distance r (mm) from the observation point (x, y, z),
+//   flat       r = sqrt(((x - xs)^2 + (y - ys)^2) + z^2),  or, with z_before_y,
+//              r = sqrt(((x - xs)^2 + z^2) + (y - ys)^2),
+//   cylinder   r = sqrt(((x - xs)^2 + (y - ys)^2) + (z - z_j)^2),
+//   cap        r = sqrt(((x - xs)^2 + (y - ys)^2) + (z - z_k)^2),
 // lands at sample it = round(((r * 1000 / cp - delay) + tau) / dt) (ties to even), tau being the
 // cell's own extra delay in us (the focusing delay; surfaces without one leave the term out), and
 // adds there
-//   A = strength / (2 pi r) / dt * 1000,   strength = (dx * dy) * v,
-// or, with alpha != 0, an attenuated pulse of area A arriving at it. A cell outside 0 .. nt - 1
-// is reported ("SIR out of bounds") per the error level.
+//   A = n / (2 pi r) / dt * 1000,
+// n being the flat cells' strength (dx * dy) * v, a cap cell's area times v, or a cylinder
+// cell's strength ((R * dx) * dphi) * v times its visibility (1 or 0); with alpha != 0 it adds an
+// attenuated pulse of area A arriving at it instead. A curved surface hides the cells that face
+// away from the point (their area or visibility is 0). A cell outside 0 .. nt - 1 is reported
+// ("SIR out of bounds") per the error level.
 //
 // The loop has a plain scalar form, the reference, and a vector form chosen at run time that
-// gives its bits exactly: the same operations in the same order, no fused multiply-adds, the same
-// rounding and the same reports in the same order.
+// gives its bits exactly: the per-cell formulas are written once (cell_form.h) for both, in the
+// same order of operations, without fused multiply-adds; the time index, the rounding and the
+// reports, in the same order, are the scalar ones too.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +30,7 @@
 #include <vector>
 
 #include "atten.h"
+#include "cell_form.h"
 #include "isa.h"
 
 namespace vemba {
@@ -38,11 +46,18 @@ enum class Outline {
   Rectangle,  // rows while ys <= half_y, each row's cells while xs <= half_x
   Disc,       // radius half_x: rows while ys <= R, the row at ys while xs <= sqrt(R^2 - ys^2)
   Line,       // one row at ys = 0, cells while xs <= half_x
+  Arc,        // rows at the angles phi = -phimax + dphi/2, then phi + dphi while phi <= phimax
+              // (repeated addition), at ys = curvature * sin(phi); cells as the rectangle's
 };
+
+// The heights of a curved surface, with R the curvature radius and rho^2 = x^2 + y^2 (cap) or
+// y^2 (cylinder): z = R - sqrt(R^2 - rho^2) (concave, the centre of curvature in front of it),
+// z = -(R - sqrt(R^2 - rho^2)) (convex, behind it).
+enum class Lift { Flat, Concave, Convex };
 
 struct SurfaceSpec {
   Outline outline = Outline::Rectangle;
-  Steps steps = Steps::Added;  // Disc and Line take Added only
+  Steps steps = Steps::Added;  // Disc, Line and Arc take Added only
   double half_x = 0, half_y = 0;
   double dx = 0, dy = 0;
   bool z_before_y = false;
@@ -50,11 +65,16 @@ struct SurfaceSpec {
   // for FOCUS_OFF.
   std::int32_t focus = 1;
   double F = 0, ref_x = 0, ref_y = 0, ref_r = 0, cp = 0;
+  // Curved surfaces: a Disc outline lifted onto a spherical cap (heights and areas per cell), an
+  // Arc outline onto a cylinder (heights per row).
+  Lift lift = Lift::Flat;
+  double curvature = 0;         // Rcurv of the cap, R of the cylinder
+  double phimax = 0, dphi = 0;  // the Arc's half opening angle and angular step, radians
 };
 
-// Cell positions and delays of one surface, made once per call and shared by every worker.
-// Surfaces up to table_cells stored values are tabulated; larger ones are formed afresh, a chunk
-// at a time, for every point.
+// Cell positions, delays, heights and areas of one surface, made once per call and shared by
+// every worker. Surfaces up to table_cells stored values are tabulated; larger ones are formed
+// afresh, a chunk at a time, for every point.
 class Surface {
  public:
   static constexpr std::size_t CHUNK = 4096;  // cells between two looks at the interrupt flag
@@ -65,6 +85,7 @@ class Surface {
   const SurfaceSpec& spec() const { return s_; }
   bool tabulated() const { return tabulated_; }
   bool delayed() const { return s_.focus != 1; }
+  bool capped() const { return s_.lift != Lift::Flat && s_.outline == Outline::Disc; }
 
   // More centres along an extent than steps can count or add up to (over 2^50): the cell loops
   // might never end.
@@ -75,11 +96,11 @@ class Surface {
     Scratch() = default;
     Scratch(const Scratch&) {}
     Scratch& operator=(const Scratch&) = delete;
-    std::vector<double> xs, tau;
+    std::vector<double> xs, tau, z, area;
   };
 
-  // Calls visit(ys, xs, tau, n) for the cells in order, at most CHUNK at a time (tau is null for
-  // surfaces without delays); stops when visit returns false.
+  // Calls visit(row) for the cells in order, at most CHUNK at a time, and at least once for
+  // every row (an empty row with n = 0); stops when visit returns false.
   template <class Visit>
   void visit(Scratch& scratch, Visit&& visit) const;
 
@@ -88,7 +109,8 @@ class Surface {
 
  private:
   struct Row {
-    double ys;
+    double ys, zs;
+    double phi;  // Arc rows
     std::int64_t j;
     bool valid;
   };
@@ -100,19 +122,21 @@ class Surface {
   };
   Row first_row() const;
   void next_row(Row& r) const;
+  void place_row(Row& r) const;
   Cells first_cell(const Row& r) const;
   std::size_t fill(Cells& c, double* xs, std::size_t max) const;
   void delays(double ys, const double* xs, double* tau, std::size_t n) const;
+  void lift_cells(double ys, const double* xs, double* z, double* area, std::size_t n) const;
   bool tabulate(std::size_t table_cells);
 
   struct TableRow {
-    double ys;
-    std::size_t xs, tau, n;  // offsets into xs_ and tau_, cell count
+    double ys, zs;
+    std::size_t xs, cell, n;  // offsets into xs_ and into tau_, z_ and area_; cell count
   };
   SurfaceSpec s_;
   bool tabulated_ = false;
   std::vector<TableRow> rows_;
-  std::vector<double> xs_, tau_;
+  std::vector<double> xs_, tau_, z_, area_;
 };
 
 // What every cell of a call shares besides the surface.
@@ -120,7 +144,7 @@ struct CellMedium {
   double dt;
   std::int32_t nt;
   double v, cp, alpha;
-  double strength;  // the cell area times v: (dx * dy) * v
+  double strength;  // flat cells: (dx * dy) * v; cylinder cells: ((R * dx) * dphi) * v
 };
 
 // The per-point kernel of a discretised surface. Copies share the surface and have scratch of
@@ -142,39 +166,31 @@ class CellKernel {
   CellMedium m_;
   Isa isa_;
   double two_pi_;
+  double edge_;  // height of a concave surface's rim: points at or below it may be shadowed
   Surface::Scratch scratch_;
   AttScratch att_;
 };
 
-// One row of cells for one point: what the loop needs besides the cells.
-struct CellRow {
-  double x;       // the point's x
-  double k1, k2;  // the two squared terms added after (x - xs)^2, in this order
-  double delay;   // the point's delay, us
-  double cp, dt, strength, two_pi, alpha;
-  std::int32_t nt;
-  double* h;
-  std::int32_t level;
-  AttScratch* att;
-};
-
-// Adds the n cells at xs (with extra delays tau, or none when null) into c.h; returns 0 or the
-// result of the last report, and sets stop at the stopping levels or when interrupted during an
-// attenuated row.
-std::int32_t cell_row(const CellRow& c, const double* xs, const double* tau, std::size_t n, Isa isa,
-                      bool& stop);
+// Adds the cells of row into c.h; returns 0 or the result of the last report, and sets stop at
+// the stopping levels or when interrupted during an attenuated row.
+std::int32_t cell_row(const CellRow& c, const RowCells& row, CellForm form, Isa isa, bool& stop);
 
 template <class Visit>
 void Surface::visit(Scratch& scratch, Visit&& visit) const {
-  // Every row is visited at least once, empty or not, so that the caller looks at the interrupt
-  // flag even on a long run of empty rows.
   if (tabulated_) {
     for (const TableRow& r : rows_) {
       std::size_t k = 0;
       do {
         const std::size_t n = r.n - k < CHUNK ? r.n - k : CHUNK;
-        const double* tau = delayed() && n ? tau_.data() + r.tau + k : nullptr;
-        if (!visit(r.ys, n ? xs_.data() + r.xs + k : nullptr, tau, n)) return;
+        const std::size_t at = r.cell + k;
+        RowCells row{r.ys,
+                     r.zs,
+                     n ? xs_.data() + r.xs + k : nullptr,
+                     delayed() && n ? tau_.data() + at : nullptr,
+                     capped() && n ? z_.data() + at : nullptr,
+                     capped() && n ? area_.data() + at : nullptr,
+                     n};
+        if (!visit(row)) return;
         k += n;
       } while (k < r.n);
     }
@@ -182,16 +198,25 @@ void Surface::visit(Scratch& scratch, Visit&& visit) const {
   }
   scratch.xs.resize(CHUNK);
   if (delayed()) scratch.tau.resize(CHUNK);
+  if (capped()) {
+    scratch.z.resize(CHUNK);
+    scratch.area.resize(CHUNK);
+  }
   for (Row r = first_row(); r.valid; next_row(r)) {
     Cells c = first_cell(r);
     do {
-      const std::size_t n = fill(c, scratch.xs.data(), CHUNK);
-      const double* tau = nullptr;
+      RowCells row{r.ys, r.zs, scratch.xs.data(), nullptr, nullptr, nullptr, 0};
+      row.n = fill(c, scratch.xs.data(), CHUNK);
       if (delayed()) {
-        delays(r.ys, scratch.xs.data(), scratch.tau.data(), n);
-        tau = scratch.tau.data();
+        delays(r.ys, scratch.xs.data(), scratch.tau.data(), row.n);
+        row.tau = scratch.tau.data();
       }
-      if (!visit(r.ys, scratch.xs.data(), tau, n)) return;
+      if (capped()) {
+        lift_cells(r.ys, scratch.xs.data(), scratch.z.data(), scratch.area.data(), row.n);
+        row.z = scratch.z.data();
+        row.area = scratch.area.data();
+      }
+      if (!visit(row)) return;
     } while (!c.done);
   }
 }

@@ -58,10 +58,38 @@ SurfaceSpec circ_f_surface(double R, double dx, double dy, std::int32_t focus, d
   return s;
 }
 
+SurfaceSpec sphere_surface(double R, double Rcurv, double dx, double dy, Lift lift) {
+  SurfaceSpec s = circ_surface(R, dx, dy);
+  s.lift = lift;
+  s.curvature = Rcurv;
+  return s;
+}
+
+SurfaceSpec cylind_surface(double a, double b, double R, double dx, double dy, Lift lift) {
+  SurfaceSpec s = rect_surface(a, b, dx, dy);
+  s.outline = Outline::Arc;
+  s.lift = lift;
+  s.curvature = R;
+  const double zedge = R - std::sqrt(R * R - (b / 2) * (b / 2));
+  s.phimax = std::atan((b / 2) / (R - zedge));
+  s.dphi = std::asin(dy / R);
+  return s;
+}
+
+namespace {
+
+// The cells' strength: the cell area times v, (dx * dy) * v flat and ((R * dx) * dphi) * v on a
+// cylinder (a cap's cells have areas of their own).
+double strength(const SurfaceSpec& s, const SirArgs& a) {
+  if (s.outline == Outline::Arc) return s.curvature * a.dx * s.dphi * a.v;
+  return a.dx * a.dy * a.v;
+}
+
+}  // namespace
+
 CellKernel Piston::kernel(Isa isa) const {
-  const double strength = args.dx * args.dy * args.v;
   return CellKernel(std::make_shared<const Surface>(surface),
-                    {args.dt, args.nt, args.v, args.cp, args.alpha, strength}, isa);
+                    {args.dt, args.nt, args.v, args.cp, args.alpha, strength(surface, args)}, isa);
 }
 
 namespace {
@@ -162,13 +190,67 @@ Piston read_circ_f(const mxArray* const prhs[]) {
   return p;
 }
 
+Piston read_sphere(const mxArray* const prhs[], Lift lift) {
+  Piston p;
+  read_points(prhs, p.args);
+  const double* g = check_vector(prhs[1], 2, 2, "Argument 2 must be a vector of length 2!");
+  const double R = g[0], Rcurv = g[1];
+  // R^2 must be finite too: a row's half-width is sqrt(R^2 - ys^2).
+  if (!std::isfinite(R * R) || !std::isfinite(Rcurv))
+    host_error("Argument 2 must hold a finite radius and radius of curvature!");
+  read_sampling(prhs, p.args);
+  if (Surface::too_fine(2 * R, p.args.dx) || Surface::too_fine(2 * R, p.args.dy))
+    host_error(TOO_FINE_RADIUS);
+  read_delay_material(prhs, p.args);
+  p.surface = sphere_surface(R, Rcurv, p.args.dx, p.args.dy, lift);
+  return p;
+}
+
+Piston read_cylind(const mxArray* const prhs[], Lift lift) {
+  Piston p;
+  read_points(prhs, p.args);
+  const double* g = check_vector(prhs[1], 2, 3, "Argument 2 must be a vector of length 3!");
+  const double a = g[0], b = g[1], R = g[2];
+  if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(R))
+    host_error("Argument 2 must hold a finite size and radius!");
+  read_sampling(prhs, p.args);
+  p.surface = cylind_surface(a, b, R, p.args.dx, p.args.dy, lift);
+  p.chord = b;
+  p.radius = R;
+  // Rows advance by dphi (no row when dy > R makes it NaN); one that rounds to 0 never would.
+  const SurfaceSpec& s = p.surface;
+  if (Surface::too_fine(a, p.args.dx) || Surface::too_fine(2 * s.phimax, s.dphi) || s.dphi == 0)
+    host_error("Argument 3 holds cell sizes dx and dy too small for the cylinder!");
+  read_delay_material(prhs, p.args);
+  return p;
+}
+
+void check_chord(const Piston& p, const char* message) {
+  if (p.args.no > 0 && p.chord > 2 * p.radius) host_error(message);
+}
+
 namespace {
 
 std::int32_t one_point(const SurfaceSpec& s, double x, double y, double z, double dx, double dy,
                        double dt, std::int32_t nt, double delay, double v, double cp, double alpha,
                        double* h, std::int32_t level) {
-  CellKernel k(std::make_shared<const Surface>(s), {dt, nt, v, cp, alpha, dx * dy * v});
+  SirArgs a;
+  a.dx = dx;
+  a.dy = dy;
+  a.v = v;
+  CellKernel k(std::make_shared<const Surface>(s), {dt, nt, v, cp, alpha, strength(s, a)});
   return k(x, y, z, delay, h, level);
+}
+
+std::int32_t one_cylinder(Lift lift, double x, double y, double z, double a, double b, double R,
+                          double dx, double dy, double dt, std::int32_t nt, double delay, double v,
+                          double cp, double alpha, double* h, std::int32_t level) {
+  if (b > 2 * R)
+    host_error(lift == Lift::Concave
+                   ? "Error in vembacylind_f: the y-size, b, must be less than the diameter 2R!\n"
+                   : "Error in vembacylind_d: the y-size, b, must be less than the diameter 2R!\n");
+  return one_point(cylind_surface(a, b, R, dx, dy, lift), x, y, z, dx, dy, dt, nt, delay, v, cp,
+                   alpha, h, level);
 }
 
 }  // namespace
@@ -205,6 +287,34 @@ std::int32_t circ_f_kernel(double x, double y, double z, double R, double dx, do
                            std::int32_t focus, double F, double* h, std::int32_t level) {
   return one_point(circ_f_surface(R, dx, dy, focus, F, cp), x, y, z, dx, dy, dt, nt, delay, v, cp,
                    alpha, h, level);
+}
+
+std::int32_t sphere_f_kernel(double x, double y, double z, double R, double Rcurv, double dx,
+                             double dy, double dt, std::int32_t nt, double delay, double v,
+                             double cp, double alpha, double* h, std::int32_t level) {
+  return one_point(sphere_surface(R, Rcurv, dx, dy, Lift::Concave), x, y, z, dx, dy, dt, nt, delay,
+                   v, cp, alpha, h, level);
+}
+
+std::int32_t sphere_d_kernel(double x, double y, double z, double R, double Rcurv, double dx,
+                             double dy, double dt, std::int32_t nt, double delay, double v,
+                             double cp, double alpha, double* h, std::int32_t level) {
+  return one_point(sphere_surface(R, Rcurv, dx, dy, Lift::Convex), x, y, z, dx, dy, dt, nt, delay,
+                   v, cp, alpha, h, level);
+}
+
+std::int32_t cylind_f_kernel(double x, double y, double z, double a, double b, double R, double dx,
+                             double dy, double dt, std::int32_t nt, double delay, double v,
+                             double cp, double alpha, double* h, std::int32_t level) {
+  return one_cylinder(Lift::Concave, x, y, z, a, b, R, dx, dy, dt, nt, delay, v, cp, alpha, h,
+                      level);
+}
+
+std::int32_t cylind_d_kernel(double x, double y, double z, double a, double b, double R, double dx,
+                             double dy, double dt, std::int32_t nt, double delay, double v,
+                             double cp, double alpha, double* h, std::int32_t level) {
+  return one_cylinder(Lift::Convex, x, y, z, a, b, R, dx, dy, dt, nt, delay, v, cp, alpha, h,
+                      level);
 }
 
 }  // namespace vemba

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -23,8 +24,10 @@ namespace {
 using namespace vemba;
 using testing_calls::same_bits;
 
-enum class Family { Rect, Circ, Line, RectF, CircF };
-const Family ALL[] = {Family::Rect, Family::Circ, Family::Line, Family::RectF, Family::CircF};
+enum class Family { Rect, Circ, Line, RectF, CircF, SphereF, SphereD, CylF, CylD };
+const Family FLAT[] = {Family::Rect, Family::Circ, Family::Line, Family::RectF, Family::CircF};
+const Family ALL[] = {Family::Rect,    Family::Circ,    Family::Line, Family::RectF, Family::CircF,
+                      Family::SphereF, Family::SphereD, Family::CylF, Family::CylD};
 
 const char* name(Family f) {
   switch (f) {
@@ -38,19 +41,28 @@ const char* name(Family f) {
       return "rect_f";
     case Family::CircF:
       return "circ_f";
+    case Family::SphereF:
+      return "sphere_f";
+    case Family::SphereD:
+      return "sphere_d";
+    case Family::CylF:
+      return "cylind_f";
+    case Family::CylD:
+      return "cylind_d";
   }
   return "?";
 }
 
 struct Case {
   Family family;
-  double a, b;  // sides (rect), a = R (disc), a = length (line)
+  double a, b;  // sides (rect), a = R (disc), a = length (line), [R Rcurv] (cap), [a b] (cylinder)
   double dx, dy, dt;
   std::int32_t nt;
   double v, cp;
   std::int32_t focus;
   double F;
   double x, y, z, delay;
+  double R = 0;  // the cylinder's radius
 };
 
 // The focusing delay of a cell, written out per method.
@@ -83,6 +95,20 @@ Model model(const Case& c) {
   Model m;
   m.h.assign(static_cast<std::size_t>(c.nt), 0.0);
   const double pi = 4 * std::atan(1.0);
+  // A cell at distance r whose time, before the division by dt, is u, with amplitude amp.
+  const auto add = [&](double r, double u, double amp) {
+    (void)r;
+    const double q = u / c.dt;
+    if (q - std::floor(q) == 0.5) ++m.ties;
+    const double t = std::nearbyint(q);
+    if (t >= 0 && t < c.nt) {
+      m.h[static_cast<std::size_t>(t)] += amp;
+    } else {
+      const long long it = static_cast<long long>(t);
+      m.console += "SIR out of bounds (offset = " + std::to_string(it < 0 ? it : it - c.nt + 1) +
+                   " samples)\n";
+    }
+  };
   const auto cell = [&](double xs, double ys, bool focused) {
     double r, u;
     if (focused) {
@@ -95,17 +121,7 @@ Model model(const Case& c) {
       r = std::sqrt((c.x - xs) * (c.x - xs) + (c.y - ys) * (c.y - ys) + c.z * c.z);
       u = r * 1000 / c.cp - c.delay;
     }
-    const double q = u / c.dt;
-    if (q - std::floor(q) == 0.5) ++m.ties;
-    const double t = std::nearbyint(q);
-    const double amp = (c.dx * c.dy * c.v) / (2 * pi * r) / c.dt * 1000;
-    if (t >= 0 && t < c.nt) {
-      m.h[static_cast<std::size_t>(t)] += amp;
-    } else {
-      const long long it = static_cast<long long>(t);
-      m.console += "SIR out of bounds (offset = " + std::to_string(it < 0 ? it : it - c.nt + 1) +
-                   " samples)\n";
-    }
+    add(r, u, (c.dx * c.dy * c.v) / (2 * pi * r) / c.dt * 1000);
   };
   switch (c.family) {
     case Family::Rect:
@@ -123,6 +139,77 @@ Model model(const Case& c) {
           cell(xs, ys, c.family == Family::CircF);
       }
       break;
+    case Family::SphereF:
+    case Family::SphereD: {
+      const bool up = c.family == Family::SphereF;
+      const double R = c.a, Rc = c.b;
+      const double zrim = Rc - std::sqrt(Rc * Rc - R * R);
+      const auto zf = [&](double x, double y) {
+        const double sag = Rc - std::sqrt(Rc * Rc - x * x - y * y);
+        return up ? sag : -sag;
+      };
+      for (double y = -R + c.dy / 2; y <= R; y += c.dy) {
+        const double xlim = std::sqrt(R * R - y * y);
+        for (double x = -xlim + c.dx / 2; x <= xlim; x += c.dx) {
+          const double z00 = zf(x, y), z10 = zf(x + c.dx, y), z01 = zf(x, y + c.dy),
+                       z11 = zf(x + c.dx, y + c.dy);
+          const double r =
+              std::sqrt((c.x - x) * (c.x - x) + (c.y - y) * (c.y - y) + (c.z - z00) * (c.z - z00));
+          const double ey1 = std::sqrt((z11 - z10) * (z11 - z10) + c.dy * c.dy);
+          const double ex1 = std::sqrt((z11 - z01) * (z11 - z01) + c.dx * c.dx);
+          const double ey0 = std::sqrt((z01 - z00) * (z01 - z00) + c.dy * c.dy);
+          const double ex0 = std::sqrt((z10 - z00) * (z10 - z00) + c.dx * c.dx);
+          double A = 0.5 * ey1 * ex1 + 0.5 * ey0 * ex0;
+          if (up) {
+            const double cs =
+                -((c.x - x) * x + (c.y - y) * y + (z00 - Rc) * (c.z - z00)) / (Rc * r);
+            if (c.z <= zrim) {
+              if (cs < 0 || std::sqrt(c.x * c.x + c.y * c.y) > std::sqrt((2 * Rc - c.z) * c.z))
+                A = 0;
+            } else if (cs < 0) {
+              A = 0;
+            }
+          } else {
+            const double cs = ((c.x - x) * x + (c.y - y) * y + (z00 + Rc) * (c.z - z00)) / (Rc * r);
+            if (cs < 0) A = 0;
+          }
+          add(r, r * 1000 / c.cp - c.delay, A * c.v / (2 * pi * r) / c.dt * 1000);
+        }
+      }
+      break;
+    }
+    case Family::CylF:
+    case Family::CylD: {
+      const bool up = c.family == Family::CylF;
+      const double R = c.R;
+      const double zedge = R - std::sqrt(R * R - (c.b / 2) * (c.b / 2));
+      const double phimax = std::atan((c.b / 2) / (R - zedge));
+      const double dphi = std::asin(c.dy / R);
+      for (double phi = -phimax + dphi / 2; phi <= phimax; phi += dphi) {
+        const double y = R * std::sin(phi);
+        for (double x = -c.a / 2 + c.dx / 2; x <= c.a / 2; x += c.dx) {
+          const double z = up ? R - std::sqrt(R * R - y * y) : -(R - std::sqrt(R * R - y * y));
+          const double r =
+              std::sqrt((c.y - y) * (c.y - y) + (c.x - x) * (c.x - x) + (c.z - z) * (c.z - z));
+          double w = 1;
+          if (up) {
+            const double cs = -((c.x - x) * x + (c.y - y) * y + (z - R) * (c.z - z)) / (r * R);
+            if (c.z <= zedge) {
+              if (cs < 0 || std::sqrt(c.x * c.x + c.y * c.y) > std::sqrt((2 * R - c.z) * c.z))
+                w = 0;
+            } else if (cs < 0) {
+              w = 0;
+            }
+          } else {
+            const double cs = ((c.x - x) * x + (c.y - y) * y + (z + R) * (c.z - z)) / (r * R);
+            if (cs < 0) w = 0;
+          }
+          add(r, r * 1000 / c.cp - c.delay,
+              ((R * c.dx * dphi) * c.v) * w / (2 * pi * r) / c.dt * 1000);
+        }
+      }
+      break;
+    }
     case Family::RectF:
       for (int j = 0;; ++j) {
         const double ys = (j * c.dy - c.b / 2) + c.dy / 2;
@@ -150,6 +237,14 @@ SurfaceSpec surface_of(const Case& c) {
       return rect_f_surface(c.a, c.b, c.dx, c.dy, c.focus, c.F, c.cp);
     case Family::CircF:
       return circ_f_surface(c.a, c.dx, c.dy, c.focus, c.F, c.cp);
+    case Family::SphereF:
+      return sphere_surface(c.a, c.b, c.dx, c.dy, Lift::Concave);
+    case Family::SphereD:
+      return sphere_surface(c.a, c.b, c.dx, c.dy, Lift::Convex);
+    case Family::CylF:
+      return cylind_surface(c.a, c.b, c.R, c.dx, c.dy, Lift::Concave);
+    case Family::CylD:
+      return cylind_surface(c.a, c.b, c.R, c.dx, c.dy, Lift::Convex);
   }
   return {};
 }
@@ -161,8 +256,10 @@ struct Run {
 };
 
 Run run(const Case& c, Isa isa, std::size_t table_cells = Surface::TABLE_CELLS) {
-  CellKernel k(std::make_shared<const Surface>(surface_of(c), table_cells),
-               {c.dt, c.nt, c.v, c.cp, 0, c.dx * c.dy * c.v}, isa);
+  const SurfaceSpec s = surface_of(c);
+  const double strength = s.outline == Outline::Arc ? c.R * c.dx * s.dphi * c.v : c.dx * c.dy * c.v;
+  CellKernel k(std::make_shared<const Surface>(s, table_cells),
+               {c.dt, c.nt, c.v, c.cp, 0, strength}, isa);
   Run r;
   r.h.assign(static_cast<std::size_t>(c.nt), 7.0);
   standalone::take_console();
@@ -207,6 +304,17 @@ TEST(CellLoop, EveryFamilyGivesTheModelsBitsOnRandomCases) {
       c.y = 24 * u(rng) - 12;
       c.z = 30 * u(rng);
       c.delay = trial % 5 == 4 ? -2 : 0.5;
+      if (f == Family::SphereF || f == Family::SphereD) {
+        // R + max(dx, dy) below Rcurv (the surface formula's domain), and now and then beyond it.
+        c.a = 1 + 7 * u(rng);
+        c.b = trial % 7 == 6 ? c.a : c.a + 1 + 30 * u(rng);
+        c.z = trial % 4 == 0 ? 0.5 * u(rng) : 50 * u(rng);  // some points below the rim
+      } else if (f == Family::CylF || f == Family::CylD) {
+        c.R = 3 + 30 * u(rng);
+        c.b = std::min(2 * c.R, 1 + 10 * u(rng));
+        if (trial % 6 == 5) c.b = 2 * c.R;
+        c.z = trial % 4 == 0 ? 0.5 * u(rng) : 50 * u(rng);
+      }
       expect_model(c, std::string(name(f)) + " trial " + std::to_string(trial));
     }
   }
@@ -215,7 +323,7 @@ TEST(CellLoop, EveryFamilyGivesTheModelsBitsOnRandomCases) {
 TEST(CellLoop, TiesOfTheDividedTimeRoundToEvenOnEveryPath) {
   // Lengths in eighths of a millimetre, cp = 1000 m/s and dt = 0.01 us make many cells' divided
   // times exact half-integers while the times formed with reciprocals lie just beside them.
-  for (Family f : ALL) {
+  for (Family f : FLAT) {
     int ties = 0;
     for (int px = 0; px < 8; ++px) {
       for (int pz = 1; pz <= 24; ++pz) {

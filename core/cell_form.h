@@ -1,0 +1,111 @@
+// The per-cell formulas of the cell loop (cells.h), written once for any lane type: plain doubles
+// in the scalar loop, vectors of doubles in the vector loop. Both evaluate the same operations in
+// the same order, so that every lane gets the bits of the scalar code.
+//
+// This header holds data and templates only: the vector loop is compiled for its instruction set
+// alone, and nothing it instantiates may be shared with code compiled for any processor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vemba {
+
+class AttScratch;
+
+// One row of cells as the kernel visits it (at most a chunk of a longer row).
+struct RowCells {
+  double ys;
+  double zs;           // the row's height (cylinders), else 0
+  const double* xs;    // centres along x
+  const double* tau;   // extra delays (us), or null
+  const double* z;     // heights of the cells (caps), or null
+  const double* area;  // areas of the cells (caps), or null
+  std::size_t n;
+};
+
+// Which of the per-cell formulas apply to a row.
+enum class CellForm {
+  Flat,         // flat cells of one strength
+  FlatDelayed,  // the same with extra delays
+  CapConcave,   // cells with heights and areas, hidden when facing away (concave cap)
+  CapConvex,
+  ArcConcave,  // cells at the row's height, visible or not (concave cylinder)
+  ArcConvex,
+};
+
+// One row of cells for one point: what the per-cell formulas need besides the cells.
+struct CellRow {
+  double x;       // the point's x
+  double k1, k2;  // the squared terms added after (x - xs)^2, in this order (k2 unused by caps)
+  double delay;   // the point's delay, us
+  double zo;      // the point's z (caps)
+  double g1, g3;  // terms of the facing test: (y - ys) * ys, and the row's height term
+  double radius;  // the curvature radius of the facing test
+  bool shadow;    // the point lies where every cell is hidden
+  double cp, dt, strength, v, two_pi, alpha;
+  std::int32_t nt;
+  double* h;
+  std::int32_t level;
+  AttScratch* att;
+};
+
+constexpr bool capped(CellForm f) { return f == CellForm::CapConcave || f == CellForm::CapConvex; }
+constexpr bool gated(CellForm f) { return f != CellForm::Flat && f != CellForm::FlatDelayed; }
+constexpr bool concave(CellForm f) {
+  return f == CellForm::CapConcave || f == CellForm::ArcConcave;
+}
+
+// The distance r and the amplitude of the cells k .. k + lanes - 1 of row, L being the lanes'
+// operations (set, load, sqrt, neg, less, either, pick). With d = x - xs:
+//   r^2      (d^2 + k1) + k2, caps (d^2 + k1) + (zo - z)^2
+//   facing   q = (d * xs + g1) + g, g = g3 (cylinders) or (z -+ R) * (zo - z) (caps);
+//            cosine -q / (r R) (concave) or q / (r R) (convex); a cell is hidden when the
+//            cosine is below 0 or the point is in the shadow
+//   n        strength; caps (hidden ? 0 : area) * v; cylinders strength * (hidden ? 0 : 1)
+//   amp      n / (2 pi r) / dt * 1000
+template <class L, CellForm Form>
+inline void cell_lanes(const CellRow& c, const RowCells& row, std::size_t k, typename L::V& r,
+                       typename L::V& amp) {
+  using V = typename L::V;
+  const V xs = L::load(row.xs + k);
+  const V d = L::set(c.x) - xs;
+  V z = L::set(0.0), dz = L::set(0.0), s;
+  if constexpr (capped(Form)) {
+    z = L::load(row.z + k);
+    dz = L::set(c.zo) - z;
+    s = (d * d + L::set(c.k1)) + dz * dz;
+  } else {
+    s = (d * d + L::set(c.k1)) + L::set(c.k2);
+  }
+  r = L::sqrt(s);
+  V n;
+  if constexpr (!gated(Form)) {
+    n = L::set(c.strength);
+  } else {
+    V g;
+    if constexpr (capped(Form))
+      g = (concave(Form) ? z - L::set(c.radius) : z + L::set(c.radius)) * dz;
+    else
+      g = L::set(c.g3);
+    const V q = (d * xs + L::set(c.g1)) + g;
+    const V cosine = (concave(Form) ? L::neg(q) : q) / (r * L::set(c.radius));
+    const auto hidden = L::either(L::less(cosine, L::set(0.0)), c.shadow);
+    if constexpr (capped(Form))
+      n = L::pick(hidden, L::set(0.0), L::load(row.area + k)) * L::set(c.v);
+    else
+      n = L::set(c.strength) * L::pick(hidden, L::set(0.0), L::set(1.0));
+  }
+  amp = n / (L::set(c.two_pi) * r) / L::set(c.dt) * L::set(1000.0);
+}
+
+// The plain scalar loop over cells k0 .. k0 + n - 1 of row (defined with the scalar code; the
+// vector loop hands it the blocks it cannot take whole).
+std::int32_t cell_row_scalar(const CellRow& c, const RowCells& row, std::size_t k0, std::size_t n,
+                             CellForm form, bool& stop);
+
+// The vector loop (defined only where the processor family has it; callers check the processor
+// first). Returns as cell_row.
+std::int32_t cell_row_avx2(const CellRow& c, const RowCells& row, CellForm form, bool& stop);
+
+}  // namespace vemba

@@ -1,0 +1,184 @@
+// The vector form of the cell loop, four cells at a time in AVX2 registers. This file alone is
+// compiled for AVX2 (never with fused multiply-adds); the kernel calls it only on processors that
+// have AVX2. It uses nothing but the data and templates of cell_form.h and its own code, so that
+// no function compiled here can stand in for one compiled for every processor.
+#include "cell_form.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+
+namespace vemba {
+namespace {
+
+// Four doubles and the operations the per-cell formulas use on them.
+struct V4 {
+  __m256d v;
+};
+inline V4 operator+(V4 a, V4 b) { return {_mm256_add_pd(a.v, b.v)}; }
+inline V4 operator-(V4 a, V4 b) { return {_mm256_sub_pd(a.v, b.v)}; }
+inline V4 operator*(V4 a, V4 b) { return {_mm256_mul_pd(a.v, b.v)}; }
+inline V4 operator/(V4 a, V4 b) { return {_mm256_div_pd(a.v, b.v)}; }
+
+struct Lanes {
+  using V = V4;
+  static V4 set(double x) { return {_mm256_set1_pd(x)}; }
+  static V4 load(const double* p) { return {_mm256_loadu_pd(p)}; }
+  static V4 sqrt(V4 x) { return {_mm256_sqrt_pd(x.v)}; }
+  static V4 neg(V4 x) { return {_mm256_xor_pd(x.v, _mm256_set1_pd(-0.0))}; }
+  // Masks are all-one lanes where true; NaN compares false, as in the scalar code.
+  static V4 less(V4 a, V4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)}; }
+  static V4 either(V4 m, bool b) { return b ? V4{_mm256_castsi256_pd(_mm256_set1_epi64x(-1))} : m; }
+  static V4 pick(V4 m, V4 yes, V4 no) { return {_mm256_blendv_pd(no.v, yes.v, m.v)}; }
+};
+
+// The constants of the time index for one row.
+struct Time {
+  __m256d thousand, cp, delay, dt;
+  __m256d inv_cp, inv_dt, abs_delay, tie_scale;  // for the quick time index
+  __m128i nt, minus_one;
+};
+
+// The time index as the scalar code forms it: ((r * 1000 / cp - delay) + tau) / dt.
+template <bool Delayed>
+inline __m256d divided_time(const Time& v, __m256d r, __m256d tau) {
+  __m256d u = _mm256_sub_pd(_mm256_div_pd(_mm256_mul_pd(r, v.thousand), v.cp), v.delay);
+  if (Delayed) u = _mm256_add_pd(u, tau);
+  return _mm256_div_pd(u, v.dt);
+}
+
+// Cells k .. k + 3 of row: their amplitudes into a and sample indexes into i; returns the mask
+// of the lanes in bounds (0xF when all are). Amplitudes and distances come from the per-cell
+// formulas; the indexes are the scalar ones too (see Quick).
+template <bool Quick, CellForm Form>
+inline int four_cells(const Time& v, const CellRow& c, const RowCells& row, std::size_t k,
+                      double* a, std::int32_t* i) {
+  constexpr bool delayed = Form == CellForm::FlatDelayed;
+  V4 r, amp;
+  cell_lanes<Lanes, Form>(c, row, k, r, amp);
+  const __m256d tau = delayed ? _mm256_loadu_pd(row.tau + k) : _mm256_setzero_pd();
+  __m256d t;
+  if (Quick) {
+    // The time index by multiplications with the reciprocals of cp and dt. It differs from the
+    // divided one by less than 11 * 2^-53 * (|tof| + |delay| + |tau|) / |dt|; where it lies
+    // farther than 2^-48 * (|tof| + |delay| + |tau|) / |dt| from every half-integer, both round
+    // to the same integer (and neither is a tie). Anywhere else, and for NaN, the lanes take the
+    // divisions.
+    const __m256d sign = _mm256_set1_pd(-0.0), half = _mm256_set1_pd(0.5);
+    const __m256d tof = _mm256_mul_pd(_mm256_mul_pd(r.v, v.thousand), v.inv_cp);
+    __m256d u = _mm256_sub_pd(tof, v.delay);
+    __m256d size = _mm256_add_pd(_mm256_andnot_pd(sign, tof), v.abs_delay);
+    if (delayed) {
+      u = _mm256_add_pd(u, tau);
+      size = _mm256_add_pd(size, _mm256_andnot_pd(sign, tau));
+    }
+    t = _mm256_mul_pd(u, v.inv_dt);
+    const __m256d frac = _mm256_sub_pd(t, _mm256_floor_pd(t));
+    const __m256d gap = _mm256_andnot_pd(sign, _mm256_sub_pd(frac, half));
+    const __m256d error = _mm256_add_pd(_mm256_mul_pd(size, v.tie_scale), _mm256_set1_pd(0x1p-700));
+    if (_mm256_movemask_pd(_mm256_cmp_pd(gap, error, _CMP_GT_OQ)) != 0xF)
+      t = divided_time<delayed>(v, r.v, tau);
+  } else {
+    t = divided_time<delayed>(v, r.v, tau);
+  }
+  t = _mm256_round_pd(t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  _mm256_store_pd(a, amp.v);
+  // Out-of-range and NaN indexes convert to INT32_MIN, which the bounds test refuses.
+  const __m128i it = _mm256_cvtpd_epi32(t);
+  _mm_store_si128(reinterpret_cast<__m128i*>(i), it);
+  const __m128i in = _mm_and_si128(_mm_cmpgt_epi32(it, v.minus_one), _mm_cmpgt_epi32(v.nt, it));
+  return _mm_movemask_ps(_mm_castsi128_ps(in));
+}
+
+// Cells from k in blocks of 4 * U. A block wholly in bounds adds its amplitudes into the column
+// in cell order; any other block is done again by the scalar code, which reports its cells in
+// order. Returns the first cell not done.
+template <int U, bool Quick, CellForm Form>
+inline std::size_t blocks(const Time& v, const CellRow& c, const RowCells& row, std::size_t k,
+                          std::int32_t& result, bool& stop) {
+  double* const h = c.h;
+  for (; k + 4 * U <= row.n; k += 4 * U) {
+    alignas(32) double a[4 * U];
+    alignas(32) std::int32_t i[4 * U];
+    int all = 0xF;
+    for (int u = 0; u < U; ++u)
+      all &= four_cells<Quick, Form>(v, c, row, k + 4 * u, a + 4 * u, i + 4 * u);
+    if (all == 0xF) {
+      // Neighbouring cells often land in one sample: their run is summed in a register, in cell
+      // order, so that the column sees the same additions without waiting on its own stores.
+      std::int32_t at = i[0];
+      double sum = h[at] + a[0];
+      for (int l = 1; l < 4 * U; ++l) {
+        if (i[l] == at) {
+          sum = sum + a[l];
+        } else {
+          h[at] = sum;
+          at = i[l];
+          sum = h[at] + a[l];
+        }
+      }
+      h[at] = sum;
+      continue;
+    }
+    const std::int32_t res = cell_row_scalar(c, row, k, 4 * U, Form, stop);
+    if (res != 0) result = res;
+    if (stop) break;
+  }
+  return k;
+}
+
+template <bool Quick, CellForm Form>
+std::int32_t row_vector(const Time& v, const CellRow& c, const RowCells& row, bool& stop) {
+  std::int32_t result = 0;
+  // Twelve cells a round keep the divider busy while the previous round's samples are added.
+  std::size_t k = blocks<3, Quick, Form>(v, c, row, 0, result, stop);
+  if (stop) return result;
+  k = blocks<1, Quick, Form>(v, c, row, k, result, stop);
+  if (stop) return result;
+  const std::int32_t res = cell_row_scalar(c, row, k, row.n - k, Form, stop);
+  return res != 0 ? res : result;
+}
+
+template <CellForm Form>
+std::int32_t row_form(const CellRow& c, const RowCells& row, bool& stop) {
+  const Time v{_mm256_set1_pd(1000.0),
+               _mm256_set1_pd(c.cp),
+               _mm256_set1_pd(c.delay),
+               _mm256_set1_pd(c.dt),
+               _mm256_set1_pd(1 / c.cp),
+               _mm256_set1_pd(1 / c.dt),
+               _mm256_set1_pd(__builtin_fabs(c.delay)),
+               _mm256_set1_pd(__builtin_fabs(1 / c.dt) * 0x1p-48),
+               _mm_set1_epi32(c.nt),
+               _mm_set1_epi32(-1)};
+  // The quick time index needs cp, dt and the delay of ordinary magnitude, so that no reciprocal
+  // or product leaves the range where the error bound holds.
+  const auto normal = [](double x) {
+    return __builtin_fabs(x) > 0x1p-300 && __builtin_fabs(x) < 0x1p300;
+  };
+  if (normal(c.cp) && normal(c.dt) && __builtin_fabs(c.delay) < 0x1p300)
+    return row_vector<true, Form>(v, c, row, stop);
+  return row_vector<false, Form>(v, c, row, stop);
+}
+
+}  // namespace
+
+std::int32_t cell_row_avx2(const CellRow& c, const RowCells& row, CellForm form, bool& stop) {
+  switch (form) {
+    case CellForm::Flat:
+      return row_form<CellForm::Flat>(c, row, stop);
+    case CellForm::FlatDelayed:
+      return row_form<CellForm::FlatDelayed>(c, row, stop);
+    case CellForm::CapConcave:
+      return row_form<CellForm::CapConcave>(c, row, stop);
+    case CellForm::CapConvex:
+      return row_form<CellForm::CapConvex>(c, row, stop);
+    case CellForm::ArcConcave:
+      return row_form<CellForm::ArcConcave>(c, row, stop);
+    case CellForm::ArcConvex:
+      return row_form<CellForm::ArcConvex>(c, row, stop);
+  }
+  return 0;
+}
+
+}  // namespace vemba
+#endif
