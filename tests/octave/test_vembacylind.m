@@ -18,12 +18,13 @@
 
 ## On the cylinder axis of the concave surface, for a part of a cylinder, the half cylinder
 ## (b = 2R) and a long shallow strip: the response starts at the sample of R / cp and its last
-## sample is that of the outermost cells, within the length a. Against the closed form, the
-## error falls at every refinement of the cells and is small at the finest; the response adds
-## up to the closed form's whole integral v / (2 pi) * 2 phimax R * int 1 / s dx.
+## sample is that of the outermost cells, within the length a. Every row of cells at the length
+## position x lies at the same distance from the axis, so against the closed form the error is
+## set by dx (dy only sets the rows): it falls at every refinement of dx and is small at the
+## finest. The response adds up to the closed form's whole v / (2 pi) * 2 phimax R * int 1/s dx.
 %!test
 %!  v = 1.3; cp = 1500; dt = 0.02; nt = 400;
-%!  cells = [0.2 0.1 0.05 0.025];
+%!  cells = [0.1 0.05 0.025 0.0125 0.00625 0.003125];
 %!  shapes = {[10 12 10], [6 20 10], [20 4 30]};
 %!  err = zeros (numel (cells), numel (shapes));
 %!  for c = 1:numel (shapes)
@@ -35,19 +36,21 @@
 %!    assert (ref(end) == 0 && abs (sum (ref) * dt / 1000 - whole) < 1e-9 * whole);
 %!    for k = 1:numel (cells)
 %!      d = cells(k);
-%!      h = vembacylind_f ([0 0 R], [a b R], [d d dt nt], delay, [v cp 0]);
+%!      h = vembacylind_f ([0 0 R], [a b R], [d 0.05 dt nt], delay, [v cp 0]);
 %!      err(k, c) = norm (h - ref) / norm (ref);
-%!      label = sprintf ("a = %g, b = %g, R = %g, cells %g", a, b, R, d);
+%!      label = sprintf ("a = %g, b = %g, R = %g, dx = %g", a, b, R, d);
 %!      nz = find (h) - 1;
-%!      assert (nz(1), 40, label);
+%!      assert (nz(1) == 40, label);
 %!      last = @(x) round_even ((hypot (x, R) * 1000 / cp - delay) / dt);
 %!      assert (nz(end) >= last (a/2 - d) && nz(end) <= last (a/2), label);
 %!      assert (sum (h) * dt / 1000, whole, 0.02 * whole);
 %!    endfor
 %!  endfor
-%!  ## Measured: see the limits below.
+%!  ## Measured, dx from 0.1 mm to 0.003125 mm: [10 12 10] 0.279 0.133 0.059 0.030 0.017 0.010;
+%!  ## [6 20 10] 0.199 0.087 0.042 0.019 0.010 0.0076; [20 4 30] 0.156 0.084 0.035 0.019 0.010
+%!  ## 0.0044.
 %!  assert (all (diff (err) < 0));
-%!  assert (max (err(end, :)) < 0.05);
+%!  assert (max (err(end, :)) < 0.015);
 
 ## A large radius of curvature flattens both surfaces into the rectangle of vembarect: the cell
 ## rows tend to the rectangle's rows and the cell areas to dx dy, so the difference falls as R
@@ -61,12 +64,12 @@
 %!  assert (all (flat(end, :) == 0) && all (any (flat)));
 %!  for f = {@vembacylind_f, @vembacylind_d}
 %!    d = [];
-%!    for R = [20 200 2000 2e5]
+%!    for R = [20 200 2000 2e5 2e7]
 %!      h = f{1} (P, [ab R], s, delay, [v cp 0]);
 %!      d(end+1) = norm (h - flat, "fro") / norm (flat, "fro");
 %!    endfor
 %!    assert (all (diff (d) < 0), func2str (f{1}));
-%!    assert (d(end) < 1e-3, func2str (f{1}));
+%!    assert (d(end) < 1e-6, func2str (f{1}));
 %!  endfor
 
 ## The threaded twins give the same bits, and the same error value, for any number of CPUs and
@@ -123,14 +126,16 @@
 %!    [f, P, g, d, expect] = cases{k, :};
 %!    label = sprintf ("row %d", k);
 %!    [h, err] = f (P, g, [d dt nt], 0, m, "warn");
-%!    assert (size (h), [nt 1], label);
-%!    assert (err, 0, label);
+%!    assert (isequal (size (h), [nt 1]) && err == 0, label);
 %!    if (strcmp (expect, "zero"))
 %!      assert (all (h == 0), label);
 %!    else
 %!      assert (any (h > 0) && all (isfinite (h)), label);
 %!    endif
 %!  endfor
+%!  ## A cell out of view keeps its sample: out of the column it is reported like any other.
+%!  out = evalc ("[h, err] = vembacylind_f ([12 0 1], g, [0.5 0.5 dt 10], 0, m, 'warn');");
+%!  assert (all (h == 0) && err == -2 && ! isempty (strfind (out, "SIR out of bounds")));
 %!  ## b slightly above 2R: refused when there is a point, by the threaded twins under the serial
 %!  ## name; with no point the result is an empty matrix.
 %!  s = [0.1 0.1 dt nt]; g = [10 20 * (1 + 1e-12) 10];
@@ -140,7 +145,7 @@
 %!    msg = call_message (f, 1, [{[0 0 5; 1 1 5], g, s, 0, m}, cpu]);
 %!    text = sprintf ("%s: Error in %s: the y-size, b, must be less than the diameter 2R!", ...
 %!                    func2str (f), serial);
-%!    assert (regexprep (msg, "\n$", ""), text);
+%!    assert (regexprep (msg, "\n$", ""), text);      # the text ends in a newline
 %!    [h, err] = f (zeros (0, 3), g, s, 0, m, cpu{:});
 %!    assert (size (h), [nt 0]);
 %!    assert (err, 0);
@@ -188,6 +193,8 @@
 %!    "vembacylind_f_p", 1, [args, {0}], "Argument 6 must be larger or equal to 1 (min number of CPUs)!"
 %!    "vembacylind_d_p", 1, [args, {2, {"stop"}}], "Argument 7 must be a string"
 %!    "vembacylind_f_p", 1, [args, {2, "ignore "}], "Unknown error level!"
+%!    "vembacylind_f", 1, [with(args, 2, [6 17 8]), {"bad"}], "Unknown error level!"   # b > 2R is tested last
+%!    "vembacylind_d_p", 1, [with(args, 2, [6 17 8]), {0}], "Argument 6 must be larger or equal to 1 (min number of CPUs)!"
 %!  };
 %!  expect_messages (cases);
 %!  ## Good calls nearby raise nothing: column vectors, a truncated CPU count, every level.

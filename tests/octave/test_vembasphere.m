@@ -59,7 +59,7 @@
 ## every refinement of the cells and is small at the finest.
 %!test
 %!  R = 5; Rc = 10; v = 1.3; cp = 1500; dt = 0.02; nt = 300;
-%!  cells = [0.2 0.1 0.05 0.025];
+%!  cells = [0.2 0.1 0.05 0.025 0.0125];
 %!  cases = {@vembasphere_f, 0, 3; @vembasphere_f, 0, 6; @vembasphere_f, 0, 14;
 %!           @vembasphere_d, 1, 0.5; @vembasphere_d, 1, 2; @vembasphere_d, 1, 8};
 %!  err = zeros (numel (cells), rows (cases));
@@ -73,10 +73,13 @@
 %!      err(k, c) = norm (h - ref) / norm (ref);
 %!    endfor
 %!  endfor
-%!  ## Measured: see the limits below.
+%!  ## Measured, concave z = 3, 6, 14 and convex z = 0.5, 2, 8, from 0.2 mm to 0.0125 mm cells:
+%!  ## 0.280 0.135 0.032 0.015 0.0057; 0.170 0.052 0.016 0.0060 0.0032;
+%!  ## 0.036 0.025 0.0074 0.0031 0.0027; 0.572 0.240 0.096 0.030 0.011;
+%!  ## 0.416 0.207 0.075 0.020 0.0084; 0.368 0.168 0.049 0.026 0.0093.
 %!  assert (all (diff (err) < 0));
-%!  assert (max (err(end, :)) < 0.04);
-%!  assert (max (err(end, 1:3)) < 0.02);
+%!  assert (max (err(end, :)) < 0.015);
+%!  assert (max (err(end, 1:3)) < 0.008);
 
 ## At the centre of curvature of the concave cap every cell lies at the distance Rc: the whole
 ## response falls into one sample, the cells' areas summed, over 2 pi Rc. Their sum tends to the
@@ -94,7 +97,7 @@
 %!    delay = Rc * 1000 / cp - 100.3 * dt;        # the centre 100.3 samples after the start
 %!    h = vembasphere_f ([0 0 Rc], [R Rc], [0.025 0.025 dt nt], delay, [v cp 0]);
 %!    label = sprintf ("R = %g, Rc = %g", R, Rc);
-%!    assert (find (h) - 1, 100, label);
+%!    assert (isequal (find (h) - 1, 100), label);
 %!    assert (h(101) / (v * area / (2*pi * Rc) / dt * 1000), 1, 5e-4);
 %!    cap = v * (2*pi * Rc * zrim) / (2*pi * Rc) / dt * 1000;
 %!    if (R / Rc <= 0.5)
@@ -115,12 +118,12 @@
 %!  assert (all (flat(end, :) == 0) && all (any (flat)));
 %!  for f = {@vembasphere_f, @vembasphere_d}
 %!    d = [];
-%!    for Rc = [30 300 3000 3e5]
+%!    for Rc = [30 300 3000 3e5 3e7]
 %!      h = f{1} (P, [R Rc], s, delay, [v cp 0]);
 %!      d(end+1) = norm (h - flat, "fro") / norm (flat, "fro");
 %!    endfor
 %!    assert (all (diff (d) < 0), func2str (f{1}));
-%!    assert (d(end) < 1e-3, func2str (f{1}));
+%!    assert (d(end) < 1e-6, func2str (f{1}));
 %!  endfor
 
 ## The threaded twins give the same bits, and the same error value, for any number of CPUs and
@@ -165,20 +168,20 @@
 %!    @vembasphere_f, [0 -4.5 1],     [R Rc],   [0.1 0.1],   "zero"
 %!    @vembasphere_f, [12 0 zrim+0.1], [R Rc],  [0.1 0.1],   "some"  # just above the rim plane
 %!    @vembasphere_f, [4 0 1],        [R Rc],   [0.1 0.1],   "some"  # below the rim, within the sphere
-%!    @vembasphere_f, [0 0 10],       [R Rc],   [0.1 4.01*R], "zero" # dy > 4R: the first row is past R
-%!    @vembasphere_d, [0 0 10],       [R Rc],   [0.1 4.01*R], "zero"
-%!    @vembasphere_f, [0 0 10],       [R Rc],   [0.1 3.9*R],  "some" # one row near the rim
-%!    @vembasphere_d, [0 0 10],       [R Rc],   [0.1 3.9*R],  "some"
+%!    @vembasphere_f, [0 0 10],       [R 6*R],  [0.1 4.01*R], "zero" # dy > 4R: the first row is past R
+%!    @vembasphere_d, [0 0 10],       [R 6*R],  [0.1 4.01*R], "zero"
+%!    @vembasphere_f, [0 0 10],       [R 6*R],  [0.1 3.9*R],  "some" # one row near the rim
+%!    @vembasphere_d, [0 0 10],       [R 6*R],  [0.1 3.9*R],  "some"
 %!    @vembasphere_d, [12 0 -1],      [R Rc],   [0.1 0.1],   "some"  # the convex cap seen from its side
 %!    @vembasphere_d, [0 0 -1],       [R Rc],   [0.1 0.1],   "zero"  # behind it
 %!    @vembasphere_f, [0 0 10],       [R 5.05], [0.1 0.1],   "nan"   # corners past the sphere
-%!    @vembasphere_d, [0 0 10],       [R 5.05], [0.1 0.1],   "nan"
+%!    @vembasphere_d, [15 15 5],      [R 5.05], [0.1 0.1],   "nan"   # the rim in view
 %!  };
 %!  for k = 1:rows (cases)
 %!    [f, P, g, d, expect] = cases{k, :};
 %!    label = sprintf ("row %d", k);
 %!    [h, err] = f (P, g, [d dt nt], 0, m, "ignore");
-%!    assert (size (h), [nt 1], label);
+%!    assert (isequal (size (h), [nt 1]), label);
 %!    switch (expect)
 %!      case "zero"
 %!        assert (all (h == 0) && err == 0, label);
@@ -188,6 +191,9 @@
 %!        assert (any (isnan (h)), label);
 %!    endswitch
 %!  endfor
+%!  ## A shadowed cell keeps its sample: out of the column it is reported like any other.
+%!  out = evalc ("[h, err] = vembasphere_f ([12 0 1], [R Rc], [0.5 0.5 dt 10], 0, m, 'warn');");
+%!  assert (all (h == 0) && err == -2 && ! isempty (strfind (out, "SIR out of bounds")));
 
 ## Bad calls and their messages, arguments tested in order. Octave shows a plug-in's error
 ## text after "<name>: "; the count texts differ in their names and blanks.
