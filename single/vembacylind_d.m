@@ -25,8 +25,9 @@
 ##  at sample round((r*1000/CP - DELAY) / DT) (ties to even); sample k of a column is the time
 ##  DELAY + k*DT (us). The visibility w is 1, or 0 for a cell that faces away from the point:
 ##  when the ray from the cell to the point makes an obtuse angle with the vector from the point
-##  (0, 0, -R) on the cylinder axis to the cell (its x component counts too). A cell with w = 0 still
-##  has its sample, and is reported like any other when that sample falls outside the column.
+##  (0, 0, -R) on the cylinder axis to the cell (its x component counts too). A cell with w = 0
+##  still has its sample, and is reported like any other when that sample falls outside the
+##  column.
 ##
 ##  The surface needs B <= 2R: B = 2R is the half cylinder (phimax = pi/2), and a larger B is
 ##  refused with the geometry message below as soon as there is an observation point (with no

@@ -25,8 +25,8 @@
 ##  at sample round((r*1000/CP - DELAY) / DT) (ties to even); sample k of a column is the time
 ##  DELAY + k*DT (us). The visibility w is 1, or 0 for a cell that faces away from the point:
 ##  when the ray from the cell to the point makes an obtuse angle with the vector from the cell
-##  to the point (0, 0, R) on the cylinder axis (its x component counts too), and, for a point at or
-##  below the edge height (zo <= zedge), also when sqrt(xo^2 + yo^2) > sqrt((2*R - zo)*zo).
+##  to the point (0, 0, R) on the cylinder axis (its x component counts too), and, for a point
+##  at or below the edge height (zo <= zedge), also when sqrt(xo^2 + yo^2) > sqrt((2*R - zo)*zo).
 ##  A cell with w = 0 still has its sample, and is reported like any other when that sample
 ##  falls outside the column.
 ##
