@@ -1,1 +1,77 @@
-## vembacylind_d (help to come)
+##  [H, ERR] = vembacylind_d(P, [A B R], [DX DY DT NT], DELAY, [V CP ALPHA], ERR_LEVEL)
+##
+##  Spatial impulse response (SIR) of a convex (defocusing) cylindrical transducer, computed at
+##  each observation point by cutting the surface into cells; each cell adds its contribution at
+##  the sample of its time of flight (or, with ALPHA > 0, a whole attenuated pulse).
+##
+##  The transducer is a rectangle bent across y into a piece of a cylinder of radius R: straight
+##  along x, of length A, and curved across y, of chord width B. Its middle line (y = 0) is the
+##  x axis, in the plane z = 0, and the cylinder axis runs parallel to it behind, along the line
+##  y = 0, z = -R. The surface
+##    z(y) = -(R - sqrt(R^2 - y^2))
+##  falls from 0 on the middle line toward the two long edges. The observation points lie in
+##  front, in z > 0, on the bulging side ("defocused": its waves diverge as from the cylinder
+##  axis); see vembacylind_f for the concave surface.
+##
+##  Cells: across the curvature the rows are laid out in arc angle phi, measured at the cylinder
+##  axis from the middle line, with the half opening angle phimax = asin(B/(2R)) and the step
+##  dphi = asin(DY/R): the rows lie at phi = -phimax + (k + 1/2)*dphi, k = 0, 1, 2, ..., while
+##  phi <= phimax, at y = R*sin(phi) (their number follows from the angles, not from B/DY). Along
+##  x the cell positions start at -A/2 + DX/2 and advance by DX while they are <= A/2. Every cell
+##  has the same area R*DX*dphi. At the distance
+##    r = sqrt((xo - x)^2 + (yo - y)^2 + (zo - z(y))^2)   (mm)
+##  from the observation point (xo, yo, zo) the cell (x, y) adds
+##    R*DX*dphi * V * w / (2*pi*r) / DT * 1000
+##  at sample round((r*1000/CP - DELAY) / DT) (ties to even); sample k of a column is the time
+##  DELAY + k*DT (us). The visibility w is 1, or 0 for a cell that faces away from the point:
+##  when the ray from the cell to the point makes an obtuse angle with the vector from the point
+##  (0, 0, -R) on the cylinder axis to the cell (its x component counts too). A cell with w = 0
+##  still has its sample, and is reported like any other when that sample falls outside the
+##  column.
+##
+##  The surface needs B <= 2R: B = 2R is the half cylinder (phimax = pi/2), and a larger B is
+##  refused with the geometry message below as soon as there is an observation point (with no
+##  point the result is an empty NT x 0 matrix). With DY > R there is no row at all (dphi is not
+##  a number): the columns are zero and ERR is 0.
+##
+##  Inputs
+##    P          no x 3 matrix of observation points [x y z], mm.
+##    [A B R]    length along x, chord width across y and radius of curvature, mm.
+##    [DX DY DT NT]  cell sides DX (along x) and DY (the arc step across), mm, positive and
+##               finite; sampling period DT (us); number of samples NT per column.
+##    DELAY      start time of the columns, us: one value for every point, or one per point.
+##    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation ALPHA
+##               (dB/(cm MHz)); ALPHA = 0 for a lossless medium.
+##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore": what to do when a cell's
+##               sample falls outside the NT samples of its column.
+##
+##  Outputs
+##    H          NT x no matrix; column i is the SIR of point i, in m/s.
+##    ERR        optional: 0, or -2 ("warn") / -3 ("ignore") when a cell fell out of bounds.
+##
+##  Error levels
+##    "stop"     prints "SIR out of bounds (offset = N samples)" and ends the call with an error.
+##               N < 0: the sample lies N samples before the first; N > 0: N samples past the end.
+##    "warn"     prints the same line for every such cell and goes on; ERR is -2.
+##    "ignore"   drops such cells silently; ERR is -3.
+##
+##  Refused arguments (besides wrong counts and shapes)
+##    "Argument N must be a double matrix!"  a numeric argument of another class (single,
+##               integer, logical, sparse, char, cell ...).
+##    "Argument 2 must hold a finite size and radius!"  A, B or R is Inf or NaN.
+##    "Argument 3 must hold positive finite cell sizes dx and dy!"
+##    "Argument 3 holds cell sizes dx and dy too small for the cylinder!"  more than 2^50 cells
+##               along A, or more than 2^50 angular steps across the opening, a loop that
+##               would not end.
+##    "Error in vembacylind_d: the y-size, b, must be less than the diameter 2R!"  B > 2R,
+##               with at least one observation point.
+##
+##  Ctrl-C stops a running call with the error "CTRL-C pressed!".
+##
+##  Example
+##    P = [0 0 5; 0 0 20; 0 8 20];             % near the surface, farther, beside the axis
+##    [h, err] = vembacylind_d(P, [10 12 20], [0.05 0.05 0.01 2000], 0, [1 1500 0]);
+##    t = (0:1999) * 0.01;                      % us
+##    plot(t, h); xlabel('t [us]'); ylabel('SIR [m/s]');
+##
+##  See also: vembacylind_d_p, vembacylind_f, vembarect.
