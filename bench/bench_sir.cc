@@ -1,20 +1,27 @@
 // Benchmarks of the discretised piston plug-ins through the standalone host, on fixed workloads.
 //
-// Workloads (every one: 1000 points on the line z = 30 mm, y = 0, x = -15 .. 15 mm, delay 0,
-// v = 1 m/s, cp = 1500 m/s, alpha = 0, dt = 0.01 us, nt = 4000; each is named in full in its rows):
+// Workloads (every one: 1000 points on the line z = 30 mm, y = 0, x = -15 .. 15 mm, but z = 40 mm
+// for the caps, delay 0, v = 1 m/s, cp = 1500 m/s, alpha = 0, dt = 0.01 us, nt = 4000; each is
+// named in full in its rows):
 //   vembarect     10 x 10 mm piston, dx = dy = 0.05 mm (200 x 200 cells)
 //   vembacirc     disc of R = 5 mm, dx = dy = 0.05 mm
 //   vembaline     line of a = 10 mm, dx = 0.0005 mm (20,000 segments), dy = 0.05 mm
 //   vembarect_f   the vembarect piston focused "xy" at F = 30 mm
 //   vembacirc_f   the vembacirc disc focused "xy" at F = 30 mm
-//   long          each of the five with cells 5 times finer (dx = dy = 0.01 mm, the line's dx =
+//   vembasphere_f the concave cap of R = 5 mm, Rcurv = 30 mm, dx = dy = 0.05 mm; its points on
+//                 z = 40 mm, as z = 30 mm is its centre of curvature's depth
+//   vembasphere_d the convex cap of the same sizes, on the same points
+//   vembacylind_f the concave cylinder [a b R] = [10 10 30] mm, dx = dy = 0.05 mm, points on
+//                 z = 30 mm (its axis: y = 0, z = 30 mm)
+//   vembacylind_d the convex cylinder of the same sizes, on the same points
+//   long          each of the nine with cells 5 times finer (dx = dy = 0.01 mm, the line's dx =
 //                 0.0001 mm): 25 times the cells for the same output, so that creating and
 //                 paging in the output matrix does not dominate; the twins are held against
 //                 independent processes on these, and for information on the others too.
 //   attenuated    the 10 x 10 mm piston with dx = dy = 0.5 mm (20 x 20 cells), 10 points on that
 //                 line, alpha = 0.5 dB/(cm MHz): vembarect.
 //
-// Rows (<f> being one of the five families above):
+// Rows (<f> being one of the nine families above):
 //   <f>_serial/...            the serial plug-in called by name, one call per iteration.
 //   <f>_plain_scalar/...      the plain scalar cell loop (CellKernel with Isa::Scalar, the
 //                             reference the vector loop matches bit for bit) on one thread, over
@@ -37,9 +44,10 @@
 //                             scales that arithmetic at all (processors that share a divider do
 //                             not add to it).
 //
-// Counters: cells_per_second (points x cells of the surface, per second of wall time) and, where
-// named, seconds_per_cell; the process rows add processes and calls_each. The parallel
-// efficiency on n threads is the n-thread rate over n times the one-thread rate.
+// Counters: cells_per_second (points x cells of the surface, per second of wall time; a curved
+// surface's hidden cells count, as the loop forms them all) and, where named, seconds_per_cell;
+// the process rows add processes and calls_each. The parallel efficiency on n threads is the
+// n-thread rate over n times the one-thread rate.
 //
 // After the rows, two tables on stdout: per family the serial and plain rates and their ratio, and
 // per twin the all-cores and the independent-processes rates and their ratio. Rows left out by
@@ -68,30 +76,40 @@
 
 namespace {
 
-enum class Kind { Rect, Circ, Line, RectF, CircF };
+enum class Kind { Rect, Circ, Line, RectF, CircF, SphereF, SphereD, CylindF, CylindD };
 
 struct Workload {
   std::string plugin;  // the serial plug-in; the twin is plugin + "_p"
   std::string label;
   Kind kind;
-  double size1, size2;  // sides a, b; radius R; or length a
+  double size1, size2, size3;  // sides a, b; radius R; length a; R, Rcurv; or a, b, R
   double dx, dy, dt, nt;
   std::size_t points;
   double alpha;
   double F;  // focal distance of the focused families ("xy")
+  double z;  // depth of the line of points
 };
 
 const std::vector<Workload> kFamilies = {
-    {"vembarect", "piston10x10mm_dx0.05mm_dt0.01us_nt4000_1000pts", Kind::Rect, 10, 10, 0.05, 0.05,
-     0.01, 4000, 1000, 0, 0},
-    {"vembacirc", "disc_R5mm_dx0.05mm_dt0.01us_nt4000_1000pts", Kind::Circ, 5, 0, 0.05, 0.05, 0.01,
-     4000, 1000, 0, 0},
-    {"vembaline", "line10mm_dx0.0005mm_dy0.05mm_dt0.01us_nt4000_1000pts", Kind::Line, 10, 0, 0.0005,
-     0.05, 0.01, 4000, 1000, 0, 0},
+    {"vembarect", "piston10x10mm_dx0.05mm_dt0.01us_nt4000_1000pts", Kind::Rect, 10, 10, 0, 0.05,
+     0.05, 0.01, 4000, 1000, 0, 0, 30},
+    {"vembacirc", "disc_R5mm_dx0.05mm_dt0.01us_nt4000_1000pts", Kind::Circ, 5, 0, 0, 0.05, 0.05,
+     0.01, 4000, 1000, 0, 0, 30},
+    {"vembaline", "line10mm_dx0.0005mm_dy0.05mm_dt0.01us_nt4000_1000pts", Kind::Line, 10, 0, 0,
+     0.0005, 0.05, 0.01, 4000, 1000, 0, 0, 30},
     {"vembarect_f", "piston10x10mm_xy_F30mm_dx0.05mm_dt0.01us_nt4000_1000pts", Kind::RectF, 10, 10,
-     0.05, 0.05, 0.01, 4000, 1000, 0, 30},
-    {"vembacirc_f", "disc_R5mm_xy_F30mm_dx0.05mm_dt0.01us_nt4000_1000pts", Kind::CircF, 5, 0, 0.05,
-     0.05, 0.01, 4000, 1000, 0, 30},
+     0, 0.05, 0.05, 0.01, 4000, 1000, 0, 30, 30},
+    {"vembacirc_f", "disc_R5mm_xy_F30mm_dx0.05mm_dt0.01us_nt4000_1000pts", Kind::CircF, 5, 0, 0,
+     0.05, 0.05, 0.01, 4000, 1000, 0, 30, 30},
+    // The caps' points lie on z = 40 mm: z = 30 mm is the concave cap's centre of curvature.
+    {"vembasphere_f", "concave_cap_R5mm_Rcurv30mm_z40mm_dx0.05mm_dt0.01us_nt4000_1000pts",
+     Kind::SphereF, 5, 30, 0, 0.05, 0.05, 0.01, 4000, 1000, 0, 0, 40},
+    {"vembasphere_d", "convex_cap_R5mm_Rcurv30mm_z40mm_dx0.05mm_dt0.01us_nt4000_1000pts",
+     Kind::SphereD, 5, 30, 0, 0.05, 0.05, 0.01, 4000, 1000, 0, 0, 40},
+    {"vembacylind_f", "concave_cylinder10x10mm_R30mm_dx0.05mm_dt0.01us_nt4000_1000pts",
+     Kind::CylindF, 10, 10, 30, 0.05, 0.05, 0.01, 4000, 1000, 0, 0, 30},
+    {"vembacylind_d", "convex_cylinder10x10mm_R30mm_dx0.05mm_dt0.01us_nt4000_1000pts",
+     Kind::CylindD, 10, 10, 30, 0.05, 0.05, 0.01, 4000, 1000, 0, 0, 30},
 };
 // The same surfaces in cells 5 times finer (25 times the cells for the same output): the
 // workload on which the twins are held against independent processes, long enough per output
@@ -120,7 +138,7 @@ Workload attenuated() {
 }
 const Workload kAttenuated = attenuated();
 
-// The arguments of one call: points on z = 30 mm, y = 0, x = -15 .. 15 mm, then the family's own.
+// The arguments of one call: points on z = w.z, y = 0, x = -15 .. 15 mm, then the family's own.
 struct Arguments {
   std::vector<standalone::Array> owned;
   std::vector<const mxArray*> list;
@@ -130,11 +148,23 @@ struct Arguments {
     std::vector<double> p(3 * n, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
       p[i] = n > 1 ? -15 + 30 * static_cast<double>(i) / static_cast<double>(n - 1) : 0;
-      p[2 * n + i] = 30;
+      p[2 * n + i] = w.z;
     }
     add(standalone::matrix(n, 3, p));
-    const bool sides = w.kind == Kind::Rect || w.kind == Kind::RectF;
-    add(sides ? standalone::row({w.size1, w.size2}) : standalone::scalar(w.size1));
+    switch (w.kind) {
+      case Kind::Rect:
+      case Kind::RectF:
+      case Kind::SphereF:
+      case Kind::SphereD:
+        add(standalone::row({w.size1, w.size2}));
+        break;
+      case Kind::CylindF:
+      case Kind::CylindD:
+        add(standalone::row({w.size1, w.size2, w.size3}));
+        break;
+      default:
+        add(standalone::scalar(w.size1));
+    }
     add(standalone::row({w.dx, w.dy, w.dt, w.nt}));
     add(standalone::scalar(0));
     add(standalone::row({1, 1500, w.alpha}));
@@ -164,6 +194,14 @@ vemba::Piston read_piston(const Workload& w, const Arguments& a) {
       return vemba::read_rect_f(prhs);
     case Kind::CircF:
       return vemba::read_circ_f(prhs);
+    case Kind::SphereF:
+      return vemba::read_sphere(prhs, vemba::Lift::Concave);
+    case Kind::SphereD:
+      return vemba::read_sphere(prhs, vemba::Lift::Convex);
+    case Kind::CylindF:
+      return vemba::read_cylind(prhs, vemba::Lift::Concave);
+    case Kind::CylindD:
+      return vemba::read_cylind(prhs, vemba::Lift::Convex);
   }
   return {};
 }
@@ -429,11 +467,11 @@ int main(int argc, char** argv) {
     return r == keeper.rate.end() ? 0.0 : r->second;
   };
   std::printf("\nOne core, cells/s: the serial plug-in against the plain scalar loop\n");
-  std::printf("%-14s %12s %12s %14s\n", "family", "serial", "plain", "serial/plain");
+  std::printf("%-16s %12s %12s %14s\n", "family", "serial", "plain", "serial/plain");
   for (const Workload& w : kFamilies) {
     const double s = rate(w.plugin + "_serial/" + w.label);
     const double p = rate(w.plugin + "_plain_scalar/" + w.label);
-    std::printf("%-14s %12s %12s %14s\n", w.plugin.c_str(), figure(s).c_str(), figure(p).c_str(),
+    std::printf("%-16s %12s %12s %14s\n", w.plugin.c_str(), figure(s).c_str(), figure(p).c_str(),
                 ratio(s, p).c_str());
   }
   for (const std::vector<Workload>* list : {&kLong, &kFamilies}) {
@@ -441,11 +479,11 @@ int main(int argc, char** argv) {
         "\nAll %d cores, cells/s: the threaded twin against %d independent serial processes, %s\n",
         cores, cores,
         list == &kLong ? "cells of 0.01 mm (line 0.0001 mm)" : "cells of 0.05 mm (line 0.0005 mm)");
-    std::printf("%-14s %12s %12s %14s\n", "twin", "twin", "processes", "twin/processes");
+    std::printf("%-16s %12s %12s %14s\n", "twin", "twin", "processes", "twin/processes");
     for (const Workload& w : *list) {
       const double t = rate(w.plugin + "_p_" + threads_name(cores) + "/" + w.label);
       const double p = rate(w.plugin + procs + w.label);
-      std::printf("%-14s %12s %12s %14s\n", (w.plugin + "_p").c_str(), figure(t).c_str(),
+      std::printf("%-16s %12s %12s %14s\n", (w.plugin + "_p").c_str(), figure(t).c_str(),
                   figure(p).c_str(), ratio(t, p).c_str());
     }
   }
