@@ -39,6 +39,7 @@ struct CellRow {
   double x;       // the point's x
   double k1, k2;  // the squared terms added after (x - xs)^2, in this order (k2 unused by caps)
   double delay;   // the point's delay, us
+  double shift;   // the element's own delay added to every cell's time (arrays), us
   double zo;      // the point's z (caps)
   double g1, g3;  // terms of the facing test: (y - ys) * ys, and the row's height term
   double radius;  // the curvature radius of the facing test
@@ -48,6 +49,7 @@ struct CellRow {
   double* h;
   std::int32_t level;
   AttScratch* att;
+  bool second_order;  // attenuated pulses with the bins formed in the second order
 };
 
 constexpr bool capped(CellForm f) { return f == CellForm::CapConcave || f == CellForm::CapConvex; }

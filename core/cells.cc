@@ -36,9 +36,9 @@ Surface::Row Surface::first_row() const {
       break;
     case Outline::Rectangle:
     case Outline::Disc:
-      r.ys =
-          s_.steps == Steps::Added ? -s_.half_y + s_.dy / 2 : (0 * s_.dy - s_.half_y) + s_.dy / 2;
-      r.valid = r.ys <= s_.half_y;
+      r.ys = s_.steps == Steps::Added ? (s_.cy - s_.half_y) + s_.dy / 2
+                                      : (0 * s_.dy - s_.half_y) + s_.dy / 2;
+      r.valid = r.ys <= s_.cy + s_.half_y;
       break;
     case Outline::Arc:
       r.phi = -s_.phimax + s_.dphi / 2;
@@ -61,7 +61,7 @@ void Surface::next_row(Row& r) const {
         r.ys = r.ys + s_.dy;
       else
         r.ys = (static_cast<double>(r.j) * s_.dy - s_.half_y) + s_.dy / 2;
-      r.valid = r.ys <= s_.half_y;
+      r.valid = r.ys <= s_.cy + s_.half_y;
       break;
     case Outline::Arc:
       r.phi = r.phi + s_.dphi;
@@ -75,14 +75,16 @@ void Surface::next_row(Row& r) const {
 void Surface::place_row(Row& r) const {
   const double R = s_.curvature;
   r.ys = R * std::sin(r.phi);
-  const double sag = R - std::sqrt(R * R - r.ys * r.ys);
+  const double sag = (s_.cz + R) - std::sqrt(R * R - r.ys * r.ys);
   r.zs = s_.lift == Lift::Concave ? sag : s_.lift == Lift::Convex ? -sag : 0;
 }
 
 Surface::Cells Surface::first_cell(const Row& r) const {
-  Cells c{0, s_.half_x, 0, false};
-  if (s_.outline == Outline::Disc) c.limit = std::sqrt(s_.half_x * s_.half_x - r.ys * r.ys);
-  c.x = s_.steps == Steps::Added ? -c.limit + s_.dx / 2 : (0 * s_.dx - c.limit) + s_.dx / 2;
+  double half = s_.half_x;
+  if (s_.outline == Outline::Disc)
+    half = std::sqrt(s_.half_x * s_.half_x - (s_.cy - r.ys) * (s_.cy - r.ys));
+  Cells c{0, s_.cx + half, half, 0, false};
+  c.x = s_.steps == Steps::Added ? (s_.cx - half) + s_.dx / 2 : (0 * s_.dx - half) + s_.dx / 2;
   c.done = !(c.x <= c.limit);
   return c;
 }
@@ -101,7 +103,7 @@ std::size_t Surface::fill(Cells& c, double* xs, std::size_t max) const {
   while (!c.done && n < max) {
     xs[n++] = c.x;
     ++c.k;
-    c.x = (static_cast<double>(c.k) * s_.dx - c.limit) + s_.dx / 2;
+    c.x = (static_cast<double>(c.k) * s_.dx - c.half) + s_.dx / 2;
     c.done = !(c.x <= c.limit);
   }
   return n;
@@ -219,6 +221,8 @@ inline std::int32_t land(const CellRow& c, double r, double t, double amp, bool&
     const auto it = static_cast<std::int32_t>(t);
     if (c.alpha == 0)
       c.h[it] += amp;
+    else if (c.second_order)
+      c.att->get(c.nt).add_col(c.alpha, r, it, c.dt, c.cp, c.h, amp, 0);
     else
       c.att->get(c.nt).add(c.alpha, r, it, c.dt, c.h, amp);
     return 0;
@@ -238,7 +242,7 @@ std::int32_t row_scalar(const CellRow& c, const RowCells& row, std::size_t k0, s
     double r, amp;
     cell_lanes<ScalarLanes, Form>(c, row, k, r, amp);
     double u = r * 1000 / c.cp - c.delay;
-    if (Form == CellForm::FlatDelayed) u = u + row.tau[k];
+    u = u + (Form == CellForm::FlatDelayed ? row.tau[k] : c.shift);
     const double t = sample_round(u / c.dt);
     const std::int32_t res = land(c, r, t, amp, stop);
     if (res != 0) result = res;
@@ -292,14 +296,29 @@ CellKernel::CellKernel(std::shared_ptr<const Surface> surface, const CellMedium&
   edge_ = R - std::sqrt(R * R - half * half);
 }
 
-std::int32_t CellKernel::operator()(double x, double y, double z, double delay, double* h,
-                                    std::int32_t level) {
+std::int32_t CellKernel::element(double x, double y, double z, double delay, double shift,
+                                 double strength, double* h, std::int32_t level) {
   if (m_.nt > 0) std::memset(h, 0, sizeof(double) * static_cast<std::size_t>(m_.nt));
   const SurfaceSpec& s = surface_->spec();
-  const double z2 = z * z;
+  const double z2 = (z - s.cz) * (z - s.cz);
   CellForm form = surface_->delayed() ? CellForm::FlatDelayed : CellForm::Flat;
-  CellRow c{x,     0,           0,    delay,   z,        0,     0, s.curvature, false, m_.cp,
-            m_.dt, m_.strength, m_.v, two_pi_, m_.alpha, m_.nt, h, level,       &att_};
+  CellRow c{};
+  c.x = x;
+  c.delay = delay;
+  c.shift = shift;
+  c.zo = z;
+  c.radius = s.curvature;
+  c.cp = m_.cp;
+  c.dt = m_.dt;
+  c.strength = strength;
+  c.v = m_.v;
+  c.two_pi = two_pi_;
+  c.alpha = m_.alpha;
+  c.nt = m_.nt;
+  c.h = h;
+  c.level = level;
+  c.att = &att_;
+  c.second_order = m_.second_order;
   if (s.lift != Lift::Flat) {
     const bool up = s.lift == Lift::Concave;
     const bool cap = s.outline == Outline::Disc;

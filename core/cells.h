@@ -70,6 +70,10 @@ struct SurfaceSpec {
   Lift lift = Lift::Flat;
   double curvature = 0;         // Rcurv of the cap, R of the cylinder
   double phimax = 0, dphi = 0;  // the Arc's half opening angle and angular step, radians
+  // The centre of an array element (Added steps): a rectangle's or a disc's rows then run from
+  // (cy - h) + dy/2 while ys <= cy + h and its cells from (cx - h) + dx/2 while xs <= cx + h; a
+  // flat element lies in z = cz, a cylinder element's heights are (cz + R) - sqrt(R^2 - y^2).
+  double cx = 0, cy = 0, cz = 0;
 };
 
 // Cell positions, delays, heights and areas of one surface, made once per call and shared by
@@ -115,9 +119,9 @@ class Surface {
     bool valid;
   };
   struct Cells {
-    double x;  // next centre (Added)
-    double limit;
-    std::int64_t k;  // next counter (Counted)
+    double x;            // next centre (Added)
+    double limit, half;  // the last centre allowed; the row's half extent
+    std::int64_t k;      // next counter (Counted)
     bool done;
   };
   Row first_row() const;
@@ -144,7 +148,8 @@ struct CellMedium {
   double dt;
   std::int32_t nt;
   double v, cp, alpha;
-  double strength;  // flat cells: (dx * dy) * v; cylinder cells: ((R * dx) * dphi) * v
+  double strength;            // flat cells: (dx * dy) * v; cylinder cells: ((R * dx) * dphi) * v
+  bool second_order = false;  // attenuated pulses with the bins formed in the second order
 };
 
 // The per-point kernel of a discretised surface. Copies share the surface and have scratch of
@@ -157,7 +162,13 @@ class CellKernel {
   // or level (the level of its last out-of-bounds report). Returns early, with a partial column,
   // when the call is interrupted.
   std::int32_t operator()(double x, double y, double z, double delay, double* h,
-                          std::int32_t level);
+                          std::int32_t level) {
+    return element(x, y, z, delay, 0, m_.strength, h, level);
+  }
+  // The same for an array element: every cell's time also has the element's delay shift (us)
+  // added, and its strength is the element's (the cell area times v times its weight).
+  std::int32_t element(double x, double y, double z, double delay, double shift, double strength,
+                       double* h, std::int32_t level);
 
   const Surface& surface() const { return *surface_; }
 

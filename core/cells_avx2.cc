@@ -33,16 +33,16 @@ struct Lanes {
 
 // The constants of the time index for one row.
 struct Time {
-  __m256d thousand, cp, delay, dt;
+  __m256d thousand, cp, delay, dt, shift;
   __m256d inv_cp, inv_dt, abs_delay, tie_scale;  // for the quick time index
   __m128i nt, minus_one;
 };
 
-// The time index as the scalar code forms it: ((r * 1000 / cp - delay) + tau) / dt.
-template <bool Delayed>
+// The time index as the scalar code forms it: ((r * 1000 / cp - delay) + tau) / dt, tau being
+// the cells' own delays or the element's shift.
 inline __m256d divided_time(const Time& v, __m256d r, __m256d tau) {
   __m256d u = _mm256_sub_pd(_mm256_div_pd(_mm256_mul_pd(r, v.thousand), v.cp), v.delay);
-  if (Delayed) u = _mm256_add_pd(u, tau);
+  u = _mm256_add_pd(u, tau);
   return _mm256_div_pd(u, v.dt);
 }
 
@@ -55,7 +55,7 @@ inline int four_cells(const Time& v, const CellRow& c, const RowCells& row, std:
   constexpr bool delayed = Form == CellForm::FlatDelayed;
   V4 r, amp;
   cell_lanes<Lanes, Form>(c, row, k, r, amp);
-  const __m256d tau = delayed ? _mm256_loadu_pd(row.tau + k) : _mm256_setzero_pd();
+  const __m256d tau = delayed ? _mm256_loadu_pd(row.tau + k) : v.shift;
   __m256d t;
   if (Quick) {
     // The time index by multiplications with the reciprocals of cp and dt. It differs from the
@@ -65,20 +65,17 @@ inline int four_cells(const Time& v, const CellRow& c, const RowCells& row, std:
     // divisions.
     const __m256d sign = _mm256_set1_pd(-0.0), half = _mm256_set1_pd(0.5);
     const __m256d tof = _mm256_mul_pd(_mm256_mul_pd(r.v, v.thousand), v.inv_cp);
-    __m256d u = _mm256_sub_pd(tof, v.delay);
-    __m256d size = _mm256_add_pd(_mm256_andnot_pd(sign, tof), v.abs_delay);
-    if (delayed) {
-      u = _mm256_add_pd(u, tau);
-      size = _mm256_add_pd(size, _mm256_andnot_pd(sign, tau));
-    }
+    const __m256d u = _mm256_add_pd(_mm256_sub_pd(tof, v.delay), tau);
+    const __m256d size = _mm256_add_pd(_mm256_add_pd(_mm256_andnot_pd(sign, tof), v.abs_delay),
+                                       _mm256_andnot_pd(sign, tau));
     t = _mm256_mul_pd(u, v.inv_dt);
     const __m256d frac = _mm256_sub_pd(t, _mm256_floor_pd(t));
     const __m256d gap = _mm256_andnot_pd(sign, _mm256_sub_pd(frac, half));
     const __m256d error = _mm256_add_pd(_mm256_mul_pd(size, v.tie_scale), _mm256_set1_pd(0x1p-700));
     if (_mm256_movemask_pd(_mm256_cmp_pd(gap, error, _CMP_GT_OQ)) != 0xF)
-      t = divided_time<delayed>(v, r.v, tau);
+      t = divided_time(v, r.v, tau);
   } else {
-    t = divided_time<delayed>(v, r.v, tau);
+    t = divided_time(v, r.v, tau);
   }
   t = _mm256_round_pd(t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
   _mm256_store_pd(a, amp.v);
@@ -144,18 +141,20 @@ std::int32_t row_form(const CellRow& c, const RowCells& row, bool& stop) {
                _mm256_set1_pd(c.cp),
                _mm256_set1_pd(c.delay),
                _mm256_set1_pd(c.dt),
+               _mm256_set1_pd(c.shift),
                _mm256_set1_pd(1 / c.cp),
                _mm256_set1_pd(1 / c.dt),
                _mm256_set1_pd(__builtin_fabs(c.delay)),
                _mm256_set1_pd(__builtin_fabs(1 / c.dt) * 0x1p-48),
                _mm_set1_epi32(c.nt),
                _mm_set1_epi32(-1)};
-  // The quick time index needs cp, dt and the delay of ordinary magnitude, so that no reciprocal
+  // The quick time index needs cp, dt and the delays of ordinary magnitude, so that no reciprocal
   // or product leaves the range where the error bound holds.
   const auto normal = [](double x) {
     return __builtin_fabs(x) > 0x1p-300 && __builtin_fabs(x) < 0x1p300;
   };
-  if (normal(c.cp) && normal(c.dt) && __builtin_fabs(c.delay) < 0x1p300)
+  if (normal(c.cp) && normal(c.dt) && __builtin_fabs(c.delay) < 0x1p300 &&
+      __builtin_fabs(c.shift) < 0x1p300)
     return row_vector<true, Form>(v, c, row, stop);
   return row_vector<false, Form>(v, c, row, stop);
 }
