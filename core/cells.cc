@@ -289,19 +289,15 @@ std::int32_t cell_row(const CellRow& c, const RowCells& row, CellForm form, Isa 
 // --- The kernel.
 
 CellKernel::CellKernel(std::shared_ptr<const Surface> surface, const CellMedium& m, Isa isa)
-    : surface_(std::move(surface)), m_(m), isa_(isa), two_pi_(2 * (4 * std::atan(1.0))) {
-  // The rim of a concave cap (aperture radius half_x) or cylinder (half width half_y).
-  const SurfaceSpec& s = surface_->spec();
-  const double R = s.curvature, half = s.outline == Outline::Disc ? s.half_x : s.half_y;
-  edge_ = R - std::sqrt(R * R - half * half);
-}
+    : surface_(std::move(surface)), m_(m), isa_(isa), two_pi_(2 * (4 * std::atan(1.0))) {}
 
-std::int32_t CellKernel::element(double x, double y, double z, double delay, double shift,
-                                 double strength, double* h, std::int32_t level) {
+std::int32_t CellKernel::element(const Surface& surface, double x, double y, double z,
+                                 double delay, double shift, double strength, double* h,
+                                 std::int32_t level) {
   if (m_.nt > 0) std::memset(h, 0, sizeof(double) * static_cast<std::size_t>(m_.nt));
-  const SurfaceSpec& s = surface_->spec();
+  const SurfaceSpec& s = surface.spec();
   const double z2 = (z - s.cz) * (z - s.cz);
-  CellForm form = surface_->delayed() ? CellForm::FlatDelayed : CellForm::Flat;
+  CellForm form = surface.delayed() ? CellForm::FlatDelayed : CellForm::Flat;
   CellRow c{};
   c.x = x;
   c.delay = delay;
@@ -325,13 +321,15 @@ std::int32_t CellKernel::element(double x, double y, double z, double delay, dou
     form = cap ? (up ? CellForm::CapConcave : CellForm::CapConvex)
                : (up ? CellForm::ArcConcave : CellForm::ArcConvex);
     // Below the rim of a concave surface, a point farther from the axis than the surface at its
-    // depth sees none of it.
-    const double R = s.curvature;
-    c.shadow = up && z <= edge_ && std::sqrt(x * x + y * y) > std::sqrt((2 * R - z) * z);
+    // depth sees none of it. The rim of a cap (aperture radius half_x) or a cylinder (half width
+    // half_y) lies at R - sqrt(R^2 - half^2).
+    const double R = s.curvature, half = cap ? s.half_x : s.half_y;
+    const double edge = R - std::sqrt(R * R - half * half);
+    c.shadow = up && z <= edge && std::sqrt(x * x + y * y) > std::sqrt((2 * R - z) * z);
   }
   std::int32_t result = 0;
   bool stop = false;
-  surface_->visit(scratch_, [&](const RowCells& row) {
+  surface.visit(scratch_, [&](const RowCells& row) {
     const double dy = y - row.ys;
     const double dy2 = dy * dy;
     if (form == CellForm::Flat || form == CellForm::FlatDelayed) {

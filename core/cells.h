@@ -153,7 +153,7 @@ struct CellMedium {
 };
 
 // The per-point kernel of a discretised surface. Copies share the surface and have scratch of
-// their own.
+// their own. The surface may be null when only element() with a surface of its own is called.
 class CellKernel {
  public:
   CellKernel(std::shared_ptr<const Surface> surface, const CellMedium& m, Isa isa = best_isa());
@@ -163,12 +163,12 @@ class CellKernel {
   // when the call is interrupted.
   std::int32_t operator()(double x, double y, double z, double delay, double* h,
                           std::int32_t level) {
-    return element(x, y, z, delay, 0, m_.strength, h, level);
+    return element(*surface_, x, y, z, delay, 0, m_.strength, h, level);
   }
-  // The same for an array element: every cell's time also has the element's delay shift (us)
-  // added, and its strength is the element's (the cell area times v times its weight).
-  std::int32_t element(double x, double y, double z, double delay, double shift, double strength,
-                       double* h, std::int32_t level);
+  // The same for an array element, the surface given: every cell's time also has the element's
+  // delay shift (us) added, and its strength is the element's (cell area times v times weight).
+  std::int32_t element(const Surface& surface, double x, double y, double z, double delay,
+                       double shift, double strength, double* h, std::int32_t level);
 
   const Surface& surface() const { return *surface_; }
 
@@ -177,7 +177,6 @@ class CellKernel {
   CellMedium m_;
   Isa isa_;
   double two_pi_;
-  double edge_;  // height of a concave surface's rim: points at or below it may be shadowed
   Surface::Scratch scratch_;
   AttScratch att_;
 };
