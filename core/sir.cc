@@ -11,25 +11,31 @@ void read_points(const mxArray* const prhs[], SirArgs& args) {
   args.points = mxGetPr(prhs[0]);
 }
 
-void read_sampling(const mxArray* const prhs[], SirArgs& args, Sides sides) {
-  const double* s = check_vector(prhs[2], 3, 4, "Argument 3 must be a vector of length 4!");
+void read_sampling(const mxArray* const prhs[], SirArgs& args, Sides sides, int pos) {
+  const std::string arg = "Argument " + std::to_string(pos);
+  const double* s =
+      check_vector(prhs[pos - 1], pos, 4, (arg + " must be a vector of length 4!").c_str());
   args.dx = s[0];
   args.dy = s[1];
   args.dt = s[2];
   args.nt = to_int32(s[3]);
   const auto cell_side = [](double d) { return d > 0 && std::isfinite(d); };
   if (sides == Sides::X) {
-    if (!cell_side(args.dx)) host_error("Argument 3 must hold a positive finite cell size dx!");
+    if (!cell_side(args.dx))
+      host_error((arg + " must hold a positive finite cell size dx!").c_str());
   } else if (!cell_side(args.dx) || !cell_side(args.dy)) {
-    host_error("Argument 3 must hold positive finite cell sizes dx and dy!");
+    host_error((arg + " must hold positive finite cell sizes dx and dy!").c_str());
   }
 }
 
-void read_delay_material(const mxArray* const prhs[], SirArgs& args) {
-  args.delay = check_delay(prhs[3], 4, args.no,
-                           "Argument 4 must be a scalar or a vector with a length equal to the "
-                           "number of observation points!");
-  const double* m = check_vector(prhs[4], 5, 3, "Argument 5 must be a vector of length 3!");
+void read_delay_material(const mxArray* const prhs[], SirArgs& args, int pos) {
+  const std::string delay = "Argument " + std::to_string(pos) +
+                            " must be a scalar or a vector with a length equal to the number of "
+                            "observation points!";
+  args.delay = check_delay(prhs[pos - 1], pos, args.no, delay.c_str());
+  const std::string material =
+      "Argument " + std::to_string(pos + 1) + " must be a vector of length 3!";
+  const double* m = check_vector(prhs[pos], pos + 1, 3, material.c_str());
   args.v = m[0];
   args.cp = m[1];
   args.alpha = m[2];

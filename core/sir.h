@@ -26,9 +26,11 @@ void read_points(const mxArray* const prhs[], SirArgs& args);
 // row (Sides::X, where dy only scales the amplitude) "Argument 3 must hold a positive finite cell
 // size dx!".
 enum class Sides { Both, X };
-void read_sampling(const mxArray* const prhs[], SirArgs& args, Sides sides = Sides::Both);
-// Arguments 4 and 5, delay and [v cp alpha].
-void read_delay_material(const mxArray* const prhs[], SirArgs& args);
+// pos: the argument's position (3 for the single elements, 4 for the arrays); the texts name it.
+void read_sampling(const mxArray* const prhs[], SirArgs& args, Sides sides = Sides::Both,
+                   int pos = 3);
+// The delay and [v cp alpha] at positions pos and pos + 1 (4 and 5 for the single elements).
+void read_delay_material(const mxArray* const prhs[], SirArgs& args, int pos = 4);
 
 // The error-level option at position pos (1-based) when nrhs reaches it, else ERR_STOP.
 std::int32_t read_level_at(int nrhs, const mxArray* const prhs[], int pos,

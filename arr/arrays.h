@@ -1,0 +1,88 @@
+// Arrays of identical elements (rectangles, discs, concave or convex cylinders), each fired with
+// its own focusing and steering delay and weighted by its own apodization weight.
+//
+// The arguments, one entry for every array plug-in:
+//   1 points (no x 3, mm)        2 element geometry: [a b], R or [a b R] (mm)
+//   3 element centres (N x 3)    4 [dx dy dt nt]       5 delay (us)      6 [v cp alpha]
+//   7 focusing "off" "x" "y" "xy" "x+y" "ud"        8 F (mm), or N delays (us) for "ud"
+//   9 steering "off" "x" "y" "xy"                   10 [theta phi] (degrees)
+//   11 apodization "off" "ud" "triangle" "gauss" "raised" "simply" "clamped"
+//   12 N weights for "ud" (read only then)          13 apodization parameter p
+//   14 error level (serial) or CPUs, then 15 error level (threaded)
+//
+// For one observation point the SIR is the sum over the elements, in order, of each element's
+// SIR: the element's cells (its own surface, centred at its centre) with its focusing plus
+// steering delay added to every cell's time and its weight in every cell's amplitude, formed in
+// a scratch column and added to the point's column.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "array.h"
+#include "cells.h"
+#include "sir.h"
+
+namespace vemba {
+
+enum class ElementShape { Rect, Circ, CylindF, CylindD };
+
+// The texts in which the array plug-ins differ.
+struct ArrayTexts {
+  const char* in_count;
+  const char* out_count;
+  const char* arg2;  // argument 2 of the wrong shape
+  const char* arg3;  // argument 3 without 3 columns
+  const char* arg8;  // a focal distance that is not one value
+  const char* unknown_steer;
+  const char* arg10;  // steering angles that are not two values
+  const char* unknown_apod;
+  const char* geometry = nullptr;  // a cylinder's b above 2R
+};
+
+// What one array call computes with.
+struct ArrayCall {
+  SirArgs args;
+  ElementShape shape;
+  double g[3] = {0, 0, 0};  // the element geometry: a b, R, or a b R
+  const double* cx = nullptr;
+  const double* cy = nullptr;
+  const double* cz = nullptr;
+  std::int32_t n = 0;  // elements
+  std::int32_t focus = FOCUS_OFF;
+  double F = 0;
+  const double* element_delays = nullptr;  // "ud" focusing
+  std::int32_t steer = STEER_OFF;
+  double theta = 0, phi = 0;
+  bool apod_on = false;
+  std::int32_t apod = APOD_UD;
+  const double* weights = nullptr;  // "ud" apodization
+  double p = 0;
+};
+
+// Arguments 1 to 13, tested in order with the plug-in's texts.
+ArrayCall read_array(const mxArray* const prhs[], ElementShape shape, const ArrayTexts& texts);
+
+// A cylinder element's b above 2R ends the call with the plug-in's message, when there is at
+// least one point and one element (as the first element kernel would), before any work starts.
+void check_element_chord(const ArrayCall& a, const ArrayTexts& texts);
+
+// The per-point array driver, with every element's surface made once for the call. Copies share
+// the surfaces and have their own scratch column.
+class ArrayKernel {
+ public:
+  explicit ArrayKernel(const ArrayCall& a, Isa isa = best_isa());
+  std::int32_t operator()(double x, double y, double z, double delay, double* h,
+                          std::int32_t level);
+
+ private:
+  ArrayCall a_;
+  std::shared_ptr<const std::vector<Surface>> surfaces_;
+  ArrayExtent extent_;
+  double cell_strength_;  // the cell area times v
+  CellKernel cells_;
+  std::vector<double> scratch_;
+};
+
+}  // namespace vemba

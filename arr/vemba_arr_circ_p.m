@@ -1,0 +1,1 @@
+## vemba_arr_circ_p (help to come)

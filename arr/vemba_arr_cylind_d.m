@@ -1,0 +1,1 @@
+## vemba_arr_cylind_d (help to come)

@@ -1,0 +1,1 @@
+## vemba_arr_cylind_d_p (help to come)

@@ -1,0 +1,1 @@
+## vemba_arr_cylind_f (help to come)

@@ -1,0 +1,1 @@
+## vemba_arr_rect (help to come)

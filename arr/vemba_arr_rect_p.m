@@ -1,0 +1,1 @@
+## vemba_arr_rect_p (help to come)
