@@ -1,0 +1,1 @@
+## vemba_arr_annu (help to come)

@@ -1,0 +1,1 @@
+## vemba_arr_annu_p (help to come)
