@@ -1,12 +1,14 @@
 // libFuzzer target: every entry of the standalone host (the rectangular, circular, line and
-// focused pistons, serial and threaded, and vemba_apodwin) called with argument lists built from
-// the fuzzer's bytes, checking what every call must keep.
+// focused pistons, the spherical caps and the cylinders, serial and threaded, and vemba_apodwin)
+// called with argument lists built from the fuzzer's bytes, checking what every call must keep.
 //
 // Input layout (bytes are read from the front; a missing byte reads as 0, and 0 everywhere picks
 // the first, ordinary choice, so that an empty input is a valid one-point vembarect call):
-//   h0         % 11: the entry, in the order of the table of plug-ins below (0 vembarect,
+//   h0         % 19: the entry, in the order of the table of plug-ins below (0 vembarect,
 //              1 vembarect_p, 2 vembacirc, 3 vembacirc_p, 4 vembaline, 5 vembaline_p,
-//              6 vembarect_f, 7 vembarect_f_p, 8 vembacirc_f, 9 vembacirc_f_p, 10 vemba_apodwin).
+//              6 vembarect_f, 7 vembarect_f_p, 8 vembacirc_f, 9 vembacirc_f_p, 10 vemba_apodwin,
+//              11 vembasphere_f, 12 vembasphere_d, 13 vembasphere_f_p, 14 vembasphere_d_p,
+//              15 vembacylind_f, 16 vembacylind_d, 17 vembacylind_f_p, 18 vembacylind_d_p).
 //   h1         bits 0-1: nlhs (0..3); bit 2: when the arguments are valid and the work small, also
 //              run them through the twin entry (serial <-> threaded) and at the ignore level, and
 //              compare; bits 3-4: argument count (0: without the error level, 1 and 3: with it,
@@ -17,7 +19,9 @@
 //              an error level or an apodization name), 1 a double matrix of any dimensions,
 //              2 complex, 3 single, 4 int32, 5 logical, 6 char, 7 cell, 8 struct, 9 sparse, 10 an
 //              option text. Dimensions and values follow (see read_arg); values come from a
-//              palette for the position (a piston of a few mm, a radius, a line length, dx 0.1..2
+//              palette for the position (a piston of a few mm, a radius, a line length, a cap's
+//              radius of curvature from just above its radius to large ones, a cylinder's chord
+//              up to and just above its diameter and a radius that is sometimes below dy, dx 0.1..2
 //              mm, dt 0.01..0.1 us, nt up to a few thousand, cp 1500, a focal distance, a window
 //              length, an apodization parameter), from a palette of awkward numbers (NaN, +-Inf,
 //              1e300, 2^31, 2^53, tiny, -0, ...), as small numbers or as raw bytes. Texts are the
@@ -29,13 +33,16 @@
 // it is not: a failed call leaves no outputs and an error text of a line or two; wrong argument
 // counts, too many outputs, non-double arguments, arguments of the wrong shape, geometry that is
 // not finite, cells too small for the geometry, unknown focusing methods and unknown error levels
-// fail with their exact texts; valid arguments never fail but by a stop (an empty error after its
-// out-of-bounds line) or an interrupt; a successful call gives an nt x no real double matrix and,
-// for nlhs = 2, an error value in {0, -2, -3} that agrees with the level and with what was
-// printed; an interrupt is reported exactly when it was asked for and taken. On the compared
-// inputs, the serial and the threaded twin (any CPU count) both succeed or both fail, with the
-// same bits and the same warnings, the ignore level gives the same matrix, and a lossless call
-// gives the bits and the warnings of the model computed here cell by cell for its family.
+// fail with their exact texts, and a cylinder whose chord b exceeds its diameter 2R fails with
+// its geometry text after every argument test when there is at least one point; valid arguments
+// never fail but by a stop (an empty error after its out-of-bounds line) or an interrupt; a
+// successful call gives an nt x no real double matrix and, for nlhs = 2, an error value in
+// {0, -2, -3} that agrees with the level and with what was printed; an interrupt is reported
+// exactly when it was asked for and taken. On the compared inputs, the serial and the threaded
+// twin (any CPU count) both succeed or both fail, with the same bits and the same warnings, the
+// ignore level gives the same matrix, and a lossless call gives the bits and the warnings of the
+// model computed here cell by cell for its family (a cap's cells with their corner heights,
+// areas and facing and shadow rules; a cylinder's rows in arc angle with their visibility).
 // vemba_apodwin fails with the exact text of the first wrong argument and otherwise gives an
 // n x 1 column with the bits of the window formula of its help text.
 //
@@ -43,7 +50,8 @@
 // start more than 128 threads, or whose attenuated pulses exceed 2^21 samples (one pulse is made
 // between two looks at the interrupt flag) are skipped; a watchdog thread asks for an interrupt
 // 100 ms into every call. Twin and model runs are only made on at most 2^18 cells over all points
-// (a disc counts pi R^2 / (dx dy) cells and its rows), with their pulses when attenuated.
+// (a disc or a cap counts pi R^2 / (dx dy) cells and its rows, a cylinder (a / dx) cells in each
+// of its 2 phimax / dphi rows), with their pulses when attenuated.
 //
 // Set VEMBA_FUZZ_TRACE=1 to print each call and its outcome to stderr (for reproducers).
 #include <algorithm>
@@ -96,6 +104,8 @@ enum class Pos {
   Sides,     // [a b]
   Radius,    // R
   Length,    // a, the line's length
+  Cap,       // [R Rcurv]
+  Cylinder,  // [a b R]
   Sampling,  // [dx dy dt nt]
   Delay,
   Material,  // [v cp alpha]
@@ -109,7 +119,9 @@ enum class Pos {
   Extra,    // beyond the entry's arguments
 };
 
-enum class Family { Rect, Disc, Line, RectF, DiscF, Window };
+enum class Family { Rect, Disc, Line, RectF, DiscF, SphereF, SphereD, CylindF, CylindD, Window };
+
+const char kUnknownLevel[] = "Unknown error level!";
 
 struct Plugin {
   const char* name;
@@ -119,12 +131,16 @@ struct Plugin {
   int max_out;
   const char* in_msg;
   const char* out_msg;
-  const char* shape_msg;     // argument 2 of another shape
-  const char* finite_msg;    // argument 2 not finite
-  const char* too_fine_msg;  // argument 3 with cells too small for argument 2
+  const char* shape_msg;                  // argument 2 of another shape
+  const char* finite_msg;                 // argument 2 not finite
+  const char* too_fine_msg;               // argument 3 with cells too small for argument 2
+  const char* level_msg = kUnknownLevel;  // an unknown error level
+  const char* chord_msg = nullptr;        // a cylinder's chord b above its diameter 2R
 
   bool focused() const { return family == Family::RectF || family == Family::DiscF; }
-  bool disc() const { return family == Family::Disc || family == Family::DiscF; }
+  bool cap() const { return family == Family::SphereF || family == Family::SphereD; }
+  bool cylinder() const { return family == Family::CylindF || family == Family::CylindD; }
+  bool concave() const { return family == Family::SphereF || family == Family::CylindF; }
   // The index of the CPU count, or -1.
   int cpus_at() const {
     for (std::size_t k = 0; k < args.size(); ++k)
@@ -142,6 +158,15 @@ const char kSidesTooFine[] =
 const char kRadiusFinite[] = "Argument 2 must hold a finite radius!";
 const char kRadiusTooFine[] = "Argument 3 holds cell sizes dx and dy too small for the radius!";
 const char kScalar2[] = "Argument 2 must be a scalar!";
+const char kCapShape[] = "Argument 2 must be a vector of length 2!";
+const char kCapFinite[] = "Argument 2 must hold a finite radius and radius of curvature!";
+const char kCylShape[] = "Argument 2 must be a vector of length 3!";
+const char kCylFinite[] = "Argument 2 must hold a finite size and radius!";
+const char kCylTooFine[] = "Argument 3 holds cell sizes dx and dy too small for the cylinder!";
+const char kChordF[] =
+    "Error in vembacylind_f: the y-size, b, must be less than the diameter 2R!\n";
+const char kChordD[] =
+    "Error in vembacylind_d: the y-size, b, must be less than the diameter 2R!\n";
 
 using P = Pos;
 const std::vector<Plugin>& plugins() {
@@ -259,6 +284,100 @@ const std::vector<Plugin>& plugins() {
        "",
        "",
        ""},
+      {"vembasphere_f",
+       "vembasphere_f_p",
+       Family::SphereF,
+       {P::Points, P::Cap, P::Sampling, P::Delay, P::Material, P::Level},
+       2,
+       "vembasphere_f requires 5 or 6 input arguments!",
+       "Too many output arguments for vembasphere_f!",
+       kCapShape,
+       kCapFinite,
+       kRadiusTooFine},
+      // With a "d" before the name in its output-count text.
+      {"vembasphere_d",
+       "vembasphere_d_p",
+       Family::SphereD,
+       {P::Points, P::Cap, P::Sampling, P::Delay, P::Material, P::Level},
+       2,
+       "vembasphere_d requires 5 or 6 input arguments!",
+       "Too many output arguments for dvembasphere_d!",
+       kCapShape,
+       kCapFinite,
+       kRadiusTooFine},
+      // The threaded caps name themselves in the unknown-level text.
+      {"vembasphere_f_p",
+       "vembasphere_f",
+       Family::SphereF,
+       {P::Points, P::Cap, P::Sampling, P::Delay, P::Material, P::Cpus, P::Level},
+       2,
+       "vembasphere_f_p requires 6 or 7 input arguments!",
+       "Too many output arguments for vembasphere_f_p!",
+       kCapShape,
+       kCapFinite,
+       kRadiusTooFine,
+       "vembasphere_f_p: Unknown error level!"},
+      {"vembasphere_d_p",
+       "vembasphere_d",
+       Family::SphereD,
+       {P::Points, P::Cap, P::Sampling, P::Delay, P::Material, P::Cpus, P::Level},
+       2,
+       "vembasphere_d_p requires 6 or 7 input arguments!",
+       "Too many output arguments for vembasphere_d_p!",
+       kCapShape,
+       kCapFinite,
+       kRadiusTooFine,
+       "vembasphere_d_p: Unknown error level!"},
+      // Blanks before "!" in three of the four output-count texts; the threaded cylinders' chord
+      // texts name the serial plug-in.
+      {"vembacylind_f",
+       "vembacylind_f_p",
+       Family::CylindF,
+       {P::Points, P::Cylinder, P::Sampling, P::Delay, P::Material, P::Level},
+       2,
+       "vembacylind_f requires 5 or 6 input arguments!",
+       "Too many output arguments for vembacylind_f !",
+       kCylShape,
+       kCylFinite,
+       kCylTooFine,
+       kUnknownLevel,
+       kChordF},
+      {"vembacylind_d",
+       "vembacylind_d_p",
+       Family::CylindD,
+       {P::Points, P::Cylinder, P::Sampling, P::Delay, P::Material, P::Level},
+       2,
+       "vembacylind_d requires 5 or 6 input arguments!",
+       "Too many output arguments for vembacylind_d!",
+       kCylShape,
+       kCylFinite,
+       kCylTooFine,
+       kUnknownLevel,
+       kChordD},
+      {"vembacylind_f_p",
+       "vembacylind_f",
+       Family::CylindF,
+       {P::Points, P::Cylinder, P::Sampling, P::Delay, P::Material, P::Cpus, P::Level},
+       2,
+       "vembacylind_f_p requires 6 or 7 input arguments!",
+       "Too many output arguments for vembacylind_f_p !",
+       kCylShape,
+       kCylFinite,
+       kCylTooFine,
+       kUnknownLevel,
+       kChordF},
+      {"vembacylind_d_p",
+       "vembacylind_d",
+       Family::CylindD,
+       {P::Points, P::Cylinder, P::Sampling, P::Delay, P::Material, P::Cpus, P::Level},
+       2,
+       "vembacylind_d_p requires 6 or 7 input arguments!",
+       "Too many output arguments for vembacylind_d_p !",
+       kCylShape,
+       kCylFinite,
+       kCylTooFine,
+       kUnknownLevel,
+       kChordD},
   };
   return table;
 }
@@ -323,6 +442,9 @@ enum class Role {
   Z,
   Side,
   Radius,
+  Curvature,  // a cap's Rcurv
+  Chord,      // a cylinder's b
+  Bend,       // a cylinder's R
   Cell,
   Dt,
   Nt,
@@ -343,6 +465,15 @@ const std::vector<double>& palette(Role r) {
   static const std::vector<double> z{30, 20, 10, 5, 1, 0.1, 0, -30, 50, 100, 2};
   static const std::vector<double> side{10, 5, 2, 1, 0.5, 3, 20, 0.1, 7.3, 12.5};
   static const std::vector<double> radius{5, 2.5, 1, 10, 0.5, 0.1, 3, 7.3, 0.25, 12.5, 20, -5};
+  // Rcurv from just above the radii of a cap's palette (5, 2.5, 1, 3, 10) to large ones, a few
+  // below them.
+  static const std::vector<double> curvature{30,  10,  5.5, 20, 100, 5.01, 2.6, 7.5,
+                                             1.1, 3.2, 1e4, 50, 12,  10.5, 4,   2};
+  // b up to and just above 2R for the radii of the cylinder's palette.
+  static const std::vector<double> chord{8, 2, 10, 20.000001, 4, 20,  19.99,    60,
+                                         6, 1, 0,  10.000001, 5, 8.5, 2.000001, 12};
+  // R of a few mm to large, and some below the cell sizes.
+  static const std::vector<double> bend{10, 30, 5, 4, 1, 0.5, 3, 2, 20, 100, 0.25, 0.1, 6, 1e4};
   static const std::vector<double> cell{0.5, 0.25, 1, 2, 0.1, 0.2, 0.05, 0.3, 0.7, 1.5, 0.125};
   static const std::vector<double> dt{0.01, 0.02, 0.05, 0.1, 0.025, 0.001, 1, 0.04};
   static const std::vector<double> nt{4000, 2000, 1000, 500, 100, 10, 1, 0, 3000, 4096, 1500, 2.9};
@@ -368,6 +499,12 @@ const std::vector<double>& palette(Role r) {
       return side;
     case Role::Radius:
       return radius;
+    case Role::Curvature:
+      return curvature;
+    case Role::Chord:
+      return chord;
+    case Role::Bend:
+      return bend;
     case Role::Cell:
       return cell;
     case Role::Dt:
@@ -541,7 +678,11 @@ std::vector<mwSize> natural_dims(Bytes& in, Pos pos, std::size_t points) {
       dims = {rows[in.byte() % 16], 3};
       break;
     case Pos::Sides:
+    case Pos::Cap:
       dims = {1, 2};
+      break;
+    case Pos::Cylinder:
+      dims = {1, 3};
       break;
     case Pos::Sampling:
       dims = {1, 4};
@@ -573,6 +714,10 @@ Role element_role(Pos pos, std::size_t j, std::size_t rows) {
       return Role::Side;
     case Pos::Radius:
       return Role::Radius;
+    case Pos::Cap:
+      return j == 0 ? Role::Radius : j == 1 ? Role::Curvature : Role::Generic;
+    case Pos::Cylinder:
+      return j == 0 ? Role::Side : j == 1 ? Role::Chord : j == 2 ? Role::Bend : Role::Generic;
     case Pos::Sampling:
       return j < 2 ? Role::Cell : j == 2 ? Role::Dt : j == 3 ? Role::Nt : Role::Generic;
     case Pos::Delay:
@@ -793,6 +938,19 @@ std::int64_t expected_rows(double nt) {
 
 double cells_along(double extent, double step) { return extent > 0 ? extent / step : 0; }
 
+// A cylinder's rim height, half opening angle and angular step for its chord b, radius R and
+// arc step dy.
+struct Arc {
+  double zedge, phimax, dphi;
+};
+Arc arc_of(double b, double R, double dy) {
+  Arc c;
+  c.zedge = R - std::sqrt(R * R - (b / 2) * (b / 2));
+  c.phimax = std::atan((b / 2) / (R - c.zedge));
+  c.dphi = std::asin(dy / R);
+  return c;
+}
+
 // The most cells along one extent of the geometry (argument 2) for the sampling (argument 3).
 double most_cells_along(const Plugin& p, const Arg& geometry, const Arg& sampling) {
   const double dx = sampling.re[0], dy = sampling.re[1];
@@ -802,7 +960,16 @@ double most_cells_along(const Plugin& p, const Arg& geometry, const Arg& samplin
       return std::max(cells_along(geometry.re[0], dx), cells_along(geometry.re[1], dy));
     case Family::Disc:
     case Family::DiscF:
+    case Family::SphereF:
+    case Family::SphereD:
       return std::max(cells_along(2 * geometry.re[0], dx), cells_along(2 * geometry.re[0], dy));
+    case Family::CylindF:
+    case Family::CylindD: {
+      // Along a, and the angular steps across the opening; a step of 0 would never get on.
+      const Arc c = arc_of(geometry.re[1], geometry.re[2], dy);
+      if (c.dphi == 0) return INFINITY;
+      return std::max(cells_along(geometry.re[0], dx), cells_along(2 * c.phimax, c.dphi));
+    }
     default:
       return cells_along(geometry.re[0], dx);
   }
@@ -817,7 +984,16 @@ double cells_per_point(const Plugin& p, const Input& x) {
       return (cells_along(g, dx) + 1) * (cells_along(x.args[1].re[1], dy) + 1);
     case Family::Disc:
     case Family::DiscF:
+    case Family::SphereF:
+    case Family::SphereD:
       return g > 0 ? M_PI * g * g / (dx * dy) + 2 * g / dy + 1 : 1;
+    case Family::CylindF:
+    case Family::CylindD: {
+      // The rows lie dphi apart across 2 phimax (none when either is NaN).
+      const Arc c = arc_of(x.args[1].re[1], x.args[1].re[2], dy);
+      const double rows = c.dphi > 0 && c.phimax > 0 ? 2 * c.phimax / c.dphi + 1 : 1;
+      return rows * (cells_along(g, dx) + 1);
+    }
     default:
       return cells_along(g, dx) + 1;
   }
@@ -895,6 +1071,17 @@ Verdict judge(const Input& x) {
         if (!arg.vector_of(1)) return fail(p.shape_msg);
         if (!std::isfinite(arg.re[0])) return fail(p.finite_msg);
         break;
+      case Pos::Cap:
+        // R^2 is taken in the rows' half-widths.
+        if (!arg.vector_of(2)) return fail(p.shape_msg);
+        if (!std::isfinite(arg.re[0] * arg.re[0]) || !std::isfinite(arg.re[1]))
+          return fail(p.finite_msg);
+        break;
+      case Pos::Cylinder:
+        if (!arg.vector_of(3)) return fail(p.shape_msg);
+        if (!std::isfinite(arg.re[0]) || !std::isfinite(arg.re[1]) || !std::isfinite(arg.re[2]))
+          return fail(p.finite_msg);
+        break;
       case Pos::Sampling: {
         if (!arg.vector_of(4)) return fail(n + " must be a vector of length 4!");
         const auto side = [](double d) { return d > 0 && std::isfinite(d); };
@@ -931,7 +1118,7 @@ Verdict judge(const Input& x) {
       case Pos::Level: {
         static const Level levels[] = {Level::Stop, Level::Warn, Level::Ignore};
         const int l = nul ? -1 : index_of(kLevels, arg.text);
-        if (l < 0 && !nul) return fail("Unknown error level!");
+        if (l < 0 && !nul) return fail(p.level_msg);
         v.level = nul ? Level::Unknown : levels[l];
         break;
       }
@@ -957,6 +1144,9 @@ Verdict judge(const Input& x) {
         break;
     }
   }
+  // A cylinder's chord above its diameter is refused once every argument has passed, and only
+  // when there is a point to compute.
+  if (p.cylinder() && no > 0 && a[1].re[1] > 2 * a[1].re[2]) return fail(p.chord_msg);
   if (unsure) v.kind = Verdict::Unsure;
   return v;
 }
@@ -1397,8 +1587,75 @@ void for_each_cell(Family family, const std::vector<double>& g, double dx, doubl
       }
       break;
     }
-    case Family::Window:
+    default:
       break;
+  }
+}
+
+// Calls cell(r, n) for every cell of a curved surface, in order, for the point (xo, yo, zo): r is
+// the cell's distance and n its area (cap) or its strength R * dx * dphi (cylinder) times v, or 0
+// times v when the cell is hidden; g is the geometry (argument 2).
+template <class Cell>
+void for_each_curved_cell(Family family, const std::vector<double>& g, double dx, double dy,
+                          double v, double xo, double yo, double zo, Cell&& cell) {
+  const bool up = family == Family::SphereF || family == Family::CylindF;
+  if (family == Family::SphereF || family == Family::SphereD) {
+    // The disc's loops over the first corners (x, y) of the cells; each lifted onto the sphere of
+    // radius Rc, its area from the heights of its four corners.
+    const double R = g[0], Rc = g[1];
+    const double zrim = Rc - std::sqrt(Rc * Rc - R * R);
+    const auto z_at = [Rc, up](double x, double y) {
+      const double sag = Rc - std::sqrt(Rc * Rc - x * x - y * y);
+      return up ? sag : -sag;
+    };
+    for (double y = -R + dy / 2; y <= R; y += dy) {
+      const double xlim = std::sqrt(R * R - y * y);
+      for (double x = -xlim + dx / 2; x <= xlim; x += dx) {
+        const double z00 = z_at(x, y), z10 = z_at(x + dx, y), z01 = z_at(x, y + dy),
+                     z11 = z_at(x + dx, y + dy);
+        const double r =
+            std::sqrt((xo - x) * (xo - x) + (yo - y) * (yo - y) + (zo - z00) * (zo - z00));
+        const double ey1 = std::sqrt((z11 - z10) * (z11 - z10) + dy * dy);
+        const double ex1 = std::sqrt((z11 - z01) * (z11 - z01) + dx * dx);
+        const double ey0 = std::sqrt((z01 - z00) * (z01 - z00) + dy * dy);
+        const double ex0 = std::sqrt((z10 - z00) * (z10 - z00) + dx * dx);
+        double A = 0.5 * ey1 * ex1 + 0.5 * ey0 * ex0;
+        if (up) {
+          // Against the inward normal; below the rim, a point farther from the axis than the
+          // sphere at its depth sees nothing (with no rim, R above Rcurv, only the facing counts).
+          const double c = -((xo - x) * x + (yo - y) * y + (z00 - Rc) * (zo - z00)) / (Rc * r);
+          if (c < 0 || (zo <= zrim && std::sqrt(xo * xo + yo * yo) > std::sqrt((2 * Rc - zo) * zo)))
+            A = 0;
+        } else {
+          const double c = ((xo - x) * x + (yo - y) * y + (z00 + Rc) * (zo - z00)) / (Rc * r);
+          if (c < 0) A = 0;
+        }
+        cell(r, A * v);
+      }
+    }
+    return;
+  }
+  // Rows at the angles phi = -phimax + dphi/2, then phi + dphi while phi <= phimax, each at
+  // y = R sin(phi) and its height; the cells along x as the rectangle's.
+  const double a = g[0], b = g[1], R = g[2];
+  const Arc arc = arc_of(b, R, dy);
+  for (double phi = -arc.phimax + arc.dphi / 2; phi <= arc.phimax; phi += arc.dphi) {
+    const double y = R * std::sin(phi);
+    const double z = up ? R - std::sqrt(R * R - y * y) : -(R - std::sqrt(R * R - y * y));
+    for (double x = -a / 2 + dx / 2; x <= a / 2; x += dx) {
+      const double r = std::sqrt((yo - y) * (yo - y) + (xo - x) * (xo - x) + (zo - z) * (zo - z));
+      double w = 1;
+      if (up) {
+        const double c = -((xo - x) * x + (yo - y) * y + (z - R) * (zo - z)) / (r * R);
+        if (c < 0 ||
+            (zo <= arc.zedge && std::sqrt(xo * xo + yo * yo) > std::sqrt((2 * R - zo) * zo)))
+          w = 0;
+      } else {
+        const double c = ((xo - x) * x + (yo - y) * y + (z + R) * (zo - z)) / (r * R);
+        if (c < 0) w = 0;
+      }
+      cell(r, ((R * dx * arc.dphi) * v) * w);
+    }
   }
 }
 
@@ -1453,6 +1710,17 @@ Model lossless_model(const Input& x, const Verdict& verdict) {
     const double px = pts[i], py = pts[no + i], pz = pts[2 * no + i];
     const double delay = a[3].count() == 1 ? a[3].re[0] : a[3].re[i];
     double* h = m.h.data() + i * rows;
+    if (p.cap() || p.cylinder()) {
+      for_each_curved_cell(p.family, g, dx, dy, v, px, py, pz, [&](double r, double n) {
+        const double t = std::nearbyint((r * 1000 / cp - delay) / dt);
+        const double amp = n / (2 * pi * r) / dt * 1000;
+        if (t >= 0 && t < static_cast<double>(nt))
+          h[static_cast<std::size_t>(t)] += amp;
+        else
+          m.offsets.push_back(offset_of(t, nt));
+      });
+      continue;
+    }
     for_each_cell(p.family, g, dx, dy, [&](double xs, double ys) {
       // The focused pistons sum z^2 before (y - ys)^2.
       const double r = focused ? std::sqrt((px - xs) * (px - xs) + pz * pz + (py - ys) * (py - ys))

@@ -13,13 +13,18 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The entries, in the order of fuzz_sir.cc's table.
 ENTRIES = ["vembarect", "vembarect_p", "vembacirc", "vembacirc_p", "vembaline", "vembaline_p",
-           "vembarect_f", "vembarect_f_p", "vembacirc_f", "vembacirc_f_p", "vemba_apodwin"]
+           "vembarect_f", "vembarect_f_p", "vembacirc_f", "vembacirc_f_p", "vemba_apodwin",
+           "vembasphere_f", "vembasphere_d", "vembasphere_f_p", "vembasphere_d_p",
+           "vembacylind_f", "vembacylind_d", "vembacylind_f_p", "vembacylind_d_p"]
 
 # Palette indexes, as in fuzz_sir.cc.
 ROWS = {1: 0, 2: 1, 3: 2, 5: 3, 10: 4, 0: 5, 4: 6, 7: 7, 16: 8, 31: 9, 64: 10, 100: 11, 200: 12,
         1000: 13, 8: 14}
 SIDE = {10: 0, 5: 1, 2: 2, 1: 3, 0.5: 4, 3: 5, 20: 6, 0.1: 7, 7.3: 8, 12.5: 9}
 RADIUS = {5: 0, 2.5: 1, 1: 2, 10: 3, 0.5: 4, 0.1: 5, 3: 6}
+CURVATURE = {30: 0, 10: 1, 5.5: 2, 20: 3, 100: 4, 5.01: 5, 2.6: 6, 7.5: 7}
+CHORD = {8: 0, 2: 1, 10: 2, 20.000001: 3, 4: 4, 20: 5, 19.99: 6, 60: 7, 6: 8, 1: 9}
+BEND = {10: 0, 30: 1, 5: 2, 4: 3, 1: 4, 0.5: 5, 3: 6, 2: 7}
 CELL = {0.5: 0, 0.25: 1, 1: 2, 2: 3, 0.1: 4, 0.2: 5, 0.05: 6}
 DT = {0.01: 0, 0.02: 1, 0.05: 2, 0.1: 3}
 NT = {4000: 0, 2000: 1, 1000: 2, 500: 3, 100: 4, 10: 5, 1: 6, 0: 7}
@@ -35,6 +40,7 @@ LEVELS = {"stop": 0, "warn": 1, "ignore": 2}
 METHODS = {"off": 0, "x": 1, "y": 2, "xy": 3, "x+y": 4}
 WINDOWS = {"off": 0, "triangle": 1, "gauss": 2, "raised": 3, "simply": 4, "clamped": 5, "ud": 6}
 NAN = 0x80  # a value byte: NaN, from the palette of awkward numbers
+TINY = 0x80 | 12  # a value byte: 1e-300, from the palette of awkward numbers
 DBL_MAX = 0x80 | 31  # a value byte: the largest finite double, from the palette of awkward numbers
 TWIN_CPUS = {1: 0, 2: 1, 3: 2, 4: 3, 7: 4, 16: 5}
 
@@ -92,6 +98,19 @@ def focal(f=20):
 
 def level(word):
     return bytes([0, 0, LEVELS[word]])
+
+
+def level_case(word, flips):
+    """The level with the letters whose bits are set in flips in the other case."""
+    return bytes([0, 1, LEVELS[word], flips])
+
+
+def cap(r=5, rcurv=30):
+    return natural(RADIUS[r], CURVATURE[rcurv])
+
+
+def cylinder(a=10, b=8, r=10):
+    return natural(SIDE[a], CHORD[b], BEND[r])
 
 
 def level_with_nul(word, tail):
@@ -212,6 +231,49 @@ SEEDS = {
     natural(NAN) + param(0),
     "apodwin_too_long": header("vemba_apodwin", 1, False, False) + window("off") +
     samples(16777217) + param(0),
+    # vembasphere_f (R = 5, Rcurv = 30) on 31 points through its centre of curvature at "warn",
+    # the delay that of the centre's distance (the cells nearer than it land before the column),
+    # compared with vembasphere_f_p on 7 threads and with the model.
+    "sphere_f_twin_warn": header("vembasphere_f", 2, True, True, twin_cpus=7) + points(31) +
+    cap(5, 30) + sampling(dx=0.25, dy=0.25, nt=500) + delay(20) + material() + level("warn"),
+    # vembasphere_d_p on 10 points at "ignore", compared with vembasphere_d.
+    "sphere_d_p_twin_ignore": header("vembasphere_d_p", 2, True, True) + points(10) +
+    cap(5, 10) + sampling(dx=0.5, dy=0.5, nt=2000) + delay(10) + material() + cpus(3) +
+    level("ignore"),
+    # Rcurv just above R: the corners past the sphere give heights and areas that are not numbers.
+    "sphere_f_rim_nan": header("vembasphere_f", 2, True, True, twin_cpus=2) + points(5) +
+    cap(5, 5.01) + sampling(dx=0.5, dy=0.5, nt=4000) + delay() + material() + level("warn"),
+    # "Warn": the threaded caps' unknown-level text names the plug-in.
+    "sphere_f_p_level_case": header("vembasphere_f_p", 1, False, True) + points(1) + cap() +
+    sampling() + delay() + material() + cpus(2) + level_case("warn", 1),
+    # Rcurv NaN: "Argument 2 must hold a finite radius and radius of curvature!".
+    "sphere_d_rcurv_nan": header("vembasphere_d", 1, False, False) + points(1) +
+    natural(RADIUS[5], NAN),
+    # vembacylind_f with b = 2R (the half cylinder) on 31 points at "warn", the far cells of the
+    # outer points past 1000 samples, compared with vembacylind_f_p on 3 threads and the model.
+    "cylind_f_twin_half_warn": header("vembacylind_f", 2, True, True, twin_cpus=3) + points(31) +
+    cylinder(10, 20, 10) + sampling(dx=0.5, dy=0.5, nt=1000) + delay(10) + material() +
+    level("warn"),
+    # The convex half cylinder at "ignore" on 16 points: the cells near the rim face away.
+    # Compared with vembacylind_d_p on 2 threads and with the model.
+    "cylind_d_twin_half_ignore": header("vembacylind_d", 2, True, True, twin_cpus=2) +
+    points(16) + cylinder(10, 20, 10) + sampling(dx=0.5, dy=0.5, nt=2000) + delay(10) +
+    material() + level("ignore"),
+    # vembacylind_d_p stopping at cells out of bounds, compared with vembacylind_d.
+    "cylind_d_p_twin_stop": header("vembacylind_d_p", 1, True, False) + points(10) +
+    cylinder(10, 8, 10) + sampling(dx=0.5, dy=0.5, nt=100) + delay() + material() + cpus(4),
+    # dy above R: no row, zero columns; compared with vembacylind_f.
+    "cylind_f_p_dy_above_r": header("vembacylind_f_p", 2, True, False) + points(3) +
+    cylinder(10, 1, 0.5) + sampling(dx=0.5, dy=1, nt=1000) + delay() + material() + cpus(2),
+    # b just above 2R: the geometry text once the arguments have passed; without points, an empty
+    # matrix.
+    "cylind_f_chord_above": header("vembacylind_f", 1, False, False) + points(1) +
+    cylinder(10, 20.000001, 10) + sampling() + delay() + material(),
+    "cylind_d_chord_above_no_points": header("vembacylind_d", 2, True, False) + points(0) +
+    cylinder(10, 20.000001, 10) + sampling() + delay() + material(),
+    # dy of 1e-300: far too many angular steps across the opening.
+    "cylind_f_too_fine": header("vembacylind_f", 1, False, False) + points(1) + cylinder() +
+    natural(CELL[0.5], TINY, DT[0.01], NT[4000]) + delay() + material(),
 }
 
 
