@@ -41,6 +41,8 @@ void read_geometry(const mxArray* const prhs[], ElementShape shape, const ArrayT
   }
 }
 
+}  // namespace
+
 SurfaceSpec element_surface(const ArrayCall& a, std::int32_t i) {
   SurfaceSpec s;
   switch (a.shape) {
@@ -65,6 +67,8 @@ SurfaceSpec element_surface(const ArrayCall& a, std::int32_t i) {
   s.z_before_y = a.shape == ElementShape::Rect || a.shape == ElementShape::Circ;
   return s;
 }
+
+namespace {
 
 // Some element has more cells along an axis, counted from the origin, than repeated addition can
 // advance: its loops might never end (an infinite centre among them).

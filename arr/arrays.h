@@ -64,6 +64,10 @@ struct ArrayCall {
 // Arguments 1 to 13, tested in order with the plug-in's texts.
 ArrayCall read_array(const mxArray* const prhs[], ElementShape shape, const ArrayTexts& texts);
 
+// Element i's surface, centred at its centre, as the driver forms its cells (the benchmarks count
+// the cells of a call off it).
+SurfaceSpec element_surface(const ArrayCall& a, std::int32_t i);
+
 // A cylinder element's b above 2R ends the call with the plug-in's message, when there is at
 // least one point and one element (as the first element kernel would), before any work starts.
 void check_element_chord(const ArrayCall& a, const ArrayTexts& texts);

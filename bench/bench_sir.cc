@@ -1,4 +1,5 @@
-// Benchmarks of the discretised piston plug-ins through the standalone host, on fixed workloads.
+// Benchmarks of the discretised piston and array plug-ins through the standalone host, on fixed
+// workloads.
 //
 // Workloads (every one: 1000 points on the line z = 30 mm, y = 0, x = -15 .. 15 mm, but z = 40 mm
 // for the caps, delay 0, v = 1 m/s, cp = 1500 m/s, alpha = 0, dt = 0.01 us, nt = 4000; each is
@@ -21,14 +22,29 @@
 //   attenuated    the 10 x 10 mm piston with dx = dy = 0.5 mm (20 x 20 cells), 10 points on that
 //                 line, alpha = 0.5 dB/(cm MHz): vembarect.
 //
-// Rows (<f> being one of the nine families above):
+// The array plug-ins (200 points on the line z = 30 mm, y = 0, x = -15 .. 15 mm, delay 0,
+// v = 1 m/s, cp = 1500 m/s, alpha = 0, dt = 0.01 us, nt = 4000):
+//   vemba_arr_rect     32 elements of 0.3 x 5 mm at a 0.4 mm pitch along x, focused "x" at
+//                      F = 30 mm, steered "x" at 5 degrees, apodized "gauss" with p = 1,
+//                      dx = dy = 0.05 mm
+//   vemba_arr_circ     32 discs of R = 0.5 mm at a 1.2 mm pitch, the same laws and cells
+//   vemba_arr_cylind_f 32 concave cylinders of [a b R] = [0.3 5 20] mm at a 0.4 mm pitch, the
+//                      same laws and cells
+//   vemba_arr_annu     a centre disc of 1 mm and five rings of 0.8 mm with kerfs of 0.2 mm (radii
+//                      1, 1.2, 2, ..., 5.2, 6 mm), focused "on" at F = 30 mm, apodized "gauss"
+//                      with p = 1, dx = dy = 0.02 mm
+// Each has one workload: serial, plain, the twin on every core and as many processes.
+//
+// Rows (<f> being one of the nine families above or one of the four arrays):
 //   <f>_serial/...            the serial plug-in called by name, one call per iteration.
 //   <f>_plain_scalar/...      the plain scalar cell loop (CellKernel with Isa::Scalar, the
 //                             reference the vector loop matches bit for bit) on one thread, over
 //                             the same surface and points, into one reused column of nt samples:
-//                             no output matrix, no host. Serial over plain is what the run-time
-//                             chosen vector loop gains on one core (a little less than the loop
-//                             alone, since the serial row also pays for its output matrix).
+//                             no output matrix, no host. For an array, the plug-in's own driver
+//                             (ArrayKernel or AnnularKernel) built with Isa::Scalar, its element
+//                             columns and all. Serial over plain is what the run-time chosen
+//                             vector loop gains on one core (a little less than the loop alone,
+//                             since the serial row also pays for its output matrix).
 //   <f>_p_<n>threads/...      the threaded twin on n threads; n = 1, 2, 4, 8 for vembarect_p, and
 //   <f>_p_<n>threads_all_cores/...   n = every core for each twin.
 //   <f>_serial_<n>_processes/...     n = every core independent processes, forked for the row,
@@ -37,7 +53,8 @@
 //                             common start to the last one's exit; cells_per_second is n x calls
 //                             x cells over it: what this machine sustains on all cores when
 //                             nothing is shared. The twin's all-cores rate over it is the
-//                             threaded harness's efficiency against that limit.
+//                             threaded harness's efficiency against that limit. The families
+//                             have these rows on both their workloads, the arrays on theirs.
 //   vembarect_serial_attenuated/...  the attenuated workload, also as seconds_per_cell.
 //   divide_sqrt_ceiling       the kernel's divisions and square roots for independent cells, with
 //                             no memory traffic, on 1 .. all threads at once: how far this machine
@@ -45,12 +62,15 @@
 //                             not add to it).
 //
 // Counters: cells_per_second (points x cells of the surface, per second of wall time; a curved
-// surface's hidden cells count, as the loop forms them all) and, where named, seconds_per_cell;
-// the process rows add processes and calls_each. The parallel efficiency on n threads is the
-// n-thread rate over n times the one-thread rate.
+// surface's hidden cells count, as the loop forms them all; for an array the cells of all its
+// elements, for the annular array those of every radius's whole disc, as the driver forms a ring
+// from two discs) and, where named, seconds_per_cell; the process rows add processes and
+// calls_each. The parallel efficiency on n threads is the n-thread rate over n times the
+// one-thread rate.
 //
-// After the rows, two tables on stdout: per family the serial and plain rates and their ratio, and
-// per twin the all-cores and the independent-processes rates and their ratio. Rows left out by
+// After the rows, two tables on stdout: per family and array the serial and plain rates and their
+// ratio, and per twin the all-cores and the independent-processes rates and their ratio (in three
+// blocks: the families' long and short workloads, then the arrays). Rows left out by
 // --benchmark_filter show as "-".
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -71,6 +91,8 @@
 #include <immintrin.h>
 #endif
 
+#include "annular.h"
+#include "arrays.h"
 #include "pistons.h"
 #include "standalone.h"
 
@@ -206,55 +228,65 @@ vemba::Piston read_piston(const Workload& w, const Arguments& a) {
   return {};
 }
 
-// Points x cells of one call, the cells counted off the surface the plug-in builds.
-double cells(const Workload& w) {
-  const Arguments a(w, 0);
-  const vemba::Surface s(read_piston(w, a).surface);
+// The cells of a surface, as its loop forms them.
+std::size_t surface_cells(const vemba::SurfaceSpec& spec) {
+  const vemba::Surface s(spec);
   vemba::Surface::Scratch scratch;
   std::size_t n = 0;
   s.visit(scratch, [&n](const vemba::RowCells& row) {
     n += row.n;
     return true;
   });
-  return static_cast<double>(w.points) * static_cast<double>(n);
+  return n;
+}
+
+// Points x cells of one call, the cells counted off the surface the plug-in builds.
+double cells(const Workload& w) {
+  const Arguments a(w, 0);
+  return static_cast<double>(w.points) *
+         static_cast<double>(surface_cells(read_piston(w, a).surface));
 }
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// cpus 0: the serial plug-in; else its twin on that many threads.
-void run(benchmark::State& state, const Workload& w, int cpus) {
-  const Arguments args(w, cpus);
-  const std::string name = cpus == 0 ? w.plugin : w.plugin + "_p";
+// Calls the plug-in name with the arguments once per iteration; cells: points x cells of one call.
+void calls(benchmark::State& state, const std::string& name,
+           const std::vector<const mxArray*>& list, double cells, bool per_cell) {
   for (auto _ : state) {
-    standalone::Call c = standalone::call(name, 1, args.list);
+    standalone::Call c = standalone::call(name, 1, list);
     if (c.failed) {
       state.SkipWithError(("the call failed: " + c.error).c_str());
       break;
     }
     benchmark::DoNotOptimize(c.out[0].get());
   }
-  const double done = cells(w) * static_cast<double>(state.iterations());
+  const double done = cells * static_cast<double>(state.iterations());
   state.counters["cells_per_second"] = benchmark::Counter(done, benchmark::Counter::kIsRate);
-  if (w.alpha != 0)
+  if (per_cell)
     state.counters["seconds_per_cell"] =
         benchmark::Counter(done, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The plain scalar cell loop over the same points, one column reused.
-void plain(benchmark::State& state, const Workload& w) {
-  const Arguments args(w, 0);
-  const vemba::Piston p = read_piston(w, args);
-  vemba::CellKernel kernel = p.kernel(vemba::Isa::Scalar);
-  const double* pts = p.args.points;
-  const std::int32_t no = p.args.no;
-  std::vector<double> h(static_cast<std::size_t>(p.args.nt));
+// cpus 0: the serial plug-in; else its twin on that many threads.
+void run(benchmark::State& state, const Workload& w, int cpus) {
+  const Arguments args(w, cpus);
+  calls(state, cpus == 0 ? w.plugin : w.plugin + "_p", args.list, cells(w), w.alpha != 0);
+}
+
+// A plug-in's per-point kernel over the points, one column of nt samples reused.
+template <class Kernel>
+void kernel_points(benchmark::State& state, Kernel& kernel, const vemba::SirArgs& args,
+                   double cells) {
+  const double* pts = args.points;
+  const std::int32_t no = args.no;
+  std::vector<double> h(static_cast<std::size_t>(args.nt));
   for (auto _ : state) {
     for (std::int32_t i = 0; i < no; ++i) {
       const std::size_t j = static_cast<std::size_t>(i);
-      if (kernel(pts[j], pts[no + j], pts[2 * no + j], p.args.delay[i], h.data(),
-                 vemba::ERR_STOP) != 0) {
+      if (kernel(pts[j], pts[no + j], pts[2 * no + j], args.delay[i], h.data(), vemba::ERR_STOP) !=
+          0) {
         state.SkipWithError("a cell fell outside the column");
         return;
       }
@@ -263,15 +295,23 @@ void plain(benchmark::State& state, const Workload& w) {
     benchmark::ClobberMemory();
   }
   state.counters["cells_per_second"] = benchmark::Counter(
-      cells(w) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+      cells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The plain scalar cell loop over the same points, one column reused.
+void plain(benchmark::State& state, const Workload& w) {
+  const Arguments args(w, 0);
+  const vemba::Piston p = read_piston(w, args);
+  vemba::CellKernel kernel = p.kernel(vemba::Isa::Scalar);
+  kernel_points(state, kernel, p.args, cells(w));
 }
 
 // n processes at once, each making the same serial calls; one iteration, timed by hand.
-void processes(benchmark::State& state, const Workload& w, int n) {
-  const Arguments args(w, 0);
+void independent(benchmark::State& state, const std::string& plugin,
+                 const std::vector<const mxArray*>& list, double cells, int n) {
   // A lone call sets how many calls make >= 1 s.
   const auto t0 = std::chrono::steady_clock::now();
-  standalone::Call first = standalone::call(w.plugin, 1, args.list);
+  standalone::Call first = standalone::call(plugin, 1, list);
   if (first.failed) {
     state.SkipWithError(("the call failed: " + first.error).c_str());
     return;
@@ -297,7 +337,7 @@ void processes(benchmark::State& state, const Workload& w, int n) {
         while (::read(gate[0], &c, 1) > 0) {
         }
         for (int i = 0; i < calls; ++i)
-          if (standalone::call(w.plugin, 1, args.list).failed) _exit(1);
+          if (standalone::call(plugin, 1, list).failed) _exit(1);
         _exit(0);
       }
       if (pid < 0) break;
@@ -323,7 +363,169 @@ void processes(benchmark::State& state, const Workload& w, int n) {
   state.counters["calls_each"] = calls;
   state.counters["processes"] = n;
   state.counters["cells_per_second"] =
-      static_cast<double>(n) * calls * cells(w) * static_cast<double>(state.iterations()) / wall;
+      static_cast<double>(n) * calls * cells * static_cast<double>(state.iterations()) / wall;
+}
+
+void processes(benchmark::State& state, const Workload& w, int n) {
+  const Arguments args(w, 0);
+  independent(state, w.plugin, args.list, cells(w), n);
+}
+
+// The array workloads: 200 points on the line z = 30 mm, y = 0, x = -15 .. 15 mm, delay 0,
+// v = 1 m/s, cp = 1500 m/s, alpha = 0, dt = 0.01 us, nt = 4000. The element arrays are 32
+// elements at a pitch along x, centred on the origin, focused "x" at F = 30 mm, steered "x" at
+// 5 degrees, apodized "gauss" with p = 1; the annular array is focused "on" at F = 30 mm and
+// apodized "gauss" with p = 1.
+enum class ArrayKind { Rect, Circ, CylindF, Annular };
+
+struct ArrayWorkload {
+  std::string plugin;  // the serial plug-in; the twin is plugin + "_p"
+  std::string label;
+  ArrayKind kind;
+  std::vector<double> geometry;  // [a b], R or [a b R]; the annular array's radii
+  std::int32_t elements;         // along x (not the annular array)
+  double pitch;
+  double d;  // dx = dy
+};
+
+constexpr std::size_t kArrayPoints = 200;
+
+const std::vector<ArrayWorkload> kArrays = {
+    {"vemba_arr_rect",
+     "32x_rect0.3x5mm_pitch0.4mm_x_F30mm_steer_x5deg_gauss1_dx0.05mm_dt0.01us_nt4000_200pts",
+     ArrayKind::Rect,
+     {0.3, 5},
+     32,
+     0.4,
+     0.05},
+    {"vemba_arr_circ",
+     "32x_disc_R0.5mm_pitch1.2mm_x_F30mm_steer_x5deg_gauss1_dx0.05mm_dt0.01us_nt4000_200pts",
+     ArrayKind::Circ,
+     {0.5},
+     32,
+     1.2,
+     0.05},
+    {"vemba_arr_cylind_f",
+     "32x_concave_cylinder0.3x5mm_R20mm_pitch0.4mm_x_F30mm_steer_x5deg_gauss1_dx0.05mm_dt0.01us_"
+     "nt4000_200pts",
+     ArrayKind::CylindF,
+     {0.3, 5, 20},
+     32,
+     0.4,
+     0.05},
+    // A centre disc of 1 mm and five rings, 0.8 mm wide with kerfs of 0.2 mm, out to 6 mm.
+    {"vemba_arr_annu",
+     "disc1mm_5rings0.8mm_kerf0.2mm_on_F30mm_gauss1_dx0.02mm_dt0.01us_nt4000_200pts",
+     ArrayKind::Annular,
+     {1, 1.2, 2, 2.2, 3, 3.2, 4, 4.2, 5, 5.2, 6},
+     0,
+     0,
+     0.02},
+};
+
+// The arguments of one array call, in the plug-in's order; the CPUs last for the twin.
+struct ArrayArguments {
+  std::vector<standalone::Array> owned;
+  std::vector<const mxArray*> list;
+
+  ArrayArguments(const ArrayWorkload& w, int cpus) {
+    const std::size_t n = kArrayPoints;
+    std::vector<double> p(3 * n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+      p[i] = -15 + 30 * static_cast<double>(i) / static_cast<double>(n - 1);
+      p[2 * n + i] = 30;
+    }
+    add(standalone::matrix(n, 3, p));
+    add(standalone::matrix(1, w.geometry.size(), w.geometry));
+    if (w.kind != ArrayKind::Annular) {
+      const std::size_t m = static_cast<std::size_t>(w.elements);
+      std::vector<double> c(3 * m, 0.0);
+      for (std::size_t i = 0; i < m; ++i)
+        c[i] = (static_cast<double>(i) - 0.5 * static_cast<double>(m - 1)) * w.pitch;
+      add(standalone::matrix(m, 3, c));
+    }
+    add(standalone::row({w.d, w.d, 0.01, 4000}));
+    add(standalone::scalar(0));
+    add(standalone::row({1, 1500, 0}));
+    if (w.kind == ArrayKind::Annular) {
+      add(standalone::text("on"));
+      add(standalone::scalar(30));
+    } else {
+      add(standalone::text("x"));
+      add(standalone::scalar(30));
+      add(standalone::text("x"));
+      add(standalone::row({5, 0}));
+    }
+    add(standalone::text("gauss"));
+    add(standalone::scalar(1));  // the "ud" weights, not read
+    add(standalone::scalar(1));  // p
+    if (cpus > 0) add(standalone::scalar(cpus));
+  }
+  void add(standalone::Array a) {
+    list.push_back(a.get());
+    owned.push_back(std::move(a));
+  }
+};
+
+// Texts for reading the element arrays' arguments outside a plug-in: the arguments are valid, so
+// none is shown.
+const vemba::ArrayTexts kArrayTexts{"in",    "out",   "arg2", "arg3",    "arg8",
+                                    "steer", "arg10", "apod", "geometry"};
+
+vemba::ElementShape shape(ArrayKind k) {
+  switch (k) {
+    case ArrayKind::Circ:
+      return vemba::ElementShape::Circ;
+    case ArrayKind::CylindF:
+      return vemba::ElementShape::CylindF;
+    default:
+      return vemba::ElementShape::Rect;
+  }
+}
+
+// Points x cells of one array call: every element's cells, or for the annular array every disc's
+// that the kernel forms (each radius as a whole disc; none for a centre radius of 0).
+double array_cells(const ArrayWorkload& w) {
+  const ArrayArguments args(w, 0);
+  std::size_t n = 0;
+  if (w.kind == ArrayKind::Annular) {
+    const vemba::AnnularCall a = vemba::read_annular(args.list.data());
+    for (std::int32_t i = 0; i < a.n; ++i) {
+      if (i == 0 && a.radii[0] == 0) continue;
+      vemba::SurfaceSpec s = vemba::circ_surface(a.radii[i], a.args.dx, a.args.dy);
+      s.z_before_y = true;
+      n += surface_cells(s);
+    }
+  } else {
+    const vemba::ArrayCall a = vemba::read_array(args.list.data(), shape(w.kind), kArrayTexts);
+    for (std::int32_t i = 0; i < a.n; ++i) n += surface_cells(vemba::element_surface(a, i));
+  }
+  return static_cast<double>(kArrayPoints) * static_cast<double>(n);
+}
+
+// cpus 0: the serial array plug-in; else its twin on that many threads.
+void array_run(benchmark::State& state, const ArrayWorkload& w, int cpus) {
+  const ArrayArguments args(w, cpus);
+  calls(state, cpus == 0 ? w.plugin : w.plugin + "_p", args.list, array_cells(w), false);
+}
+
+// The plug-in's driver kernel built with the plain scalar cell loop, over the same points.
+void array_plain(benchmark::State& state, const ArrayWorkload& w) {
+  const ArrayArguments args(w, 0);
+  if (w.kind == ArrayKind::Annular) {
+    const vemba::AnnularCall a = vemba::read_annular(args.list.data());
+    vemba::AnnularKernel kernel(a, vemba::Isa::Scalar);
+    kernel_points(state, kernel, a.args, array_cells(w));
+  } else {
+    const vemba::ArrayCall a = vemba::read_array(args.list.data(), shape(w.kind), kArrayTexts);
+    vemba::ArrayKernel kernel(a, vemba::Isa::Scalar);
+    kernel_points(state, kernel, a.args, array_cells(w));
+  }
+}
+
+void array_processes(benchmark::State& state, const ArrayWorkload& w, int n) {
+  const ArrayArguments args(w, 0);
+  independent(state, w.plugin, args.list, array_cells(w), n);
 }
 
 // The kernel's arithmetic for 4 cells at a time (one square root and four divisions a cell, on
@@ -443,6 +645,23 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
+  // The array plug-ins: serial, plain scalar, the twin on all cores and as many processes.
+  for (const ArrayWorkload& w : kArrays) {
+    const ArrayWorkload* wp = &w;
+    timed(benchmark::RegisterBenchmark((w.plugin + "_serial/" + w.label).c_str(),
+                                       [wp](benchmark::State& s) { array_run(s, *wp, 0); }));
+    timed(benchmark::RegisterBenchmark((w.plugin + "_plain_scalar/" + w.label).c_str(),
+                                       [wp](benchmark::State& s) { array_plain(s, *wp); }));
+    timed(benchmark::RegisterBenchmark(
+        (w.plugin + "_p_" + threads_name(cores) + "/" + w.label).c_str(),
+        [wp, cores](benchmark::State& s) { array_run(s, *wp, cores); }));
+    benchmark::RegisterBenchmark(
+        (w.plugin + procs + w.label).c_str(),
+        [wp, cores](benchmark::State& s) { array_processes(s, *wp, cores); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
   timed(benchmark::RegisterBenchmark(("vembarect_serial_attenuated/" + kAttenuated.label).c_str(),
                                      [](benchmark::State& s) { run(s, kAttenuated, 0); }));
   auto* ceiling = benchmark::RegisterBenchmark("divide_sqrt_ceiling", divide_sqrt);
@@ -467,25 +686,34 @@ int main(int argc, char** argv) {
     return r == keeper.rate.end() ? 0.0 : r->second;
   };
   std::printf("\nOne core, cells/s: the serial plug-in against the plain scalar loop\n");
-  std::printf("%-16s %12s %12s %14s\n", "family", "serial", "plain", "serial/plain");
-  for (const Workload& w : kFamilies) {
-    const double s = rate(w.plugin + "_serial/" + w.label);
-    const double p = rate(w.plugin + "_plain_scalar/" + w.label);
-    std::printf("%-16s %12s %12s %14s\n", w.plugin.c_str(), figure(s).c_str(), figure(p).c_str(),
+  std::printf("%-20s %12s %12s %14s\n", "family", "serial", "plain", "serial/plain");
+  const auto serial_row = [&rate](const std::string& plugin, const std::string& label) {
+    const double s = rate(plugin + "_serial/" + label);
+    const double p = rate(plugin + "_plain_scalar/" + label);
+    std::printf("%-20s %12s %12s %14s\n", plugin.c_str(), figure(s).c_str(), figure(p).c_str(),
                 ratio(s, p).c_str());
-  }
+  };
+  for (const Workload& w : kFamilies) serial_row(w.plugin, w.label);
+  for (const ArrayWorkload& w : kArrays) serial_row(w.plugin, w.label);
+  const auto twin_row = [&](const std::string& plugin, const std::string& label) {
+    const double t = rate(plugin + "_p_" + threads_name(cores) + "/" + label);
+    const double p = rate(plugin + procs + label);
+    std::printf("%-20s %12s %12s %14s\n", (plugin + "_p").c_str(), figure(t).c_str(),
+                figure(p).c_str(), ratio(t, p).c_str());
+  };
   for (const std::vector<Workload>* list : {&kLong, &kFamilies}) {
     std::printf(
         "\nAll %d cores, cells/s: the threaded twin against %d independent serial processes, %s\n",
         cores, cores,
         list == &kLong ? "cells of 0.01 mm (line 0.0001 mm)" : "cells of 0.05 mm (line 0.0005 mm)");
-    std::printf("%-16s %12s %12s %14s\n", "twin", "twin", "processes", "twin/processes");
-    for (const Workload& w : *list) {
-      const double t = rate(w.plugin + "_p_" + threads_name(cores) + "/" + w.label);
-      const double p = rate(w.plugin + procs + w.label);
-      std::printf("%-16s %12s %12s %14s\n", (w.plugin + "_p").c_str(), figure(t).c_str(),
-                  figure(p).c_str(), ratio(t, p).c_str());
-    }
+    std::printf("%-20s %12s %12s %14s\n", "twin", "twin", "processes", "twin/processes");
+    for (const Workload& w : *list) twin_row(w.plugin, w.label);
   }
+  std::printf(
+      "\nAll %d cores, cells/s: the threaded twin against %d independent serial processes, the "
+      "arrays (cells of 0.05 mm, annular 0.02 mm)\n",
+      cores, cores);
+  std::printf("%-20s %12s %12s %14s\n", "twin", "twin", "processes", "twin/processes");
+  for (const ArrayWorkload& w : kArrays) twin_row(w.plugin, w.label);
   return 0;
 }
