@@ -118,8 +118,9 @@
 ##
 ##  Error levels
 ##    "stop"     every thread that meets an out-of-bounds cell prints
-##               "SIR out of bounds (offset = N samples)" (once for each element of the
-##               point it is on, which it still finishes); the call then ends with an error.
+##               "SIR out of bounds (offset = N samples)" (at most once for each element
+##               of the point it is on, which it still finishes); the call then ends with an
+##               error.
 ##               N < 0: the sample lies N samples before the first; N > 0: N samples past
 ##               the end.
 ##    "warn"     prints the same line for every such cell and goes on; ERR is -2.
