@@ -210,9 +210,19 @@ std::int32_t ArrayKernel::operator()(double x, double y, double z, double delay,
     // for cylinders.
     const double strength =
         cylinder ? cell_strength_ * weight : a_.args.v * weight * cell_strength_;
-    const std::int32_t res = cells_.element((*surfaces_)[static_cast<std::size_t>(i)], x, y, z,
-                                            delay, focus + steer, strength, scratch_.data(), level);
-    add_column(scratch_.data(), h, nt);
+    // The scratch column is zero outside the samples the element wrote, and adding zeros changes
+    // no sample of the point's column (which starts at +0 and so is never -0): only the span is
+    // added, then cleared for the next element.
+    CellKernel::Span span{static_cast<std::int32_t>(nt), 0};
+    const std::int32_t res =
+        cells_.element((*surfaces_)[static_cast<std::size_t>(i)], x, y, z, delay, focus + steer,
+                       strength, scratch_.data(), level, &span);
+    if (span.lo < span.hi) {
+      const auto lo = static_cast<std::size_t>(span.lo);
+      const auto n = static_cast<std::size_t>(span.hi - span.lo);
+      add_column(scratch_.data() + lo, h + lo, n);
+      std::fill(scratch_.data() + lo, scratch_.data() + lo + n, 0.0);
+    }
     if (res != 0) result = res;
   }
   return result;

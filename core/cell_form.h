@@ -50,6 +50,9 @@ struct CellRow {
   std::int32_t level;
   AttScratch* att;
   bool second_order;  // attenuated pulses with the bins formed in the second order
+  // The samples written so far, lo .. hi - 1 (an attenuated pulse writes the whole column).
+  std::int32_t* lo;
+  std::int32_t* hi;
 };
 
 constexpr bool capped(CellForm f) { return f == CellForm::CapConcave || f == CellForm::CapConvex; }

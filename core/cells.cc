@@ -219,9 +219,15 @@ struct ScalarLanes {
 inline std::int32_t land(const CellRow& c, double r, double t, double amp, bool& stop) {
   if (t >= 0 && t < c.nt) {  // false for NaN
     const auto it = static_cast<std::int32_t>(t);
-    if (c.alpha == 0)
+    if (c.alpha == 0) {
       c.h[it] += amp;
-    else if (c.second_order)
+      if (it < *c.lo) *c.lo = it;
+      if (it >= *c.hi) *c.hi = it + 1;
+      return 0;
+    }
+    *c.lo = 0;
+    *c.hi = c.nt;
+    if (c.second_order)
       c.att->get(c.nt).add_col(c.alpha, r, it, c.dt, c.cp, c.h, amp, 0);
     else
       c.att->get(c.nt).add(c.alpha, r, it, c.dt, c.h, amp);
@@ -291,10 +297,14 @@ std::int32_t cell_row(const CellRow& c, const RowCells& row, CellForm form, Isa 
 CellKernel::CellKernel(std::shared_ptr<const Surface> surface, const CellMedium& m, Isa isa)
     : surface_(std::move(surface)), m_(m), isa_(isa), two_pi_(2 * (4 * std::atan(1.0))) {}
 
-std::int32_t CellKernel::element(const Surface& surface, double x, double y, double z,
-                                 double delay, double shift, double strength, double* h,
-                                 std::int32_t level) {
-  if (m_.nt > 0) std::memset(h, 0, sizeof(double) * static_cast<std::size_t>(m_.nt));
+std::int32_t CellKernel::element(const Surface& surface, double x, double y, double z, double delay,
+                                 double shift, double strength, double* h, std::int32_t level,
+                                 Span* span) {
+  Span own{m_.nt, 0};
+  if (!span) {
+    if (m_.nt > 0) std::memset(h, 0, sizeof(double) * static_cast<std::size_t>(m_.nt));
+    span = &own;
+  }
   const SurfaceSpec& s = surface.spec();
   const double z2 = (z - s.cz) * (z - s.cz);
   CellForm form = surface.delayed() ? CellForm::FlatDelayed : CellForm::Flat;
@@ -315,6 +325,8 @@ std::int32_t CellKernel::element(const Surface& surface, double x, double y, dou
   c.level = level;
   c.att = &att_;
   c.second_order = m_.second_order;
+  c.lo = &span->lo;
+  c.hi = &span->hi;
   if (s.lift != Lift::Flat) {
     const bool up = s.lift == Lift::Concave;
     const bool cap = s.outline == Outline::Disc;

@@ -165,10 +165,17 @@ class CellKernel {
                           std::int32_t level) {
     return element(*surface_, x, y, z, delay, 0, m_.strength, h, level);
   }
+  // The samples an element wrote: lo .. hi - 1 (empty when hi <= lo).
+  struct Span {
+    std::int32_t lo, hi;
+  };
   // The same for an array element, the surface given: every cell's time also has the element's
   // delay shift (us) added, and its strength is the element's (cell area times v times weight).
+  // With a span, h is taken to be zero already and is not cleared; the span grows to cover the
+  // samples written.
   std::int32_t element(const Surface& surface, double x, double y, double z, double delay,
-                       double shift, double strength, double* h, std::int32_t level);
+                       double shift, double strength, double* h, std::int32_t level,
+                       Span* span = nullptr);
 
   const Surface& surface() const { return *surface_; }
 

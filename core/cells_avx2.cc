@@ -102,7 +102,7 @@ inline std::size_t blocks(const Time& v, const CellRow& c, const RowCells& row, 
     if (all == 0xF) {
       // Neighbouring cells often land in one sample: their run is summed in a register, in cell
       // order, so that the column sees the same additions without waiting on its own stores.
-      std::int32_t at = i[0];
+      std::int32_t at = i[0], lo = at, hi = at;
       double sum = h[at] + a[0];
       for (int l = 1; l < 4 * U; ++l) {
         if (i[l] == at) {
@@ -110,10 +110,14 @@ inline std::size_t blocks(const Time& v, const CellRow& c, const RowCells& row, 
         } else {
           h[at] = sum;
           at = i[l];
+          lo = at < lo ? at : lo;
+          hi = at > hi ? at : hi;
           sum = h[at] + a[l];
         }
       }
       h[at] = sum;
+      if (lo < *c.lo) *c.lo = lo;
+      if (hi >= *c.hi) *c.hi = hi + 1;
       continue;
     }
     const std::int32_t res = cell_row_scalar(c, row, k, 4 * U, Form, stop);
