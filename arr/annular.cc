@@ -162,7 +162,7 @@ std::int32_t AnnularKernel::operator()(double x, double y, double z, double dela
     // The ring moved s samples later, cut to the column: samples that would fall outside it are
     // dropped (also a shift that is not a number, or beyond the column either way).
     const double shift = std::trunc(w / a_.args.dt);
-    if (!(std::fabs(shift) < static_cast<double>(nt))) continue;
+    if (!(std::fabs(shift) <= 2.0 * static_cast<double>(nt))) continue;
     const std::int64_t s = static_cast<std::int64_t>(shift) + 1;
     const double* outer = column(j == 0 ? 0 : 2 * j);
     const double* inner = j == 0 ? nullptr : column(2 * j - 1);

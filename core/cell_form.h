@@ -45,6 +45,11 @@ struct CellRow {
   double radius;  // the curvature radius of the facing test
   bool shadow;    // the point lies where every cell is hidden
   double cp, dt, strength, v, two_pi, alpha;
+  // For the vector loop's quick time index: 1 / cp, 1 / dt, and whether cp, dt and the delays are
+  // of ordinary magnitude (so that no reciprocal or product leaves the range where its error
+  // bound holds).
+  double inv_cp, inv_dt;
+  bool quick;
   std::int32_t nt;
   double* h;
   std::int32_t level;

@@ -327,6 +327,11 @@ std::int32_t CellKernel::element(const Surface& surface, double x, double y, dou
   c.second_order = m_.second_order;
   c.lo = &span->lo;
   c.hi = &span->hi;
+  c.inv_cp = 1 / c.cp;
+  c.inv_dt = 1 / c.dt;
+  const auto normal = [](double v) { return std::fabs(v) > 0x1p-300 && std::fabs(v) < 0x1p300; };
+  c.quick =
+      normal(c.cp) && normal(c.dt) && std::fabs(c.delay) < 0x1p300 && std::fabs(c.shift) < 0x1p300;
   if (s.lift != Lift::Flat) {
     const bool up = s.lift == Lift::Concave;
     const bool cap = s.outline == Outline::Disc;

@@ -134,8 +134,33 @@ std::int32_t row_vector(const Time& v, const CellRow& c, const RowCells& row, bo
   std::size_t k = blocks<3, Quick, Form>(v, c, row, 0, result, stop);
   if (stop) return result;
   k = blocks<1, Quick, Form>(v, c, row, k, result, stop);
-  if (stop) return result;
-  const std::int32_t res = cell_row_scalar(c, row, k, row.n - k, Form, stop);
+  if (stop || k == row.n) return result;
+  // The last one to three cells as one more block: the lanes past them repeat the last cell and
+  // are dropped, so short rows (array elements) do not fall to the scalar code.
+  const std::size_t r = row.n - k;
+  alignas(32) double xs[4], tau[4], z[4], area[4];
+  for (std::size_t l = 0; l < 4; ++l) {
+    const std::size_t at = k + (l < r ? l : r - 1);
+    xs[l] = row.xs[at];
+    if (row.tau) tau[l] = row.tau[at];
+    if (row.z) z[l] = row.z[at];
+    if (row.area) area[l] = row.area[at];
+  }
+  const RowCells tail{
+      row.ys, row.zs, xs, row.tau ? tau : nullptr, row.z ? z : nullptr, row.area ? area : nullptr,
+      4};
+  alignas(32) double a[4];
+  alignas(32) std::int32_t i[4];
+  const int need = (1 << r) - 1;
+  if ((four_cells<Quick, Form>(v, c, tail, 0, a, i) & need) == need) {
+    for (std::size_t l = 0; l < r; ++l) {
+      c.h[i[l]] += a[l];
+      if (i[l] < *c.lo) *c.lo = i[l];
+      if (i[l] >= *c.hi) *c.hi = i[l] + 1;
+    }
+    return result;
+  }
+  const std::int32_t res = cell_row_scalar(c, row, k, r, Form, stop);
   return res != 0 ? res : result;
 }
 
@@ -146,21 +171,14 @@ std::int32_t row_form(const CellRow& c, const RowCells& row, bool& stop) {
                _mm256_set1_pd(c.delay),
                _mm256_set1_pd(c.dt),
                _mm256_set1_pd(c.shift),
-               _mm256_set1_pd(1 / c.cp),
-               _mm256_set1_pd(1 / c.dt),
+               _mm256_set1_pd(c.inv_cp),
+               _mm256_set1_pd(c.inv_dt),
                _mm256_set1_pd(__builtin_fabs(c.delay)),
-               _mm256_set1_pd(__builtin_fabs(1 / c.dt) * 0x1p-48),
+               _mm256_set1_pd(__builtin_fabs(c.inv_dt) * 0x1p-48),
                _mm_set1_epi32(c.nt),
                _mm_set1_epi32(-1)};
-  // The quick time index needs cp, dt and the delays of ordinary magnitude, so that no reciprocal
-  // or product leaves the range where the error bound holds.
-  const auto normal = [](double x) {
-    return __builtin_fabs(x) > 0x1p-300 && __builtin_fabs(x) < 0x1p300;
-  };
-  if (normal(c.cp) && normal(c.dt) && __builtin_fabs(c.delay) < 0x1p300 &&
-      __builtin_fabs(c.shift) < 0x1p300)
-    return row_vector<true, Form>(v, c, row, stop);
-  return row_vector<false, Form>(v, c, row, stop);
+  return c.quick ? row_vector<true, Form>(v, c, row, stop)
+                 : row_vector<false, Form>(v, c, row, stop);
 }
 
 }  // namespace
