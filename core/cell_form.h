@@ -21,6 +21,10 @@ struct RowCells {
   const double* tau;   // extra delays (us), or null
   const double* z;     // heights of the cells (caps), or null
   const double* area;  // areas of the cells (caps), or null
+  // Short rows are visited many at a time: then every cell has its own row position (and
+  // height), and ys and zs are not used.
+  const double* ycell;  // row positions of the cells, or null
+  const double* zcell;  // row heights of the cells (cylinders), or null
   std::size_t n;
 };
 
@@ -37,6 +41,9 @@ enum class CellForm {
 // One row of cells for one point: what the per-cell formulas need besides the cells.
 struct CellRow {
   double x;       // the point's x
+  double y;       // the point's y (cells with row positions of their own)
+  double z2;      // the flat cells' squared height term (z - cz)^2
+  bool z_first;   // flat cells sum the height term before (y - ys)^2
   double k1, k2;  // the squared terms added after (x - xs)^2, in this order (k2 unused by caps)
   double delay;   // the point's delay, us
   double shift;   // the element's own delay added to every cell's time (arrays), us
@@ -80,13 +87,33 @@ inline void cell_lanes(const CellRow& c, const RowCells& row, std::size_t k, typ
   using V = typename L::V;
   const V xs = L::load(row.xs + k);
   const V d = L::set(c.x) - xs;
+  // The row's terms, per cell when the cells carry their rows (as the kernel forms them per row).
+  V k1 = L::set(c.k1), k2 = L::set(c.k2), g1 = L::set(c.g1), g3 = L::set(c.g3);
+  if constexpr (!capped(Form)) {
+    if (row.ycell) {
+      const V ys = L::load(row.ycell + k);
+      const V dy = L::set(c.y) - ys;
+      const V dy2 = dy * dy;
+      if constexpr (gated(Form)) {
+        const V zs = L::load(row.zcell + k);
+        const V dzr = L::set(c.zo) - zs;
+        k1 = dy2;
+        k2 = dzr * dzr;
+        g1 = dy * ys;
+        g3 = (concave(Form) ? zs - L::set(c.radius) : zs + L::set(c.radius)) * dzr;
+      } else {
+        k1 = c.z_first ? L::set(c.z2) : dy2;
+        k2 = c.z_first ? dy2 : L::set(c.z2);
+      }
+    }
+  }
   V z = L::set(0.0), dz = L::set(0.0), s;
   if constexpr (capped(Form)) {
     z = L::load(row.z + k);
     dz = L::set(c.zo) - z;
-    s = (d * d + L::set(c.k1)) + dz * dz;
+    s = (d * d + k1) + dz * dz;
   } else {
-    s = (d * d + L::set(c.k1)) + L::set(c.k2);
+    s = (d * d + k1) + k2;
   }
   r = L::sqrt(s);
   V n;
@@ -97,8 +124,8 @@ inline void cell_lanes(const CellRow& c, const RowCells& row, std::size_t k, typ
     if constexpr (capped(Form))
       g = (concave(Form) ? z - L::set(c.radius) : z + L::set(c.radius)) * dz;
     else
-      g = L::set(c.g3);
-    const V q = (d * xs + L::set(c.g1)) + g;
+      g = g3;
+    const V q = (d * xs + g1) + g;
     const V cosine = (concave(Form) ? L::neg(q) : q) / (r * L::set(c.radius));
     const auto hidden = L::either(L::less(cosine, L::set(0.0)), c.shadow);
     if constexpr (capped(Form))

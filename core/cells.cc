@@ -23,6 +23,7 @@ bool Surface::too_fine(double extent, double step) {
 
 Surface::Surface(const SurfaceSpec& s, std::size_t table_cells) : s_(s) {
   tabulated_ = tabulate(table_cells);
+  if (tabulated_) flatten(table_cells);
   if (!tabulated_) {
     rows_ = {};
     xs_ = tau_ = z_ = area_ = {};
@@ -188,11 +189,44 @@ bool Surface::tabulate(std::size_t table_cells) {
   return true;
 }
 
+// Rows of a few cells (array elements) cost more in their own overhead than in their cells: such
+// a table is rewritten as chunks of cells that carry their rows, visited CHUNK cells at a time.
+// Caps are left as they are; the rows of a surface too large for the rewritten table as well.
+void Surface::flatten(std::size_t table_cells) {
+  std::size_t cells = 0;
+  for (const TableRow& r : rows_) cells += r.n;
+  if (capped() || rows_.empty() || cells >= 16 * rows_.size()) return;
+  const bool arc = s_.outline == Outline::Arc;
+  const std::size_t per_cell = 2 + (arc ? 1 : 0) + (delayed() ? 1 : 0);
+  if (per_cell * cells + 4 * (cells / CHUNK + 1) > table_cells) return;
+  std::vector<double> xs, ys, zs;
+  xs.reserve(cells);
+  ys.reserve(cells);
+  if (arc) zs.reserve(cells);
+  for (const TableRow& r : rows_) {
+    for (std::size_t k = 0; k < r.n; ++k) {
+      xs.push_back(xs_[r.xs + k]);
+      ys.push_back(r.ys);
+      if (arc) zs.push_back(r.zs);
+    }
+  }
+  // Delays are stored per cell in cell order already.
+  std::vector<TableRow> chunks;
+  for (std::size_t at = 0; at < cells; at += CHUNK)
+    chunks.push_back({0, 0, at, at, cells - at < CHUNK ? cells - at : CHUNK});
+  rows_ = std::move(chunks);
+  xs_ = std::move(xs);
+  ycell_ = std::move(ys);
+  zcell_ = std::move(zs);
+  flat_ = true;
+}
+
 std::vector<std::pair<double, double>> Surface::centres() const {
   std::vector<std::pair<double, double>> out;
   Scratch scratch;
   visit(scratch, [&out](const RowCells& row) {
-    for (std::size_t k = 0; k < row.n; ++k) out.emplace_back(row.xs[k], row.ys);
+    for (std::size_t k = 0; k < row.n; ++k)
+      out.emplace_back(row.xs[k], row.ycell ? row.ycell[k] : row.ys);
     return true;
   });
   return out;
@@ -310,6 +344,9 @@ std::int32_t CellKernel::element(const Surface& surface, double x, double y, dou
   CellForm form = surface.delayed() ? CellForm::FlatDelayed : CellForm::Flat;
   CellRow c{};
   c.x = x;
+  c.y = y;
+  c.z2 = z2;
+  c.z_first = s.z_before_y;
   c.delay = delay;
   c.shift = shift;
   c.zo = z;
@@ -347,6 +384,12 @@ std::int32_t CellKernel::element(const Surface& surface, double x, double y, dou
   std::int32_t result = 0;
   bool stop = false;
   surface.visit(scratch_, [&](const RowCells& row) {
+    if (row.ycell) {
+      // The cells carry their rows.
+      const std::int32_t res = cell_row(c, row, form, isa_, stop);
+      if (res != 0) result = res;
+      return !stop && !interrupted();
+    }
     const double dy = y - row.ys;
     const double dy2 = dy * dy;
     if (form == CellForm::Flat || form == CellForm::FlatDelayed) {

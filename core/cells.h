@@ -88,6 +88,7 @@ class Surface {
 
   const SurfaceSpec& spec() const { return s_; }
   bool tabulated() const { return tabulated_; }
+  bool flattened() const { return flat_; }
   bool delayed() const { return s_.focus != 1; }
   bool capped() const { return s_.lift != Lift::Flat && s_.outline == Outline::Disc; }
 
@@ -137,10 +138,13 @@ class Surface {
     double ys, zs;
     std::size_t xs, cell, n;  // offsets into xs_ and into tau_, z_ and area_; cell count
   };
+  void flatten(std::size_t table_cells);
+
   SurfaceSpec s_;
   bool tabulated_ = false;
+  bool flat_ = false;  // the table's rows are chunks of cells that carry their own rows
   std::vector<TableRow> rows_;
-  std::vector<double> xs_, tau_, z_, area_;
+  std::vector<double> xs_, tau_, z_, area_, ycell_, zcell_;
 };
 
 // What every cell of a call shares besides the surface.
@@ -206,6 +210,8 @@ void Surface::visit(Scratch& scratch, Visit&& visit) const {
                      delayed() && n ? tau_.data() + at : nullptr,
                      capped() && n ? z_.data() + at : nullptr,
                      capped() && n ? area_.data() + at : nullptr,
+                     flat_ && n ? ycell_.data() + at : nullptr,
+                     flat_ && n && !zcell_.empty() ? zcell_.data() + at : nullptr,
                      n};
         if (!visit(row)) return;
         k += n;
@@ -222,7 +228,7 @@ void Surface::visit(Scratch& scratch, Visit&& visit) const {
   for (Row r = first_row(); r.valid; next_row(r)) {
     Cells c = first_cell(r);
     do {
-      RowCells row{r.ys, r.zs, scratch.xs.data(), nullptr, nullptr, nullptr, 0};
+      RowCells row{r.ys, r.zs, scratch.xs.data(), nullptr, nullptr, nullptr, nullptr, nullptr, 0};
       row.n = fill(c, scratch.xs.data(), CHUNK);
       if (delayed()) {
         delays(r.ys, scratch.xs.data(), scratch.tau.data(), row.n);

@@ -138,17 +138,25 @@ std::int32_t row_vector(const Time& v, const CellRow& c, const RowCells& row, bo
   // The last one to three cells as one more block: the lanes past them repeat the last cell and
   // are dropped, so short rows (array elements) do not fall to the scalar code.
   const std::size_t r = row.n - k;
-  alignas(32) double xs[4], tau[4], z[4], area[4];
+  alignas(32) double xs[4], tau[4], z[4], area[4], ycell[4], zcell[4];
   for (std::size_t l = 0; l < 4; ++l) {
     const std::size_t at = k + (l < r ? l : r - 1);
     xs[l] = row.xs[at];
     if (row.tau) tau[l] = row.tau[at];
     if (row.z) z[l] = row.z[at];
     if (row.area) area[l] = row.area[at];
+    if (row.ycell) ycell[l] = row.ycell[at];
+    if (row.zcell) zcell[l] = row.zcell[at];
   }
-  const RowCells tail{
-      row.ys, row.zs, xs, row.tau ? tau : nullptr, row.z ? z : nullptr, row.area ? area : nullptr,
-      4};
+  const RowCells tail{row.ys,
+                      row.zs,
+                      xs,
+                      row.tau ? tau : nullptr,
+                      row.z ? z : nullptr,
+                      row.area ? area : nullptr,
+                      row.ycell ? ycell : nullptr,
+                      row.zcell ? zcell : nullptr,
+                      4};
   alignas(32) double a[4];
   alignas(32) std::int32_t i[4];
   const int need = (1 << r) - 1;

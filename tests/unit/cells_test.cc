@@ -353,6 +353,23 @@ TEST(CellLoop, LongRowsAndManyRowsAreVisitedInChunksInOrder) {
   expect_model(disc, "disc of short rows");
 }
 
+TEST(CellLoop, ShortRowsVisitedManyAtATimeGiveTheModelsBits) {
+  // Rows of six cells (array elements) are tabulated as chunks of cells that carry their rows.
+  const Case cases[] = {
+      {Family::Rect, 0.3, 5, 0.05, 0.05, 0.01, 4000, 1, 1500, 1, 0, 1, -0.7, 20, 0.3},
+      {Family::RectF, 0.3, 5, 0.05, 0.05, 0.01, 4000, 1, 1500, 4, 25, 1, 0.4, 20, 0.1},
+      {Family::Circ, 0.2, 0, 0.03, 0.01, 0.01, 4000, 1, 1500, 1, 0, -2, 1, 15, 0},
+      {Family::CylF, 0.3, 8, 0.05, 0.05, 0.01, 4000, 1, 1500, 1, 0, 2, 1, 25, 0, 20},
+      {Family::CylD, 0.3, 8, 0.05, 0.05, 0.01, 4000, 1, 1500, 1, 0, -3, 0.5, 10, 0, 20},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Surface(surface_of(c)).flattened()) << name(c.family);
+    expect_model(c, std::string("short rows of ") + name(c.family));
+  }
+  // Long rows stay rows.
+  EXPECT_FALSE(Surface(rect_surface(10, 10, 0.05, 0.05)).flattened());
+}
+
 TEST(CellSurface, DiscRowsFollowTheOutline) {
   // R = 5, dx = dy = 1: rows at -4.5 .. 4.5; the row at 4.5 has half-width sqrt(4.75) and cells
   // at -1.68.., -0.68.., 0.32.., 1.32.. (symmetric only when 2 xl is a whole number of cells).
