@@ -1,1 +1,78 @@
-## vemba_arr_annu_p (help to come)
+##  [H, ERR] = vemba_arr_annu_p(P, RADII, [DX DY DT NT], DELAY, [V CP ALPHA],
+##                              FOC_MET, FOC_PAR, APOD_MET, APOD, PAR, N_CPU, ERR_LEVEL)
+##
+##  vemba_arr_annu with the observation points shared out among N_CPU worker threads: the same
+##  result, bit for bit, in a fraction of the time on a many-core machine.
+##
+##  Spatial impulse response (SIR) of an annular array: a flat centre disc and concentric flat
+##  rings in the plane z = 0, centred on the z axis (see help vemba_arr_annu for the cells and
+##  the model). In short:
+##    - RADII = [r0 r1 r2 ...] is read in pairs after the first radius: element 0 is the disc of
+##      radius r0 (none when r0 = 0), element j >= 1 the ring between r(2j-1) and r(2j); with an
+##      even count the last radius is sampled but enters no element.
+##    - Every radius is sampled as a whole disc with the cells of vembacirc, the distance of a
+##      cell being sqrt((x - xs)^2 + z^2 + (y - ys)^2); a ring is its outer disc minus its inner
+##      disc.
+##    - Element j, of mean radius A_j (r0/2 for the disc, (r(2j-1) + r(2j))/2 for a ring), is
+##      moved S = fix(W/DT) + 1 samples later (one sample also for W = 0) and weighted. Samples
+##      moved outside the column are dropped without a report; a W that is not a number drops
+##      the element. Aref is the mean radius of the last element.
+##    - Focusing: "off" W = 0; "on" W = (sqrt(Aref^2 + F^2) - sqrt(A_j^2 + F^2)) * 1000/CP;
+##      "ud" W = FOC_PAR(j+1).
+##    - Apodization (p = PAR): "off" 1; "ud" APOD(j+1); "triangle" 1 - abs(A_j)/Aref; "gauss"
+##      exp(-(A_j*p*A_j)/Aref^2); "raised" cos(pi*A_j/Aref) + p; "simply" 1 - A_j^2/Aref^2;
+##      "clamped" (1 - A_j^2/Aref^2)^2.
+##
+##  Inputs
+##    P          no x 3 matrix of observation points [x y z], mm.
+##    RADII      vector of n radii [r0 r1 r2 ...], mm (a row, a column or a single value). An
+##               empty vector gives all-zero columns.
+##    [DX DY DT NT]  cell sides DX, DY (mm, positive and finite), sampling period DT (us),
+##               number of samples NT per column (truncated toward zero).
+##    DELAY      start time of the columns, us: one value for every point, or one per point.
+##    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation ALPHA
+##               (dB/(cm MHz)); ALPHA = 0 for a lossless medium.
+##    FOC_MET    focusing method: "off", "on" or "ud".
+##    FOC_PAR    "off", "on": the focal distance F, mm (one value, required also for "off");
+##               "ud": a vector of n delays, us, in element order (entries past the last
+##               element are not read).
+##    APOD_MET   apodization method: "off", "ud", "triangle", "gauss", "raised", "simply" or
+##               "clamped".
+##    APOD       "ud": a vector of n weights in element order; otherwise present but not read.
+##    PAR        apodization parameter p (one value, required for every method).
+##    N_CPU      number of threads to use (at least 1; truncated toward zero); never more
+##               threads than points are started. nproc() gives the machine's cores.
+##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore": what to do when a cell's
+##               sample falls outside the NT samples of its disc's column.
+##
+##  Outputs
+##    H          NT x no matrix; column i is the SIR of point i, in m/s.
+##    ERR        optional: 0, or -2 ("warn") / -3 ("ignore") when a cell fell out of bounds.
+##
+##  Error levels (only the cells of the discs are checked, not the focusing moves)
+##    "stop"     a thread that meets an out-of-bounds cell prints "SIR out of bounds
+##               (offset = N samples)" (once for each disc of that point that has one),
+##               finishes the point and stops; the call then ends with an error.
+##    "warn"     prints the line for every such cell and goes on; ERR is -2.
+##    "ignore"   drops such cells silently; ERR is -3.
+##
+##  Refused arguments: those of vemba_arr_annu (see help vemba_arr_annu; the message for P keeps
+##  its name: "Argument 1 to vemba_arr_annu must be a (number of observation points) x 3
+##  matrix!"), with the counts "vemba_arr_annu_p requires 11 or 12 input arguments!" and "Too
+##  many output arguments for vemba_arr_annu_p!", and then
+##    "Argument 11 must be a scalar!", "Argument 11 must be a double matrix!",
+##    "Argument 11 must be larger or equal to 1 (min number of CPUs)!"  N_CPU.
+##    "Argument 12 must be a string", "Unknown error level!"  ERR_LEVEL.
+##
+##  Ctrl-C stops every thread after its current point; each prints "Thread for observation
+##  points i -> j bailing out!" and the call ends with the error "CTRL-C pressed!".
+##
+##  Example
+##    r = [1.5  1.7 2.9  3.1 4.0  4.2 4.9  5.1 5.6];  % a centre disc and four rings, mm
+##    x = linspace(-4, 4, 81)';
+##    P = [x, zeros(size(x)), 30 * ones(size(x))];    % across the focus at 30 mm
+##    h = vemba_arr_annu_p(P, r, [0.1 0.1 0.01 150], 19.8, [1 1500 0], "on", 30, ...
+##                         "off", [], 0, nproc());
+##    imagesc(x, 19.8 + (0:149) * 0.01, h); xlabel('x [mm]'); ylabel('t [us]');
+##
+##  See also: vemba_arr_annu, vembacirc_p.
