@@ -657,6 +657,16 @@ TEST(Annular, RingsAreDifferencesOfDiscsMovedByTheirDelays) {
   for (std::size_t k = 0; k + 50 < early.size(); ++k) ASSERT_EQ(early[k], ring[k + 50]) << k;
   // No radius: zero columns.
   EXPECT_EQ(run_ok("vemba_arr_annu", annular(P, {})), std::vector<double>(3000, 0.0));
+  // A delay of -nt dt: s = 1 - nt puts the ring's last sample on the first.
+  const auto edge = [](double nt, double w) {
+    Inputs in = annular({0, 0, 1}, {0, 1, 30}, "ud", {0, w, 0}, "off", {1}, 0,
+                        {0.5, 0.5, 0.25, nt});
+    in.add(standalone::text("ignore"));
+    return run_ok("vemba_arr_annu", in);
+  };
+  const std::vector<double> cut = edge(10, -2.5), off = edge(11, 0);
+  EXPECT_NE(off[10], 0);
+  EXPECT_EQ(cut[0], off[10]);
 }
 
 TEST(Annular, FocusingAndWeightsFollowTheMeanRadii) {
