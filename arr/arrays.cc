@@ -169,6 +169,22 @@ void check_element_chord(const ArrayCall& a, const ArrayTexts& texts) {
   if (a.args.no > 0 && a.n > 0 && a.g[1] > 2 * a.g[2]) host_error(texts.geometry);
 }
 
+void array_entry(const ArrayPlugin& p, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  const int lo = p.threaded ? 14 : 13;
+  check_count(nrhs, nlhs, lo, lo + 1, 2, p.texts.in_count, p.texts.out_count);
+  const ArrayCall a = read_array(prhs, p.shape, p.texts);
+  Threading t{0, ERR_STOP};
+  if (p.threaded)
+    t = read_threading(nrhs, prhs, 14);
+  else
+    t.level = read_level_at(nrhs, prhs, 14, "Argument 14 must be a string");
+  // Raised here, on the calling thread, before any worker starts.
+  check_element_chord(a, p.texts);
+  GuardTexts guard = guard_texts(t.cpus);
+  guard.sigterm = p.sigterm;
+  run_sir(nlhs, plhs, a.args, t.level, t.cpus, ArrayKernel(a), guard);
+}
+
 ArrayKernel::ArrayKernel(const ArrayCall& a, Isa isa)
     : a_(a),
       extent_(array_extent(a.cx, a.cy, a.n)),

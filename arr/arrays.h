@@ -61,6 +61,20 @@ struct ArrayCall {
   double p = 0;
 };
 
+// One array plug-in: its element shape, whether it is threaded, its texts and the text printed
+// when the SIGTERM handler cannot be installed.
+struct ArrayPlugin {
+  ElementShape shape;
+  bool threaded;
+  ArrayTexts texts;
+  const char* sigterm;
+};
+
+// The entry of every element array: the counts (13 or 14 inputs, 14 or 15 threaded), arguments
+// 1 to 13, the error level (and the CPUs), a cylinder's chord, then the points serially or on
+// workers.
+void array_entry(const ArrayPlugin& p, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
 // Arguments 1 to 13, tested in order with the plug-in's texts.
 ArrayCall read_array(const mxArray* const prhs[], ElementShape shape, const ArrayTexts& texts);
 

@@ -4,23 +4,16 @@
 namespace vemba {
 
 void vemba_arr_circ_p_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  static const ArrayTexts texts{"vemba_arr_circ_p requires 14 or 15 input arguments!",
-                                "Too many output arguments for vemba_arr_circ_p !",
-                                "Argument 2 must be a scalar!",
-                                "Argument 3 must a (number of array elements) x 3 matrix!",
-                                "Argument 8 to must be a scalar!",
-                                "Unknown beamsteering method!",
-                                "Argument 10 must be a vector of length 2!",
-                                "Unknown apodization method!",
-                                nullptr};
-  check_count(nrhs, nlhs, 14, 15, 2, texts.in_count, texts.out_count);
-  const ArrayCall a = read_array(prhs, ElementShape::Circ, texts);
-  const Threading t = read_threading(nrhs, prhs, 14);
-  // Raised here, on the calling thread, before any worker starts.
-  check_element_chord(a, texts);
-  GuardTexts guard = guard_texts(t.cpus);
-  guard.sigterm = "Couldn't register SIGTERM signal handler.\n";
-  run_sir(nlhs, plhs, a.args, t.level, t.cpus, ArrayKernel(a), guard);
+  static const ArrayPlugin plugin{
+      ElementShape::Circ,
+      true,
+      {"vemba_arr_circ_p requires 14 or 15 input arguments!",
+       "Too many output arguments for vemba_arr_circ_p !", "Argument 2 must be a scalar!",
+       "Argument 3 must a (number of array elements) x 3 matrix!",
+       "Argument 8 to must be a scalar!", "Unknown beamsteering method!",
+       "Argument 10 must be a vector of length 2!", "Unknown apodization method!", nullptr},
+      "Couldn't register SIGTERM signal handler.\n"};
+  array_entry(plugin, nlhs, plhs, nrhs, prhs);
 }
 
 }  // namespace vemba

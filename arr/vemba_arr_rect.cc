@@ -4,20 +4,16 @@
 namespace vemba {
 
 void vemba_arr_rect_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  static const ArrayTexts texts{"vemba_arr_rect requires 13 or 14 input arguments!",
-                                "Too many output arguments for vemba_arr_rect!",
-                                "Argument 2 must be a vector of length 2!",
-                                "Argument 3  must a (number of array elements) x 3 matrix!",
-                                "Argument 8  must be a scalar!",
-                                "Unknown beamsteering method!",
-                                "Argument 10 must be a vector of length 2!",
-                                "Unknown apodization!",
-                                nullptr};
-  check_count(nrhs, nlhs, 13, 14, 2, texts.in_count, texts.out_count);
-  const ArrayCall a = read_array(prhs, ElementShape::Rect, texts);
-  const std::int32_t level = read_level_at(nrhs, prhs, 14, "Argument 14 must be a string");
-  check_element_chord(a, texts);
-  run_sir(nlhs, plhs, a.args, level, 0, ArrayKernel(a));
+  static const ArrayPlugin plugin{
+      ElementShape::Rect,
+      false,
+      {"vemba_arr_rect requires 13 or 14 input arguments!",
+       "Too many output arguments for vemba_arr_rect!", "Argument 2 must be a vector of length 2!",
+       "Argument 3  must a (number of array elements) x 3 matrix!", "Argument 8  must be a scalar!",
+       "Unknown beamsteering method!", "Argument 10 must be a vector of length 2!",
+       "Unknown apodization!", nullptr},
+      "Couldn't register SIGTERM  signal handler.\n"};
+  array_entry(plugin, nlhs, plhs, nrhs, prhs);
 }
 
 }  // namespace vemba
