@@ -1,28 +1,37 @@
 // libFuzzer target: every entry of the standalone host (the rectangular, circular, line and
-// focused pistons, the spherical caps and the cylinders, serial and threaded, and vemba_apodwin)
-// called with argument lists built from the fuzzer's bytes, checking what every call must keep.
+// focused pistons, the spherical caps and the cylinders, vemba_apodwin, and the arrays of
+// rectangles, discs and cylinders and the annular array, serial and threaded) called with
+// argument lists built from the fuzzer's bytes, checking what every call must keep.
 //
 // Input layout (bytes are read from the front; a missing byte reads as 0, and 0 everywhere picks
 // the first, ordinary choice, so that an empty input is a valid one-point vembarect call):
-//   h0         % 19: the entry, in the order of the table of plug-ins below (0 vembarect,
+//   h0         % 29: the entry, in the order of the table of plug-ins below (0 vembarect,
 //              1 vembarect_p, 2 vembacirc, 3 vembacirc_p, 4 vembaline, 5 vembaline_p,
 //              6 vembarect_f, 7 vembarect_f_p, 8 vembacirc_f, 9 vembacirc_f_p, 10 vemba_apodwin,
 //              11 vembasphere_f, 12 vembasphere_d, 13 vembasphere_f_p, 14 vembasphere_d_p,
-//              15 vembacylind_f, 16 vembacylind_d, 17 vembacylind_f_p, 18 vembacylind_d_p).
+//              15 vembacylind_f, 16 vembacylind_d, 17 vembacylind_f_p, 18 vembacylind_d_p,
+//              19 vemba_arr_rect, 20 vemba_arr_rect_p, 21 vemba_arr_circ, 22 vemba_arr_circ_p,
+//              23 vemba_arr_cylind_f, 24 vemba_arr_cylind_d, 25 vemba_arr_cylind_f_p,
+//              26 vemba_arr_cylind_d_p, 27 vemba_arr_annu, 28 vemba_arr_annu_p).
 //   h1         bits 0-1: nlhs (0..3); bit 2: when the arguments are valid and the work small, also
 //              run them through the twin entry (serial <-> threaded) and at the ignore level, and
 //              compare; bits 3-4: argument count (0: without the error level, 1 and 3: with it,
 //              2: the next byte % 10); bits 5-7: the CPU count given to the threaded twin of a
 //              serial call that is compared (1, 2, 3, 4, 7, 16, 2.7, 1e9).
 //   arguments  one after another in the entry's order, each starting with its kind (% 11): 0 the
-//              ordinary layout of its position (a double matrix, or a text for a focusing method,
-//              an error level or an apodization name), 1 a double matrix of any dimensions,
-//              2 complex, 3 single, 4 int32, 5 logical, 6 char, 7 cell, 8 struct, 9 sparse, 10 an
-//              option text. Dimensions and values follow (see read_arg); values come from a
-//              palette for the position (a piston of a few mm, a radius, a line length, a cap's
-//              radius of curvature from just above its radius to large ones, a cylinder's chord
-//              up to and just above its diameter and a radius that is sometimes below dy, dx 0.1..2
-//              mm, dt 0.01..0.1 us, nt up to a few thousand, cp 1500, a focal distance, a window
+//              ordinary layout of its position (a double matrix, or a text for a focusing,
+//              steering or apodization method or an error level), 1 a double matrix of any
+//              dimensions, 2 complex, 3 single, 4 int32, 5 logical, 6 char, 7 cell, 8 struct,
+//              9 sparse, 10 an option text. Dimensions and values follow (see read_arg); the
+//              ordinary layout of an array's per-element arguments has one entry per element
+//              (a "ud" delay vector when the method before it was "ud", else one focal distance)
+//              unless a bit asks for the other count. Values come from a palette for the position
+//              (a piston of a few mm, a radius, a line length, a cap's radius of curvature from
+//              just above its radius to large ones, a cylinder's chord up to and just above its
+//              diameter and a radius that is sometimes below dy, a few element centres 1 mm
+//              apart on x or off the axis and out of the plane, element delays and steering
+//              angles either way, weights, ascending radii or radii in any order, dx 0.1..2 mm,
+//              dt 0.01..0.1 us, nt up to a few thousand, cp 1500, a focal distance, a window
 //              length, an apodization parameter), from a palette of awkward numbers (NaN, +-Inf,
 //              1e300, 2^31, 2^53, tiny, -0, ...), as small numbers or as raw bytes. Texts are the
 //              position's keywords, their mutants (letter case, a NUL and bytes after it, padded
@@ -32,26 +41,40 @@
 // Every SIR call is held to what the help texts and the frame promise, and the target traps when
 // it is not: a failed call leaves no outputs and an error text of a line or two; wrong argument
 // counts, too many outputs, non-double arguments, arguments of the wrong shape, geometry that is
-// not finite, cells too small for the geometry, unknown focusing methods and unknown error levels
-// fail with their exact texts, and a cylinder whose chord b exceeds its diameter 2R fails with
-// its geometry text after every argument test when there is at least one point; valid arguments
-// never fail but by a stop (an empty error after its out-of-bounds line) or an interrupt; a
-// successful call gives an nt x no real double matrix and, for nlhs = 2, an error value in
-// {0, -2, -3} that agrees with the level and with what was printed; an interrupt is reported
-// exactly when it was asked for and taken. On the compared inputs, the serial and the threaded
-// twin (any CPU count) both succeed or both fail, with the same bits and the same warnings, the
-// ignore level gives the same matrix, and a lossless call gives the bits and the warnings of the
-// model computed here cell by cell for its family (a cap's cells with their corner heights,
-// areas and facing and shadow rules; a cylinder's rows in arc angle with their visibility).
-// vemba_apodwin fails with the exact text of the first wrong argument and otherwise gives an
-// n x 1 column with the bits of the window formula of its help text.
+// not finite, cells too small for the geometry (for an array, an element's cells counted from the
+// origin), unknown focusing, steering and apodization methods and unknown error levels fail with
+// their exact texts (each array's own variants), a "ud" delay or weight vector of another length
+// than the elements with its text (the delays' after their line on the console, the only
+// argument error that prints), and a cylinder whose chord b exceeds its diameter 2R fails with its
+// geometry text after every argument test when there is at least one point (and, in an array, one
+// element); valid arguments never fail but by a stop (an empty error after its out-of-bounds
+// line) or an interrupt; a successful call gives an nt x no real double matrix and, for
+// nlhs = 2, an error value in {0, -2, -3} that agrees with the level and with what was printed;
+// an interrupt is reported exactly when it was asked for and taken. On the compared inputs, the
+// serial and the threaded twin (any CPU count) both succeed or both fail, with the same bits and
+// the same warnings, the ignore level gives the same matrix, and a lossless call gives the bits
+// and the warnings of the model computed here cell by cell for its family (a cap's cells with
+// their corner heights, areas and facing and shadow rules; a cylinder's rows in arc angle with
+// their visibility; an array's elements each with its focusing and steering delay and weight,
+// its cells in a column of their own added in element order; the annular array's discs, its rings
+// as their differences moved trunc(w / dt) + 1 samples by their delay w, every sample that lands
+// in the column kept, and weighted). A lossless call of one element at the origin with every
+// method "off" is also held to the single element: a cylinder array to the bits of vembacylind_f
+// or vembacylind_d, the annular array with one radius to vembacirc's SIR one sample later (to
+// within 1e-9 of the column's largest sample). vemba_apodwin fails with the exact text of the
+// first wrong argument and otherwise gives an n x 1 column with the bits of the window formula of
+// its help text.
 //
 // Each call is bounded: inputs whose SIR matrix or window would exceed 2^22 samples, that would
 // start more than 128 threads, or whose attenuated pulses exceed 2^21 samples (one pulse is made
-// between two looks at the interrupt flag) are skipped; a watchdog thread asks for an interrupt
-// 100 ms into every call. Twin and model runs are only made on at most 2^18 cells over all points
-// (a disc or a cap counts pi R^2 / (dx dy) cells and its rows, a cylinder (a / dx) cells in each
-// of its 2 phimax / dphi rows), with their pulses when attenuated.
+// between two looks at the interrupt flag) are skipped, and so are array calls with points whose
+// elements' columns (cleared and added for every element of a point, also after an interrupt,
+// as a row of cells is visited) exceed 2^26 samples per point, or whose annular columns exceed
+// 2^25 doubles over the driver's copies; a call without points is never skipped for its columns.
+// A watchdog thread asks for an interrupt 100 ms into every call. Twin and model runs are only
+// made on at most 2^18 cells over all points and elements (a disc or a cap counts
+// pi R^2 / (dx dy) cells and its rows, a cylinder (a / dx) cells in each of its 2 phimax / dphi
+// rows), with their pulses when attenuated, and at most 2^22 column samples over all points.
 //
 // Set VEMBA_FUZZ_TRACE=1 to print each call and its outcome to stderr (for reproducers).
 #include <algorithm>
@@ -82,6 +105,9 @@ constexpr double kAttenuatedBetweenPolls = 2097152.0;  // samples of a pulse bet
 constexpr double kTwinCells = 262144;                  // 2^18 cells over all points
 constexpr double kMaxWindow = 16777216;                // 2^24: the longest window made
 constexpr std::size_t kMaxElements = 65536;            // per fuzzed argument
+constexpr double kAfterInterrupt = 67108864;           // 2^26: an array point's work after one
+constexpr double kAnnularColumns = 33554432;           // 2^25 doubles of annular columns
+constexpr double kTwinColumns = 4194304;               // 2^22 column samples over all points
 const std::chrono::milliseconds kWatchdog(100);
 const char kCtrlC[] = "CTRL-C pressed!\n";
 
@@ -117,11 +143,48 @@ enum class Pos {
   Samples,  // the window length n
   Param,    // the apodization parameter
   Extra,    // beyond the entry's arguments
+  // The arrays.
+  Centres,       // N x 3 element centres
+  ArrMethod,     // the focusing method of the element arrays
+  ElementFocal,  // F, or one delay per element (per radius) for "ud"
+  Steer,         // the steering method
+  Angles,        // [theta phi]
+  Apod,          // the apodization method
+  Weights,       // one weight per element (per radius), read for "ud" only
+  ApodParam,     // the apodization parameter p
+  Radii,         // the annular array's radii
+  AnnuMethod,    // the annular array's focusing method
 };
 
-enum class Family { Rect, Disc, Line, RectF, DiscF, SphereF, SphereD, CylindF, CylindD, Window };
+enum class Family {
+  Rect,
+  Disc,
+  Line,
+  RectF,
+  DiscF,
+  SphereF,
+  SphereD,
+  CylindF,
+  CylindD,
+  Window,
+  ArrRect,
+  ArrCirc,
+  ArrCylindF,
+  ArrCylindD,
+  Annular
+};
 
 const char kUnknownLevel[] = "Unknown error level!";
+const char kPointsMsg[] = "Argument 1 must be a (number of observation points) x 3 matrix!";
+
+// The texts in which the arrays differ (the annular array has no centres, steering or angles).
+struct ArrayTexts {
+  const char* centres;  // argument 3 without 3 columns
+  const char* focal;    // a focal distance that is not one value
+  const char* steer;    // an unknown steering method
+  const char* angles;   // steering angles that are not two values
+  const char* apod;     // an unknown apodization method
+};
 
 struct Plugin {
   const char* name;
@@ -136,17 +199,28 @@ struct Plugin {
   const char* too_fine_msg;               // argument 3 with cells too small for argument 2
   const char* level_msg = kUnknownLevel;  // an unknown error level
   const char* chord_msg = nullptr;        // a cylinder's chord b above its diameter 2R
+  const char* points_msg = kPointsMsg;    // argument 1 without 3 columns
+  const ArrayTexts* array = nullptr;      // the arrays' own texts
 
   bool focused() const { return family == Family::RectF || family == Family::DiscF; }
   bool cap() const { return family == Family::SphereF || family == Family::SphereD; }
   bool cylinder() const { return family == Family::CylindF || family == Family::CylindD; }
-  bool concave() const { return family == Family::SphereF || family == Family::CylindF; }
-  // The index of the CPU count, or -1.
-  int cpus_at() const {
+  bool concave() const {
+    return family == Family::SphereF || family == Family::CylindF || family == Family::ArrCylindF;
+  }
+  bool element_array() const {
+    return family == Family::ArrRect || family == Family::ArrCirc || family == Family::ArrCylindF ||
+           family == Family::ArrCylindD;
+  }
+  bool arr_cylinder() const { return family == Family::ArrCylindF || family == Family::ArrCylindD; }
+  bool annular() const { return family == Family::Annular; }
+  // The index of the argument in the position, or -1.
+  int at(Pos pos) const {
     for (std::size_t k = 0; k < args.size(); ++k)
-      if (args[k] == Pos::Cpus) return static_cast<int>(k);
+      if (args[k] == pos) return static_cast<int>(k);
     return -1;
   }
+  int cpus_at() const { return at(Pos::Cpus); }
   bool threaded() const { return cpus_at() >= 0; }
   bool optional_level() const { return args.back() == Pos::Level; }
   std::size_t required() const { return optional_level() ? args.size() - 1 : args.size(); }
@@ -168,7 +242,54 @@ const char kChordF[] =
 const char kChordD[] =
     "Error in vembacylind_d: the y-size, b, must be less than the diameter 2R!\n";
 
+const char kElementSidesFinite[] = "Argument 2 must hold finite element sides!";
+const char kElementRadiusFinite[] = "Argument 2 must hold a finite element radius!";
+const char kElementCylFinite[] = "Argument 2 must hold a finite element size and radius!";
+const char kElementsTooFine[] = "Argument 4 holds cell sizes dx and dy too small for the elements!";
+const char kArrChordF[] =
+    "Error in vemba_arr_cylind_f: the y-size, b, must be less than the diameter 2R!";
+const char kArrChordD[] =
+    "Error in vemba_arr_cylind_d: the y-width, b, must be less than the diameter 2R!";
+const char kRadiiShape[] = "Argument 2 must a vector (number of array elements)";
+const char kAnnularPointsMsg[] =
+    "Argument 1 to vemba_arr_annu must be a (number of observation points) x 3 matrix!";
+const char kCentres2[] = "Argument 3  must a (number of array elements) x 3 matrix!";
+const ArrayTexts kRectTexts{kCentres2, "Argument 8  must be a scalar!",
+                            "Unknown beamsteering method!",
+                            "Argument 10 must be a vector of length 2!", "Unknown apodization!"};
+const ArrayTexts kCircTexts{"Argument 3 must a (number of array elements) x 3 matrix!",
+                            "Argument 8 to must be a scalar!", "Unknown beamsteering method!",
+                            "Argument 10 must be a vector of length 2!",
+                            "Unknown apodization method!"};
+const ArrayTexts kCylindFTexts{
+    kCentres2, "Argument 8 must be a scalar!", "Unknown beamsteering method!",
+    "Argument 10  must be a vector of length 2!", "Unknown apodization method!"};
+const ArrayTexts kCylindDTexts{
+    kCentres2, "Argument 8 must be a scalar!", "Unknown beamsteering  method!",
+    "Argument 10 must be a vector of length 2!", "Unknown apodization method!"};
+const ArrayTexts kCylindPTexts = kCylindFTexts;
+const ArrayTexts kAnnularTexts{nullptr, "Argument 7 must be a scalar!", nullptr, nullptr,
+                               "Unknown apodization method!"};
+
 using P = Pos;
+
+// The arguments of an element array with the element geometry at position 2.
+std::vector<Pos> array_args(Pos geometry, bool threaded) {
+  std::vector<Pos> a{P::Points,   geometry,     P::Centres,      P::Sampling, P::Delay,
+                     P::Material, P::ArrMethod, P::ElementFocal, P::Steer,    P::Angles,
+                     P::Apod,     P::Weights,   P::ApodParam};
+  if (threaded) a.push_back(P::Cpus);
+  a.push_back(P::Level);
+  return a;
+}
+std::vector<Pos> annular_args(bool threaded) {
+  std::vector<Pos> a{P::Points,     P::Radii,        P::Sampling, P::Delay,   P::Material,
+                     P::AnnuMethod, P::ElementFocal, P::Apod,     P::Weights, P::ApodParam};
+  if (threaded) a.push_back(P::Cpus);
+  a.push_back(P::Level);
+  return a;
+}
+
 const std::vector<Plugin>& plugins() {
   static const std::vector<Plugin> table{
       {"vembarect",
@@ -378,6 +499,59 @@ const std::vector<Plugin>& plugins() {
        kCylTooFine,
        kUnknownLevel,
        kChordD},
+      // The arrays: 13 arguments (14 threaded) and the error level. Their count texts name each
+      // plug-in; argument 3's text has two blanks after the 3 but for the discs, argument 8's
+      // has two blanks for the rectangles and a stray "to" for the discs; a blank before "!" in
+      // the discs' output-count texts; the convex serial cylinder's steering text has two blanks,
+      // the concave and the threaded cylinders' angle texts two. The cylinders' chord texts name
+      // the serial plug-in and end without a newline.
+      {"vemba_arr_rect", "vemba_arr_rect_p", Family::ArrRect, array_args(P::Sides, false), 2,
+       "vemba_arr_rect requires 13 or 14 input arguments!",
+       "Too many output arguments for vemba_arr_rect!", "Argument 2 must be a vector of length 2!",
+       kElementSidesFinite, kElementsTooFine, kUnknownLevel, nullptr, kPointsMsg, &kRectTexts},
+      {"vemba_arr_rect_p", "vemba_arr_rect", Family::ArrRect, array_args(P::Sides, true), 2,
+       "vemba_arr_rect_p requires 14 or 15 input arguments!",
+       "Too many output arguments for vemba_arr_rect_p!",
+       "Argument 2 must be a vector of length 2!", kElementSidesFinite, kElementsTooFine,
+       kUnknownLevel, nullptr, kPointsMsg, &kRectTexts},
+      {"vemba_arr_circ", "vemba_arr_circ_p", Family::ArrCirc, array_args(P::Radius, false), 2,
+       "vemba_arr_circ requires 13 or 14 input arguments!",
+       "Too many output arguments for vemba_arr_circ !", kScalar2, kElementRadiusFinite,
+       kElementsTooFine, kUnknownLevel, nullptr, kPointsMsg, &kCircTexts},
+      {"vemba_arr_circ_p", "vemba_arr_circ", Family::ArrCirc, array_args(P::Radius, true), 2,
+       "vemba_arr_circ_p requires 14 or 15 input arguments!",
+       "Too many output arguments for vemba_arr_circ_p !", kScalar2, kElementRadiusFinite,
+       kElementsTooFine, kUnknownLevel, nullptr, kPointsMsg, &kCircTexts},
+      {"vemba_arr_cylind_f", "vemba_arr_cylind_f_p", Family::ArrCylindF,
+       array_args(P::Cylinder, false), 2, "vemba_arr_cylind_f requires 13 or 14 input arguments!",
+       "Too many output arguments for vemba_arr_cylind_f!", kCylShape, kElementCylFinite,
+       kElementsTooFine, kUnknownLevel, kArrChordF, kPointsMsg, &kCylindFTexts},
+      {"vemba_arr_cylind_d", "vemba_arr_cylind_d_p", Family::ArrCylindD,
+       array_args(P::Cylinder, false), 2, "vemba_arr_cylind_d requires 13 or 14 input arguments!",
+       "Too many output arguments for vemba_arr_cylind_d!", kCylShape, kElementCylFinite,
+       kElementsTooFine, kUnknownLevel, kArrChordD, kPointsMsg, &kCylindDTexts},
+      {"vemba_arr_cylind_f_p", "vemba_arr_cylind_f", Family::ArrCylindF,
+       array_args(P::Cylinder, true), 2, "vemba_arr_cylind_f_p requires 14 or 15 input arguments!",
+       "Too many output arguments for vemba_arr_cylind_f_p!", kCylShape, kElementCylFinite,
+       kElementsTooFine, kUnknownLevel, kArrChordF, kPointsMsg, &kCylindPTexts},
+      {"vemba_arr_cylind_d_p", "vemba_arr_cylind_d", Family::ArrCylindD,
+       array_args(P::Cylinder, true), 2, "vemba_arr_cylind_d_p requires 14 or 15 input arguments!",
+       "Too many output arguments for vemba_arr_cylind_d_p!", kCylShape, kElementCylFinite,
+       kElementsTooFine, kUnknownLevel, kArrChordD, kPointsMsg, &kCylindPTexts},
+      // The annular array: 10 arguments (11 threaded) and the error level; argument 1's text
+      // names the serial plug-in in both.
+      {"vemba_arr_annu", "vemba_arr_annu_p", Family::Annular, annular_args(false), 2,
+       "vemba_arr_annu requires 10 or 11 input arguments!",
+       "Too many output arguments for vemba_arr_annu!", kRadiiShape,
+       "Argument 2 must hold finite radii!",
+       "Argument 3 holds cell sizes dx and dy too small for the radii!", kUnknownLevel, nullptr,
+       kAnnularPointsMsg, &kAnnularTexts},
+      {"vemba_arr_annu_p", "vemba_arr_annu", Family::Annular, annular_args(true), 2,
+       "vemba_arr_annu_p requires 11 or 12 input arguments!",
+       "Too many output arguments for vemba_arr_annu_p!", kRadiiShape,
+       "Argument 2 must hold finite radii!",
+       "Argument 3 holds cell sizes dx and dy too small for the radii!", kUnknownLevel, nullptr,
+       kAnnularPointsMsg, &kAnnularTexts},
   };
   return table;
 }
@@ -395,10 +569,16 @@ const std::vector<std::string> kWindows{"off",    "triangle", "gauss", "raised",
                                         "simply", "clamped",  "ud"};
 // Texts of no position, or of another one.
 const std::vector<std::string> kForeign{
-    "stop", "warn",     "ignore", "off",      "x",      "y",       "xy",
-    "x+y",  "triangle", "gauss",  "raised",   "simply", "clamped", "ud",
-    "xy+",  "offf",     "X",      "Triangle", "Stop",   "",        "x-y",
-    "yx",   "of",       "gaus",   "clamped ", "x+y+",   "none",    "user"};
+    "stop",     "warn",     "ignore", "off",    "x",       "y",  "xy",  "x+y",
+    "triangle", "gauss",    "raised", "simply", "clamped", "ud", "xy+", "offf",
+    "X",        "Triangle", "Stop",   "",       "x-y",     "yx", "of",  "gaus",
+    "clamped ", "x+y+",     "none",   "user",   "on",      "On", "ud ", "xyz"};
+const std::vector<std::string> kArrMethods{"off", "x", "y", "xy", "x+y", "ud"};
+const std::vector<std::string> kSteers{"off", "x", "y", "xy"};
+const std::vector<std::string> kApods{"off",    "ud",     "triangle", "gauss",
+                                      "raised", "simply", "clamped"};
+const std::vector<std::string> kAnnuMethods{"off", "on", "ud"};
+constexpr int kApodUd = 1;  // "ud" in kApods
 
 const std::vector<std::string>& keywords(Pos pos) {
   switch (pos) {
@@ -406,6 +586,14 @@ const std::vector<std::string>& keywords(Pos pos) {
       return kMethods;
     case Pos::Window:
       return kWindows;
+    case Pos::ArrMethod:
+      return kArrMethods;
+    case Pos::Steer:
+      return kSteers;
+    case Pos::Apod:
+      return kApods;
+    case Pos::AnnuMethod:
+      return kAnnuMethods;
     default:
       return kLevels;
   }
@@ -456,7 +644,14 @@ enum class Role {
   Cpus,
   Samples,
   Param,
-  Generic
+  Generic,
+  CentreX,
+  CentreY,
+  CentreZ,
+  ElementDelay,  // a "ud" delay of one element, us
+  Angle,         // a steering angle, degrees
+  Weight,
+  Ring,  // an annular radius
 };
 
 const std::vector<double>& palette(Role r) {
@@ -488,6 +683,18 @@ const std::vector<double>& palette(Role r) {
                                            16777216, 16777217, -1,   65536, 33,  1e6};
   static const std::vector<double> param{0, 1, 2, 0.5, -1, 10, 0.1, 3, -0.5, 0.25};
   static const std::vector<double> generic{0, 1, 2, 3, 4, -1, 0.5, 10, 100, 1500, 0.01, 30};
+  // Element centres a few mm apart, some off the axis and out of the plane z = 0.
+  static const std::vector<double> centre_x{0, 1,  -1, 2,    -2, 0.5, -0.5,
+                                            5, -5, 10, 0.25, 3,  -3,  7.5};
+  static const std::vector<double> centre_y{0, 1, -1, 0.5, 2, -2, 5};
+  static const std::vector<double> centre_z{0, 1, -1, 0.5, 2, -5, 10, 0.1};
+  // Delays of a few samples to thousands, either way; 40 us is 4000 samples of 0.01 us.
+  static const std::vector<double> element_delay{0,  0.1,  0.5, 1,    -0.2, 2,  5,
+                                                 -1, 0.05, 10,  0.01, -0.5, 40, -40};
+  static const std::vector<double> angle{0, 10, -10, 30, 90, -45, 5, 60, 180, -90, 0.5, 45};
+  static const std::vector<double> weight{1, 0.5, 0, 2, -1, 0.25, 1.5, 0.75};
+  static const std::vector<double> ring{1, 2,  3,   0.5,  1.5, 2.5, 4,  5,
+                                        0, 10, 3.5, 0.25, 7,   6,   -1, 20};
   switch (r) {
     case Role::X:
       return x;
@@ -527,6 +734,20 @@ const std::vector<double>& palette(Role r) {
       return samples;
     case Role::Param:
       return param;
+    case Role::CentreX:
+      return centre_x;
+    case Role::CentreY:
+      return centre_y;
+    case Role::CentreZ:
+      return centre_z;
+    case Role::ElementDelay:
+      return element_delay;
+    case Role::Angle:
+      return angle;
+    case Role::Weight:
+      return weight;
+    case Role::Ring:
+      return ring;
     case Role::Generic:
       break;
   }
@@ -669,13 +890,39 @@ std::vector<mwSize> explicit_dims(Bytes& in) {
   return dims;
 }
 
+// What the arguments read so far tell the later ones.
+struct Context {
+  std::size_t points = 1;    // rows of argument 1
+  std::size_t elements = 1;  // rows of the element centres, or the number of radii
+  bool ud = false;           // the focusing method read is "ud"
+};
+
 // The ordinary dimensions of a position, then optionally transposed or given a trailing 1.
-std::vector<mwSize> natural_dims(Bytes& in, Pos pos, std::size_t points) {
+std::vector<mwSize> natural_dims(Bytes& in, Pos pos, const Context& ctx) {
   static const mwSize rows[] = {1, 2, 3, 5, 10, 0, 4, 7, 16, 31, 64, 100, 200, 1000, 8, 1};
+  static const mwSize elements[] = {1, 2, 3, 4, 5, 8, 16, 0, 7, 10, 32, 64, 1, 2, 3, 128};
+  static const mwSize radii[] = {1, 3, 5, 2, 0, 7, 4, 9, 1, 3, 5, 11, 6, 3, 1, 5};
+  const mwSize n = static_cast<mwSize>(ctx.elements);
   std::vector<mwSize> dims;
   switch (pos) {
     case Pos::Points:
       dims = {rows[in.byte() % 16], 3};
+      break;
+    case Pos::Centres:
+      dims = {elements[in.byte() % 16], 3};
+      break;
+    case Pos::Radii:
+      dims = {1, radii[in.byte() % 16]};
+      break;
+    case Pos::Angles:
+      dims = {1, 2};
+      break;
+    case Pos::ElementFocal:
+      // One delay per element for "ud", else one focal distance; or the other count.
+      dims = {1, ((in.byte() & 1) != 0) == ctx.ud ? 1 : n};
+      break;
+    case Pos::Weights:
+      dims = {1, (in.byte() & 1) ? 1 : n};
       break;
     case Pos::Sides:
     case Pos::Cap:
@@ -688,7 +935,7 @@ std::vector<mwSize> natural_dims(Bytes& in, Pos pos, std::size_t points) {
       dims = {1, 4};
       break;
     case Pos::Delay:
-      dims = {(in.byte() & 1) ? static_cast<mwSize>(points) : 1, 1};
+      dims = {(in.byte() & 1) ? static_cast<mwSize>(ctx.points) : 1, 1};
       break;
     case Pos::Material:
       dims = {1, 3};
@@ -703,12 +950,29 @@ std::vector<mwSize> natural_dims(Bytes& in, Pos pos, std::size_t points) {
   return dims;
 }
 
-Role element_role(Pos pos, std::size_t j, std::size_t rows) {
+Role element_role(Pos pos, std::size_t j, std::size_t rows, bool ud) {
   switch (pos) {
     case Pos::Points: {
       const std::size_t c = rows == 0 ? 0 : j / rows;
       return c == 0 ? Role::X : c == 1 ? Role::Y : c == 2 ? Role::Z : Role::Generic;
     }
+    case Pos::Centres: {
+      const std::size_t c = rows == 0 ? 0 : j / rows;
+      return c == 0   ? Role::CentreX
+             : c == 1 ? Role::CentreY
+             : c == 2 ? Role::CentreZ
+                      : Role::Generic;
+    }
+    case Pos::ElementFocal:
+      return ud ? Role::ElementDelay : Role::Focal;
+    case Pos::Angles:
+      return Role::Angle;
+    case Pos::Weights:
+      return Role::Weight;
+    case Pos::ApodParam:
+      return Role::Param;
+    case Pos::Radii:
+      return Role::Ring;
     case Pos::Sides:
     case Pos::Length:
       return Role::Side;
@@ -738,16 +1002,16 @@ Role element_role(Pos pos, std::size_t j, std::size_t rows) {
 }
 
 // Values for count elements: a few read one by one, the rest by a pattern, then a few pokes.
-std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count) {
+std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count, bool ud = false) {
   const std::uint8_t f = in.byte();
   const std::size_t explicit_count = std::min<std::size_t>(f & 7, count);
   const int pattern = (f >> 3) & 3;
   const int pokes = (f >> 5) & 7;
   std::vector<double> v(count);
-  for (std::size_t j = 0; j < explicit_count; ++j) v[j] = value(in, element_role(pos, j, rows));
+  for (std::size_t j = 0; j < explicit_count; ++j) v[j] = value(in, element_role(pos, j, rows, ud));
   std::size_t individually = 0;
   for (std::size_t j = explicit_count; j < count; ++j) {
-    const Role role = element_role(pos, j, rows);
+    const Role role = element_role(pos, j, rows, ud);
     switch (pattern) {
       case 0:
         v[j] = palette(role)[0];
@@ -760,6 +1024,14 @@ std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count
           // A line of points from x = -15 to 15 mm.
           const std::size_t i = j % rows;
           v[j] = rows > 1 ? -15 + 30 * static_cast<double>(i) / static_cast<double>(rows - 1) : 0;
+        } else if (pos == Pos::Centres && role == Role::CentreX) {
+          // Elements 1 mm apart on the x axis, centred on the origin.
+          v[j] = static_cast<double>(j) - static_cast<double>(rows - 1) / 2;
+        } else if (pos == Pos::Radii) {
+          // Ascending radii 1, 2, 3, ... mm: a centre disc and rings.
+          v[j] = static_cast<double>(j + 1);
+        } else if (pos == Pos::Centres) {
+          v[j] = palette(role)[0];
         } else {
           const auto& p = palette(role);
           v[j] = pos == Pos::Points ? p[0] : p[j % p.size()];
@@ -773,7 +1045,7 @@ std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count
   for (int k = 0; k < pokes && count > 0; ++k) {
     const std::size_t j =
         (static_cast<std::size_t>(in.byte()) | static_cast<std::size_t>(in.byte()) << 8) % count;
-    v[j] = value(in, element_role(pos, j, rows));
+    v[j] = value(in, element_role(pos, j, rows, ud));
   }
   return v;
 }
@@ -849,11 +1121,12 @@ std::string option_text(Bytes& in, Pos pos) {
 }
 
 bool text_position(Pos pos) {
-  return pos == Pos::Method || pos == Pos::Level || pos == Pos::Window;
+  return pos == Pos::Method || pos == Pos::Level || pos == Pos::Window || pos == Pos::ArrMethod ||
+         pos == Pos::Steer || pos == Pos::Apod || pos == Pos::AnnuMethod;
 }
 
 // Reads one argument; returns false when it would be too large to build.
-bool read_arg(Bytes& in, Pos pos, std::size_t points, Arg& a) {
+bool read_arg(Bytes& in, Pos pos, const Context& ctx, Arg& a) {
   const int k = in.byte() % 11;
   if (k == 10 || (k == 0 && text_position(pos))) {
     a = text_arg(option_text(in, pos));
@@ -861,10 +1134,10 @@ bool read_arg(Bytes& in, Pos pos, std::size_t points, Arg& a) {
   }
   if (k <= 2) {
     a.kind = k == 2 ? Kind::Complex : Kind::Double;
-    a.dims = k == 1 ? explicit_dims(in) : natural_dims(in, pos, points);
+    a.dims = k == 1 ? explicit_dims(in) : natural_dims(in, pos, ctx);
     const std::size_t n = element_count(a.dims);
     if (n > kMaxElements) return false;
-    a.re = fill(in, pos, a.rows(), n);
+    a.re = fill(in, pos, a.rows(), n, ctx.ud);
     if (a.kind == Kind::Double) {
       if (a.dims.size() == 2) {
         a.array = standalone::matrix(a.rows(), a.cols(), a.re);
@@ -885,7 +1158,7 @@ bool read_arg(Bytes& in, Pos pos, std::size_t points, Arg& a) {
   static const Class classes[] = {Class::Single, Class::Int32,  Class::Logical, Class::Char,
                                   Class::Cell,   Class::Struct, Class::Double};
   a.kind = kinds[k - 3];
-  a.dims = in.byte() % 4 == 0 ? natural_dims(in, pos, points) : explicit_dims(in);
+  a.dims = in.byte() % 4 == 0 ? natural_dims(in, pos, ctx) : explicit_dims(in);
   if (element_count(a.dims) > kMaxElements) return false;
   if (a.kind == Kind::Sparse) {
     a.dims = {static_cast<mwSize>(a.rows()), static_cast<mwSize>(a.cols())};
@@ -910,15 +1183,18 @@ Input read_input(Bytes& in) {
   const Plugin& p = *x.plugin;
   const int lo = static_cast<int>(p.required());
   const int nrhs = mode == 0 ? lo : mode == 2 ? in.byte() % 10 : static_cast<int>(p.args.size());
-  std::size_t points = 1;
+  Context ctx;
   for (int k = 0; k < nrhs; ++k) {
     const Pos pos = k < static_cast<int>(p.args.size()) ? p.args[k] : Pos::Extra;
     Arg a;
-    if (!read_arg(in, pos, points, a)) {
+    if (!read_arg(in, pos, ctx, a)) {
       x.too_big = true;
       return x;
     }
-    if (pos == Pos::Points) points = a.rows();
+    if (pos == Pos::Points) ctx.points = a.rows();
+    if (pos == Pos::Centres) ctx.elements = a.rows();
+    if (pos == Pos::Radii) ctx.elements = a.count();
+    if (pos == Pos::ArrMethod || pos == Pos::AnnuMethod) ctx.ud = a.text == "ud";
     x.args.push_back(std::move(a));
   }
   return x;
@@ -951,9 +1227,46 @@ Arc arc_of(double b, double R, double dy) {
   return c;
 }
 
-// The most cells along one extent of the geometry (argument 2) for the sampling (argument 3).
-double most_cells_along(const Plugin& p, const Arg& geometry, const Arg& sampling) {
+// The most cells along one extent of the geometry (argument 2) for the sampling; an array's
+// elements counted from the origin along x and y (a cylinder's along x and in arc angle).
+double most_cells_along(const Plugin& p, const std::vector<Arg>& a, const Arg& sampling) {
+  const Arg& geometry = a[1];
   const double dx = sampling.re[0], dy = sampling.re[1];
+  if (p.element_array()) {
+    const std::vector<double>& g = geometry.re;
+    const std::size_t n = a[2].rows();
+    const double* cx = a[2].re.data();
+    const double* cy = cx + n;
+    double most = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      double along = 0;
+      switch (p.family) {
+        case Family::ArrRect:
+          along = std::max(cells_along(2 * (std::fabs(cx[i]) + g[0] / 2), dx),
+                           cells_along(2 * (std::fabs(cy[i]) + g[1] / 2), dy));
+          break;
+        case Family::ArrCirc:
+          along = std::max(cells_along(2 * (std::fabs(cx[i]) + g[0]), dx),
+                           cells_along(2 * (std::fabs(cy[i]) + g[0]), dy));
+          break;
+        default: {
+          const Arc c = arc_of(g[1], g[2], dy);
+          if (c.dphi == 0) return INFINITY;
+          along = std::max(cells_along(2 * (std::fabs(cx[i]) + g[0] / 2), dx),
+                           cells_along(2 * c.phimax, c.dphi));
+          break;
+        }
+      }
+      most = std::max(most, along);
+    }
+    return most;
+  }
+  if (p.annular()) {
+    double most = 0;
+    for (double r : geometry.re)
+      most = std::max({most, cells_along(2 * r, dx), cells_along(2 * r, dy)});
+    return most;
+  }
   switch (p.family) {
     case Family::Rect:
     case Family::RectF:
@@ -975,24 +1288,41 @@ double most_cells_along(const Plugin& p, const Arg& geometry, const Arg& samplin
   }
 }
 
-// The cells of one point, rows included (a disc holds about pi R^2 / (dx dy) cells).
+double disc_cells(double R, double dx, double dy) {
+  return R > 0 ? M_PI * R * R / (dx * dy) + 2 * R / dy + 1 : 1;
+}
+
+// The cells of one point, rows included (a disc holds about pi R^2 / (dx dy) cells); all the
+// elements' or all the radii's for an array.
 double cells_per_point(const Plugin& p, const Input& x) {
-  const double g = x.args[1].re[0], dx = x.args[2].re[0], dy = x.args[2].re[1];
+  const Arg& sampling = x.args[static_cast<std::size_t>(p.at(Pos::Sampling))];
+  const double dx = sampling.re[0], dy = sampling.re[1];
+  if (p.annular()) {
+    double cells = 0;
+    for (double r : x.args[1].re) cells += disc_cells(r, dx, dy);
+    return cells;
+  }
+  const double g = x.args[1].re[0];
+  const double elements = p.element_array() ? static_cast<double>(x.args[2].rows()) : 1;
   switch (p.family) {
     case Family::Rect:
     case Family::RectF:
-      return (cells_along(g, dx) + 1) * (cells_along(x.args[1].re[1], dy) + 1);
+    case Family::ArrRect:
+      return elements * (cells_along(g, dx) + 1) * (cells_along(x.args[1].re[1], dy) + 1);
     case Family::Disc:
     case Family::DiscF:
     case Family::SphereF:
     case Family::SphereD:
-      return g > 0 ? M_PI * g * g / (dx * dy) + 2 * g / dy + 1 : 1;
+    case Family::ArrCirc:
+      return elements * disc_cells(g, dx, dy);
     case Family::CylindF:
-    case Family::CylindD: {
+    case Family::CylindD:
+    case Family::ArrCylindF:
+    case Family::ArrCylindD: {
       // The rows lie dphi apart across 2 phimax (none when either is NaN).
       const Arc c = arc_of(x.args[1].re[1], x.args[1].re[2], dy);
       const double rows = c.dphi > 0 && c.phimax > 0 ? 2 * c.phimax / c.dphi + 1 : 1;
-      return rows * (cells_along(g, dx) + 1);
+      return elements * rows * (cells_along(g, dx) + 1);
     }
     default:
       return cells_along(g, dx) + 1;
@@ -1006,15 +1336,26 @@ struct Verdict {
   enum { Valid, Invalid, Unsure } kind = Valid;
   std::string message;  // the exact text expected, when known
   Level level = Level::Stop;
-  int focus = 0;  // the focusing method, index into kMethods (-1: a text with a NUL)
+  int focus = 0;  // the focusing method, index into the position's keywords (-1: none or a NUL)
   Window window = Window::Unknown;
   std::int64_t samples = 0;  // the window length
+  // The arrays.
+  std::string console;       // printed before the expected text
+  std::size_t elements = 0;  // element centres, or radii
+  int steer = 0;             // index into kSteers
+  int apod = 0;              // index into kApods (-1: none or a NUL)
+  bool focus_nul = false, apod_nul = false;
 };
 
-const char kPointsMsg[] = "Argument 1 must be a (number of observation points) x 3 matrix!";
-const char kDelayMsg[] =
-    "Argument 4 must be a scalar or a vector with a length equal to the number of observation "
-    "points!";
+const char kUdFocusMsg[] = "delays must have the same length as the number of array elements.!";
+
+// What a plug-in prints before the ud length text, or "".
+std::string ud_focus_line(const Plugin& p) {
+  const int k = p.at(Pos::ElementFocal);
+  if (k < 0) return "";
+  return "The time delay vector (argument " + std::to_string(k + 1) +
+         ") for user defined ('ud') focusing\n";
+}
 
 int index_of(const std::vector<std::string>& words, const std::string& s) {
   for (std::size_t k = 0; k < words.size(); ++k)
@@ -1049,15 +1390,73 @@ Verdict judge(const Input& x) {
     const Arg& arg = a[k];
     const Pos role = p.args[k];
     const std::string n = "Argument " + std::to_string(k + 1);
-    if (!text_position(role) && !arg.full_double()) return fail(n + " must be a double matrix!");
+    // The weights are only read (and tested) for "ud" apodization.
+    if (!text_position(role) && role != Pos::Weights && !arg.full_double())
+      return fail(n + " must be a double matrix!");
     if (text_position(role) && !arg.is_char()) return fail(n + " must be a string");
     // A text with a NUL in it: what it matches is left open.
     const bool nul = text_position(role) && arg.text.find('\0') != std::string::npos;
     if (nul) unsure = true;
     switch (role) {
       case Pos::Points:
-        if (arg.cols() != 3) return fail(kPointsMsg);
+        if (arg.cols() != 3) return fail(p.points_msg);
         no = arg.rows();
+        break;
+      case Pos::Centres:
+        if (arg.cols() != 3) return fail(p.array->centres);
+        v.elements = arg.rows();
+        break;
+      case Pos::Radii:
+        if (arg.rows() > 1 && arg.cols() > 1) return fail(p.shape_msg);
+        v.elements = arg.count();
+        for (double r : arg.re)
+          if (!std::isfinite(r * r)) return fail(p.finite_msg);
+        break;
+      case Pos::ArrMethod:
+      case Pos::AnnuMethod:
+        // An unknown name is refused after the focusing parameter's test.
+        v.focus = nul ? -1 : index_of(keywords(role), arg.text);
+        v.focus_nul = nul;
+        break;
+      case Pos::ElementFocal: {
+        if (v.focus_nul) break;  // either test, or none
+        const bool ud = static_cast<std::size_t>(v.focus) + 1 == keywords(p.args[k - 1]).size();
+        if (ud) {
+          if (arg.count() != v.elements) {
+            if (!unsure) v.console = ud_focus_line(p);
+            return fail(kUdFocusMsg);
+          }
+        } else {
+          if (arg.count() != 1) return fail(p.array->focal);
+          if (v.focus < 0) return fail("Unknown focusing method!");
+        }
+        break;
+      }
+      case Pos::Steer:
+        v.steer = nul ? -1 : index_of(kSteers, arg.text);
+        if (v.steer < 0 && !nul) return fail(p.array->steer);
+        break;
+      case Pos::Angles:
+        if (!arg.vector_of(2)) return fail(p.array->angles);
+        break;
+      case Pos::Apod:
+        // The weights are tested for "ud" before an unknown name is refused.
+        v.apod = nul ? -1 : index_of(kApods, arg.text);
+        v.apod_nul = nul;
+        break;
+      case Pos::Weights:
+        if (v.apod_nul) break;
+        if (v.apod == kApodUd) {
+          if (!arg.full_double()) return fail(n + " must be a double matrix!");
+          if (arg.count() != v.elements)
+            return fail("The length of argument " + std::to_string(k + 1) +
+                        " (apodization vector) must be the same as the number of array "
+                        "elements!");
+        }
+        if (v.apod < 0) return fail(p.array->apod);
+        break;
+      case Pos::ApodParam:
+        if (arg.count() != 1) return fail(n + " must be a scalar");
         break;
       case Pos::Sides:
         if (!arg.vector_of(2)) return fail(p.shape_msg);
@@ -1092,13 +1491,16 @@ Verdict judge(const Input& x) {
         }
         // About 2^50 cells along an extent or more are refused; near that bound either outcome
         // is fine.
-        const double most = most_cells_along(p, a[1], arg);
+        const double most = most_cells_along(p, a, arg);
         if (most > 0x1p52) return fail(p.too_fine_msg);
         if (most > 0x1p48) unsure = true;
         break;
       }
       case Pos::Delay:
-        if (arg.count() != 1 && arg.count() != no) return fail(kDelayMsg);
+        if (arg.count() != 1 && arg.count() != no)
+          return fail(n +
+                      " must be a scalar or a vector with a length equal to the number of "
+                      "observation points!");
         break;
       case Pos::Material:
         if (!arg.vector_of(3)) return fail(n + " must be a vector of length 3!");
@@ -1147,6 +1549,9 @@ Verdict judge(const Input& x) {
   // A cylinder's chord above its diameter is refused once every argument has passed, and only
   // when there is a point to compute.
   if (p.cylinder() && no > 0 && a[1].re[1] > 2 * a[1].re[2]) return fail(p.chord_msg);
+  // An array's too, when there is an element as well.
+  if (p.arr_cylinder() && no > 0 && v.elements > 0 && a[1].re[1] > 2 * a[1].re[2])
+    return fail(p.chord_msg);
   if (unsure) v.kind = Verdict::Unsure;
   return v;
 }
@@ -1319,7 +1724,13 @@ void check_common(const Input& x, const Verdict& v, const standalone::Call& c) {
     broken("invalid arguments did not fail with their message");
   if (!v.message.empty() && c.error != v.message)
     broken("expected the error \"" + escaped(v.message) + "\", got \"" + escaped(c.error) + "\"");
-  if (!c.console.empty()) broken("an argument error printed to the console");
+  // Only the ud length text has a line printed before it.
+  if (!v.message.empty() && c.console != v.console)
+    broken("an argument error printed \"" + escaped(c.console) + "\", not \"" + escaped(v.console) +
+           "\"");
+  if (v.message.empty() && !c.console.empty() &&
+      !(c.console == ud_focus_line(*x.plugin) && c.error == kUdFocusMsg))
+    broken("an argument error printed \"" + escaped(c.console) + "\"");
 }
 
 // What every SIR call keeps, whatever its arguments.
@@ -1353,7 +1764,7 @@ void check_call(const Input& x, const Verdict& v, const Outcome& o) {
   if (!h) broken("a successful call without its SIR matrix");
   if (!mxIsDouble(h) || mxIsComplex(h) || mxIsSparse(h) || mxGetNumberOfDimensions(h) != 2)
     broken("the SIR matrix is no real double matrix");
-  const std::int64_t nt = expected_rows(x.args[2].re[3]);
+  const std::int64_t nt = expected_rows(x.args[x.plugin->at(Pos::Sampling)].re[3]);
   if (static_cast<std::int64_t>(mxGetM(h)) != nt || mxGetN(h) != no)
     broken("the SIR matrix is " + std::to_string(mxGetM(h)) + " x " + std::to_string(mxGetN(h)) +
            ", not " + std::to_string(nt) + " x " + std::to_string(no));
@@ -1593,12 +2004,15 @@ void for_each_cell(Family family, const std::vector<double>& g, double dx, doubl
 }
 
 // Calls cell(r, n) for every cell of a curved surface, in order, for the point (xo, yo, zo): r is
-// the cell's distance and n its area (cap) or its strength R * dx * dphi (cylinder) times v, or 0
-// times v when the cell is hidden; g is the geometry (argument 2).
+// the cell's distance and n its area (cap) or its strength R * dx * dphi (cylinder) times v (and
+// an array element's weight w), or 0 times that when the cell is hidden; g is the geometry
+// (argument 2). An array's cylinder element is moved by xc along x and zc along z.
 template <class Cell>
 void for_each_curved_cell(Family family, const std::vector<double>& g, double dx, double dy,
-                          double v, double xo, double yo, double zo, Cell&& cell) {
-  const bool up = family == Family::SphereF || family == Family::CylindF;
+                          double v, double xo, double yo, double zo, Cell&& cell, double xc = 0,
+                          double zc = 0, double weight = 1) {
+  const bool up =
+      family == Family::SphereF || family == Family::CylindF || family == Family::ArrCylindF;
   if (family == Family::SphereF || family == Family::SphereD) {
     // The disc's loops over the first corners (x, y) of the cells; each lifted onto the sphere of
     // radius Rc, its area from the heights of its four corners.
@@ -1636,13 +2050,14 @@ void for_each_curved_cell(Family family, const std::vector<double>& g, double dx
     return;
   }
   // Rows at the angles phi = -phimax + dphi/2, then phi + dphi while phi <= phimax, each at
-  // y = R sin(phi) and its height; the cells along x as the rectangle's.
+  // y = R sin(phi) and its height; the cells along x as the rectangle's, from xc - a/2 + dx/2
+  // while x <= xc + a/2.
   const double a = g[0], b = g[1], R = g[2];
   const Arc arc = arc_of(b, R, dy);
   for (double phi = -arc.phimax + arc.dphi / 2; phi <= arc.phimax; phi += arc.dphi) {
     const double y = R * std::sin(phi);
-    const double z = up ? R - std::sqrt(R * R - y * y) : -(R - std::sqrt(R * R - y * y));
-    for (double x = -a / 2 + dx / 2; x <= a / 2; x += dx) {
+    const double z = up ? zc + R - std::sqrt(R * R - y * y) : -(zc + R - std::sqrt(R * R - y * y));
+    for (double x = xc - a / 2 + dx / 2; x <= xc + a / 2; x += dx) {
       const double r = std::sqrt((yo - y) * (yo - y) + (xo - x) * (xo - x) + (zo - z) * (zo - z));
       double w = 1;
       if (up) {
@@ -1654,7 +2069,7 @@ void for_each_curved_cell(Family family, const std::vector<double>& g, double dx
         const double c = ((xo - x) * x + (yo - y) * y + (z + R) * (zo - z)) / (r * R);
         if (c < 0) w = 0;
       }
-      cell(r, ((R * dx * arc.dphi) * v) * w);
+      cell(r, (((R * dx * arc.dphi) * v) * weight) * w);
     }
   }
 }
@@ -1684,8 +2099,247 @@ struct Model {
   std::vector<std::int64_t> offsets;  // of every cell out of bounds, in point and cell order
 };
 
+// The element arrays, as their help texts state them: for every point, every element in order
+// with its focusing delay, steering delay and weight (the methods' laws with the extent xmax,
+// ymax, rmax of all the centres), its cells in a column of their own, moved by the two delays
+// added together and scaled by the weight, then added to the point's column.
+Model array_model(const Input& x, const Verdict& verdict) {
+  const Plugin& p = *x.plugin;
+  const std::vector<Arg>& a = x.args;
+  const std::size_t no = a[0].rows();
+  const double* pts = a[0].re.data();
+  const std::vector<double>& g = a[1].re;
+  const std::size_t n = a[2].rows();
+  const double* cx = a[2].re.data();
+  const double* cy = cx + n;
+  const double* cz = cy + n;
+  const double dx = a[3].re[0], dy = a[3].re[1], dt = a[3].re[2];
+  const std::int64_t nt = count_of(a[3].re[3]);
+  const std::size_t rows = static_cast<std::size_t>(std::max<std::int64_t>(nt, 0));
+  const double v = a[5].re[0], cp = a[5].re[1];
+  // Without elements a "ud" delay vector is empty.
+  const double F = a[7].re.empty() ? 0 : a[7].re[0];
+  const double theta = a[9].re[0], phi = a[9].re[1], pa = a[12].re[0];
+  const double pi = 4 * std::atan(1.0), two_pi = 2 * pi;
+  double xmax = 0, ymax = 0;
+  if (n > 0) {
+    xmax = std::fabs(cx[0]);
+    ymax = std::fabs(cy[0]);
+    for (std::size_t e = 1; e < n; ++e) {
+      if (std::fabs(cx[e]) > xmax) xmax = std::fabs(cx[e]);
+      if (std::fabs(cy[e]) > ymax) ymax = std::fabs(cy[e]);
+    }
+  }
+  const double rmax = std::sqrt(ymax * ymax + xmax * xmax);
+  Model m;
+  m.h.assign(rows * no, 0.0);
+  std::vector<double> column(rows);
+  for (std::size_t i = 0; i < no; ++i) {
+    const double px = pts[i], py = pts[no + i], pz = pts[2 * no + i];
+    const double delay = a[4].count() == 1 ? a[4].re[0] : a[4].re[i];
+    double* h = m.h.data() + i * rows;
+    // "off" writes nothing: these stand for it.
+    double focus = 0, steer = 0, weight = 1;
+    for (std::size_t e = 0; e < n; ++e) {
+      const double xc = cx[e], yc = cy[e], zc = cz[e];
+      switch (verdict.focus) {
+        case 1:  // x
+          focus = (std::sqrt(xmax * xmax + F * F) - std::sqrt(xc * xc + F * F)) * 1000 / cp;
+          break;
+        case 2:  // y
+          focus = (std::sqrt(ymax * ymax + F * F) - std::sqrt(yc * yc + F * F)) * 1000 / cp;
+          break;
+        case 3:  // xy
+          focus =
+              (std::sqrt(rmax * rmax + F * F) - std::sqrt(xc * xc + yc * yc + F * F)) * 1000 / cp;
+          break;
+        case 4:  // x+y: one reference term
+          focus = (std::sqrt(rmax * rmax + F * F) -
+                   (std::sqrt(xc * xc + F * F) + std::sqrt(yc * yc + F * F))) *
+                  1000 / cp;
+          break;
+        case 5:  // ud
+          focus = a[7].re[e];
+          break;
+        default:
+          break;
+      }
+      const double sx = std::sin(theta * (pi / 180)), sy = std::sin(phi * (pi / 180));
+      switch (verdict.steer) {
+        case 1:
+          steer = (sx * xmax + sx * xc) * 1000 / cp;
+          break;
+        case 2:
+          steer = (sy * ymax + sy * yc) * 1000 / cp;
+          break;
+        case 3:
+          steer = (sy * ymax + sy * yc) * 1000 / cp + (sx * xmax + sx * xc) * 1000 / cp;
+          break;
+        default:
+          break;
+      }
+      const double r = std::sqrt(xc * xc + yc * yc), R = rmax;
+      switch (verdict.apod) {
+        case 1:  // ud
+          weight = a[11].re[e];
+          break;
+        case 2:  // triangle
+          weight = 1 - std::fabs(r) / R;
+          break;
+        case 3:  // gauss
+          weight = std::exp(-(pa * (r * r) / (R * R)));
+          break;
+        case 4:  // raised
+          weight = std::cos(pi * r / R) + pa;
+          break;
+        case 5:  // simply
+          weight = 1 - (r * r) / (R * R);
+          break;
+        case 6:  // clamped: the second factor divides by R^2
+          weight = (1 - (r * r) / (R * R)) * (1 - r / (R * R));
+          break;
+        default:
+          break;
+      }
+      std::fill(column.begin(), column.end(), 0.0);
+      const double shift = focus + steer;
+      const auto land = [&](double d, double strength) {
+        double u = d * 1000 / cp - delay;
+        u = u + shift;
+        const double t = std::nearbyint(u / dt);
+        const double amp = strength / (two_pi * d) / dt * 1000;
+        if (t >= 0 && t < static_cast<double>(nt))
+          column[static_cast<std::size_t>(t)] += amp;
+        else
+          m.offsets.push_back(offset_of(t, nt));
+      };
+      if (p.arr_cylinder()) {
+        // Moved by xc along x and zc along z; yc plays no part.
+        for_each_curved_cell(p.family, g, dx, dy, v, px, py, pz, land, xc, zc, weight);
+      } else {
+        // Flat cells, (x - xs)^2 and (z - zc)^2 summed before (y - ys)^2; the discs lie in
+        // z = 0 whatever zc holds.
+        const double dz = p.family == Family::ArrRect ? pz - zc : pz;
+        const double strength = (v * weight) * (dx * dy);
+        const auto flat = [&](double xs, double ys) {
+          land(std::sqrt((px - xs) * (px - xs) + dz * dz + (py - ys) * (py - ys)), strength);
+        };
+        if (p.family == Family::ArrRect) {
+          const double ha = g[0] / 2, hb = g[1] / 2;
+          for (double ys = yc - hb + dy / 2; ys <= yc + hb; ys += dy)
+            for (double xs = xc - ha + dx / 2; xs <= xc + ha; xs += dx) flat(xs, ys);
+        } else {
+          const double R0 = g[0];
+          for (double ys = yc - R0 + dy / 2; ys <= yc + R0; ys += dy) {
+            const double xh = std::sqrt(R0 * R0 - (yc - ys) * (yc - ys));
+            for (double xs = xc - xh + dx / 2; xs <= xc + xh; xs += dx) flat(xs, ys);
+          }
+        }
+      }
+      for (std::size_t k = 0; k < rows; ++k) h[k] += column[k];
+    }
+  }
+  return m;
+}
+
+// The annular array, as its help text states it: for every point the SIR of a full disc for
+// every radius (the first one only when it is not 0), each element's ring as the difference of
+// two discs (the first one the centre disc), moved trunc(w / dt) + 1 samples later by its
+// focusing delay w, cut to the column, scaled by its weight and added in element order.
+Model annular_model(const Input& x, const Verdict& verdict) {
+  const std::vector<Arg>& a = x.args;
+  const std::size_t no = a[0].rows();
+  const double* pts = a[0].re.data();
+  const std::vector<double>& radii = a[1].re;
+  const std::size_t n = radii.size();
+  const double dx = a[2].re[0], dy = a[2].re[1], dt = a[2].re[2];
+  const std::int64_t nt = count_of(a[2].re[3]);
+  const std::size_t rows = static_cast<std::size_t>(std::max<std::int64_t>(nt, 0));
+  const double v = a[4].re[0], cp = a[4].re[1];
+  const double F = a[6].re.empty() ? 0 : a[6].re[0], pa = a[9].re[0];
+  const double pi = 4 * std::atan(1.0), two_pi = 2 * pi;
+  Model m;
+  m.h.assign(rows * no, 0.0);
+  if (n == 0) return m;
+  const std::size_t elements = (n + 1) / 2;
+  const auto mean = [&](std::size_t j) {
+    return j == 0 ? radii[0] * 0.5 : (radii[2 * j - 1] + radii[2 * j]) * 0.5;
+  };
+  const double Aref = mean(elements - 1);
+  std::vector<double> discs(rows * n);
+  for (std::size_t i = 0; i < no; ++i) {
+    const double px = pts[i], py = pts[no + i], pz = pts[2 * no + i];
+    const double delay = a[3].count() == 1 ? a[3].re[0] : a[3].re[i];
+    double* h = m.h.data() + i * rows;
+    std::fill(discs.begin(), discs.end(), 0.0);
+    for (std::size_t d = 0; d < n; ++d) {
+      if (d == 0 && radii[0] == 0) continue;
+      double* column = discs.data() + d * rows;
+      const double strength = (v * 1) * (dx * dy);
+      for_each_cell(Family::Disc, {radii[d]}, dx, dy, [&](double xs, double ys) {
+        const double r = std::sqrt((px - xs) * (px - xs) + pz * pz + (py - ys) * (py - ys));
+        const double t = std::nearbyint((r * 1000 / cp - delay) / dt);
+        const double amp = strength / (two_pi * r) / dt * 1000;
+        if (t >= 0 && t < static_cast<double>(nt))
+          column[static_cast<std::size_t>(t)] += amp;
+        else
+          m.offsets.push_back(offset_of(t, nt));
+      });
+    }
+    double weight = 1;
+    for (std::size_t j = 0; j < elements; ++j) {
+      const double A = mean(j);
+      double w = 0;
+      if (verdict.focus == 1)
+        w = (std::sqrt(Aref * Aref + F * F) - std::sqrt(A * A + F * F)) * 1000 / cp;
+      else if (verdict.focus == 2)
+        w = a[6].re[j];
+      switch (verdict.apod) {
+        case 1:
+          weight = a[8].re[j];
+          break;
+        case 2:
+          weight = 1 - std::fabs(A) / Aref;
+          break;
+        case 3:
+          weight = std::exp(-(A * pa * A) / (Aref * Aref));
+          break;
+        case 4:
+          weight = std::cos(pi * A / Aref) + pa;
+          break;
+        case 5:
+          weight = 1 - A * A / (Aref * Aref);
+          break;
+        case 6: {
+          const double q = 1 - A * A / (Aref * Aref);
+          weight = q * q;
+          break;
+        }
+        default:
+          break;
+      }
+      // Every sample of the ring that lands in 0 .. nt - 1 is kept, the others dropped.
+      const double shift = std::trunc(w / dt);
+      const double lowest = -static_cast<double>(rows);
+      if (!(shift >= lowest && shift < static_cast<double>(rows))) continue;
+      const std::int64_t s = static_cast<std::int64_t>(shift) + 1;
+      const std::int64_t end = static_cast<std::int64_t>(rows);
+      const double* outer = discs.data() + (j == 0 ? 0 : 2 * j) * rows;
+      const double* inner = j == 0 ? nullptr : discs.data() + (2 * j - 1) * rows;
+      for (std::int64_t k = std::max<std::int64_t>(0, s); k < std::min(end, end + s); ++k) {
+        const std::size_t from = static_cast<std::size_t>(k - s);
+        const double ring = inner ? outer[from] - inner[from] : outer[from];
+        h[k] = h[k] + weight * ring;
+      }
+    }
+  }
+  return m;
+}
+
 Model lossless_model(const Input& x, const Verdict& verdict) {
   const Plugin& p = *x.plugin;
+  if (p.element_array()) return array_model(x, verdict);
+  if (p.annular()) return annular_model(x, verdict);
   const std::vector<Arg>& a = x.args;
   const std::size_t no = a[0].rows();
   const double* pts = a[0].re.data();
@@ -1790,41 +2444,126 @@ void model_check(const Input& x, const Verdict& v, const Outcome& o) {
   }
 }
 
+// One element at the origin with every method "off" is the single element, both at the ignore
+// level: a cylinder array gives the bits and the error value of vembacylind_f or vembacylind_d,
+// the annular array with the one radius R the SIR of vembacirc's disc of R one sample later, its
+// last sample dropped, to within 1e-9 of the column's largest sample (the discs sum the squared
+// distance in another order).
+void single_check(const Input& x, const Verdict& v) {
+  const Plugin& p = *x.plugin;
+  if (!p.arr_cylinder() && !p.annular()) return;
+  if (v.elements != 1 || v.focus != 0 || v.apod != 0) return;
+  if (p.arr_cylinder()) {
+    const std::vector<double>& c = x.args[2].re;
+    if (v.steer != 0 || c[0] != 0 || c[1] != 0 || c[2] != 0) return;
+  }
+  const std::size_t s = static_cast<std::size_t>(p.at(Pos::Sampling));
+  const Arg ignore = text_arg("ignore");
+  const Plugin& q = plugin_named(p.annular()                      ? "vembacirc"
+                                 : p.family == Family::ArrCylindF ? "vembacylind_f"
+                                                                  : "vembacylind_d");
+  std::vector<const Arg*> one{&x.args[0],     &x.args[1],     &x.args[s],
+                              &x.args[s + 1], &x.args[s + 2], &ignore};
+  Input as_one;
+  as_one.plugin = &q;
+  as_one.nlhs = 2;
+  for (const Arg* a : one) as_one.args.push_back(a->description());
+  if (judge(as_one).kind != Verdict::Valid) return;
+  std::vector<const Arg*> all;
+  for (std::size_t k = 0; k < p.required(); ++k) all.push_back(&x.args[k]);
+  all.push_back(&ignore);
+  const Outcome o = run(p.name, 2, all);
+  if (o.call.failed && o.call.error == kCtrlC) return;
+  const Outcome r = run(q.name, 2, one);
+  if (r.call.failed && r.call.error == kCtrlC) return;
+  const std::string pair = std::string(p.name) + " and " + q.name;
+  if (o.call.failed || r.call.failed) broken(pair + ": a valid call failed at the ignore level");
+  const mxArray* h = o.call.out[0].get();
+  const mxArray* g = r.call.out[0].get();
+  const std::size_t nt = mxGetM(h), no = mxGetN(h);
+  if (mxGetM(g) != nt || mxGetN(g) != no) broken(pair + " differ in size");
+  if (p.arr_cylinder()) {
+    if (!same_outputs(o.call, r.call)) broken(pair + " give different bits");
+    return;
+  }
+  const double* a = mxGetPr(h);
+  const double* b = mxGetPr(g);
+  for (std::size_t i = 0; i < no; ++i) {
+    const double* col = a + i * nt;
+    const double* disc = b + i * nt;
+    double scale = 0;
+    for (std::size_t k = 0; k < nt; ++k) {
+      if (!std::isfinite(col[k]) || !std::isfinite(disc[k])) return;
+      scale = std::max({scale, std::fabs(col[k]), std::fabs(disc[k])});
+    }
+    for (std::size_t k = 0; k < nt; ++k) {
+      const double later = k == 0 ? 0 : disc[k - 1];
+      if (std::fabs(col[k] - later) > 1e-9 * scale)
+        broken(pair + ": sample " + std::to_string(k) + " of point " + std::to_string(i) + " is " +
+               std::to_string(col[k]) + ", the disc one sample later " + std::to_string(later));
+    }
+  }
+}
+
 // --- Bounds on the work of one call.
+
+// The columns of one point's elements: an element array's scratch column per element, the
+// annular array's disc and ring columns per radius.
+double columns_per_point(const Plugin& p, const std::vector<Arg>& a) {
+  if (p.element_array() && a.size() > 2 && a[2].full_double() && a[2].cols() == 3)
+    return static_cast<double>(a[2].rows());
+  if (p.annular() && a.size() > 1 && a[1].full_double()) return 1.5 * a[1].count();
+  return 0;
+}
 
 bool too_costly(const Input& x) {
   const Plugin& p = *x.plugin;
   const std::vector<Arg>& a = x.args;
   if (p.family == Family::Window) return false;  // bounded once judged
-  if (a.size() < 3) return false;
-  if (!a[0].full_double() || a[0].cols() != 3 || !a[2].full_double() || a[2].count() != 4)
+  const std::size_t s = static_cast<std::size_t>(p.at(Pos::Sampling));
+  const std::size_t mat = static_cast<std::size_t>(p.at(Pos::Material));
+  if (a.size() <= s) return false;
+  if (!a[0].full_double() || a[0].cols() != 3 || !a[s].full_double() || a[s].count() != 4)
     return false;
   const double no = static_cast<double>(a[0].rows());
-  const double nt = static_cast<double>(expected_rows(a[2].re[3]));
+  const double nt = static_cast<double>(expected_rows(a[s].re[3]));
   if (nt * no > kMaxSamples) return true;
   const int c = p.cpus_at();
+  double threads = 1;
   if (c >= 0 && static_cast<int>(a.size()) > c && a[c].full_double() && a[c].count() == 1) {
     const double cpus = a[c].re[0];
-    if (cpus >= 1 && std::min(std::trunc(cpus), no) > kMaxThreads) return true;
+    if (cpus >= 1) threads = std::min(std::trunc(cpus), no);
+    if (threads > kMaxThreads) return true;
   }
   // Each attenuated cell costs a transform of nt samples, and the interrupt flag is looked at
   // after each such cell: a call that is slow to end after its interrupt is a finding (-timeout).
-  if (a.size() > 4 && a[4].full_double() && a[4].count() == 3 && a[4].re[2] != 0 &&
-      nt > kAttenuatedBetweenPolls)
+  const bool attenuated =
+      a.size() > mat && a[mat].full_double() && a[mat].count() == 3 && a[mat].re[2] != 0;
+  if (attenuated && nt > kAttenuatedBetweenPolls) return true;
+  // An array's point, once begun, visits all its elements: after an interrupt each still clears
+  // and adds its column and visits a row of cells (an attenuated one pulse of them). The annular
+  // array holds two columns per radius in every copy of its driver (the calling thread's and
+  // each worker's). Without points nothing of this is due.
+  const double columns = columns_per_point(p, a);
+  if (no > 0 && columns * (2 * nt + 4096 + (attenuated ? 16 * nt : 0)) > kAfterInterrupt)
     return true;
+  if (no > 0 && p.annular() && (threads + 2) * columns * nt > kAnnularColumns) return true;
   return false;
 }
 
 // Small enough to run twice more and to model: the cells of every point, with their pulses when
-// attenuated.
+// attenuated, and an array's columns.
 bool twin_affordable(const Input& x) {
   const Plugin& p = *x.plugin;
   const std::vector<Arg>& a = x.args;
+  const Arg& sampling = a[static_cast<std::size_t>(p.at(Pos::Sampling))];
+  const Arg& material = a[static_cast<std::size_t>(p.at(Pos::Material))];
   const double no = static_cast<double>(a[0].rows());
   const double cells = no * cells_per_point(p, x);
-  const double nt = static_cast<double>(expected_rows(a[2].re[3]));
+  const double nt = static_cast<double>(expected_rows(sampling.re[3]));
   if (!(cells <= kTwinCells)) return false;
-  if (a[4].re[2] != 0 && cells * std::max(nt, 1.0) > 1048576) return false;
+  if (material.re[2] != 0 && cells * std::max(nt, 1.0) > 1048576) return false;
+  if (!(no * columns_per_point(p, a) * nt <= kTwinColumns)) return false;
   if (!p.threaded() && std::min(std::trunc(x.twin_cpus), no) > kMaxThreads) return false;
   return true;
 }
@@ -1847,7 +2586,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check_call(x, v, o);
   if (x.twin && v.kind == Verdict::Valid && twin_affordable(x)) {
-    if (x.args[4].re[2] == 0) model_check(x, v, o);
+    if (x.args[static_cast<std::size_t>(x.plugin->at(Pos::Material))].re[2] == 0) {
+      model_check(x, v, o);
+      single_check(x, v);
+    }
     twin_check(x, v, o);
   }
   return 0;

@@ -15,7 +15,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ENTRIES = ["vembarect", "vembarect_p", "vembacirc", "vembacirc_p", "vembaline", "vembaline_p",
            "vembarect_f", "vembarect_f_p", "vembacirc_f", "vembacirc_f_p", "vemba_apodwin",
            "vembasphere_f", "vembasphere_d", "vembasphere_f_p", "vembasphere_d_p",
-           "vembacylind_f", "vembacylind_d", "vembacylind_f_p", "vembacylind_d_p"]
+           "vembacylind_f", "vembacylind_d", "vembacylind_f_p", "vembacylind_d_p",
+           "vemba_arr_rect", "vemba_arr_rect_p", "vemba_arr_circ", "vemba_arr_circ_p",
+           "vemba_arr_cylind_f", "vemba_arr_cylind_d", "vemba_arr_cylind_f_p",
+           "vemba_arr_cylind_d_p", "vemba_arr_annu", "vemba_arr_annu_p"]
 
 # Palette indexes, as in fuzz_sir.cc.
 ROWS = {1: 0, 2: 1, 3: 2, 5: 3, 10: 4, 0: 5, 4: 6, 7: 7, 16: 8, 31: 9, 64: 10, 100: 11, 200: 12,
@@ -36,7 +39,21 @@ FOCAL = {20: 0, 30: 1, 10: 2, 50: 3, 0: 4, 5: 5, -20: 6}
 CPUS = {1: 0, 2: 1, 3: 2, 4: 3, 8: 4, 16: 5}
 SAMPLES = {4: 0, 0: 1, 1: 2, 2: 3, 2.9: 4, 5: 5, 64: 6, 100: 7, 1000: 8, -0.5: 9, 16777217: 15}
 PARAM = {0: 0, 1: 1, 2: 2, 0.5: 3, -1: 4}
+ELEMENT_ROWS = {1: 0, 2: 1, 3: 2, 4: 3, 5: 4, 8: 5, 16: 6, 0: 7, 7: 8, 10: 9, 32: 10, 64: 11,
+                128: 15}
+RADII_COUNT = {1: 0, 3: 1, 5: 2, 2: 3, 0: 4, 7: 5, 4: 6, 9: 7, 11: 11, 6: 12}
+CENTRE_X = {0: 0, 1: 1, -1: 2, 2: 3, -2: 4, 0.5: 5, -0.5: 6, 5: 7, -5: 8, 10: 9, 0.25: 10, 3: 11}
+CENTRE_Y = {0: 0, 1: 1, -1: 2, 0.5: 3, 2: 4, -2: 5, 5: 6}
+CENTRE_Z = {0: 0, 1: 1, -1: 2, 0.5: 3, 2: 4, -5: 5, 10: 6, 0.1: 7}
+ELEMENT_DELAY = {0: 0, 0.1: 1, 0.5: 2, 1: 3, -0.2: 4, 2: 5, 5: 6, -1: 7, 0.05: 8, 10: 9}
+ANGLE = {0: 0, 10: 1, -10: 2, 30: 3, 90: 4, -45: 5, 5: 6, 60: 7}
+WEIGHT = {1: 0, 0.5: 1, 0: 2, 2: 3, -1: 4, 0.25: 5, 1.5: 6, 0.75: 7}
+RING = {1: 0, 2: 1, 3: 2, 0.5: 3, 1.5: 4, 2.5: 5, 4: 6, 5: 7, 0: 8, 10: 9}
 LEVELS = {"stop": 0, "warn": 1, "ignore": 2}
+ARR_METHODS = {"off": 0, "x": 1, "y": 2, "xy": 3, "x+y": 4, "ud": 5}
+STEERS = {"off": 0, "x": 1, "y": 2, "xy": 3}
+APODS = {"off": 0, "ud": 1, "triangle": 2, "gauss": 3, "raised": 4, "simply": 5, "clamped": 6}
+ANNU_METHODS = {"off": 0, "on": 1, "ud": 2}
 METHODS = {"off": 0, "x": 1, "y": 2, "xy": 3, "x+y": 4}
 WINDOWS = {"off": 0, "triangle": 1, "gauss": 2, "raised": 3, "simply": 4, "clamped": 5, "ud": 6}
 NAN = 0x80  # a value byte: NaN, from the palette of awkward numbers
@@ -141,6 +158,60 @@ def samples(n):
 
 def param(p):
     return natural(PARAM[p])
+
+
+def centres(n, xs=None, ys=None, zs=None):
+    """n element centres: 1 mm apart on the x axis, or the given columns (palette indexes)."""
+    if xs is None:
+        return bytes([0, ELEMENT_ROWS[n], 0]) + fill(pattern=2)
+    values = [CENTRE_X[v] for v in xs] + [CENTRE_Y[v] for v in ys] + [CENTRE_Z[v] for v in zs]
+    # Every value read one by one (pattern 3): more than the 7 a fill byte can name.
+    return bytes([0, ELEMENT_ROWS[n], 0, 3 << 3]) + bytes(values)
+
+
+def arr_method(word):
+    return bytes([0, 0, ARR_METHODS[word]])
+
+
+def annu_method(word):
+    return bytes([0, 0, ANNU_METHODS[word]])
+
+
+def element_focal(values, other_count=False):
+    """F, or the element delays after "ud" (ELEMENT_DELAY values); other_count gives the count
+    that the method does not take."""
+    return bytes([0, int(other_count), 0]) + fill(values)
+
+
+def steer(word):
+    return bytes([0, 0, STEERS[word]])
+
+
+def angles(theta=0, phi=0):
+    return natural(ANGLE[theta], ANGLE[phi])
+
+
+def apod(word):
+    return bytes([0, 0, APODS[word]])
+
+
+def weights(values=()):
+    """One weight per element (WEIGHT values; the rest 1)."""
+    return bytes([0, 0, 0]) + fill([WEIGHT[w] for w in values])
+
+
+def radii(n, values=None):
+    """n radii: 1, 2, 3, ... mm, or the given ones."""
+    if values is None:
+        return bytes([0, RADII_COUNT[n], 0]) + fill(pattern=2)
+    return bytes([0, RADII_COUNT[n], 0]) + fill([RING[r] for r in values])
+
+
+def array_rest(focus="off", focal_values=(FOCAL[20],), steering="off", theta=0, phi=0,
+               apodization="off", apod_weights=(), p=0):
+    """Arguments 7 to 13 of an element array."""
+    return (arr_method(focus) + element_focal(focal_values) + steer(steering) +
+            angles(theta, phi) + apod(apodization) + weights(apod_weights) + param(p))
 
 
 SEEDS = {
@@ -274,6 +345,58 @@ SEEDS = {
     # dy of 1e-300: far too many angular steps across the opening.
     "cylind_f_too_fine": header("vembacylind_f", 1, False, False) + points(1) + cylinder() +
     natural(CELL[0.5], TINY, DT[0.01], NT[4000]) + delay() + material(),
+    # vemba_arr_rect: 8 elements of 1 x 5 mm 1 mm apart on x, focused along x at 20 mm, on 10
+    # points at "warn" (the far cells of the outer points past 100 samples); compared with
+    # vemba_arr_rect_p on 3 threads, at the ignore level and with the model.
+    "arr_rect_twin_x_warn": header("vemba_arr_rect", 2, True, True, twin_cpus=3) + points(10) +
+    sides(1, 5) + centres(8) + sampling(dx=0.25, dy=0.5, nt=100) + delay(20) + material() +
+    array_rest("x") + level("warn"),
+    # vemba_arr_rect_p with xy focusing at 30 mm, xy steering (10, -10) degrees and gauss
+    # weights (p = 2) on 4 elements; compared with vemba_arr_rect.
+    "arr_rect_p_twin_steer_gauss": header("vemba_arr_rect_p", 1, True, False) + points(5) +
+    sides(1, 5) + centres(4) + sampling(dx=0.25, dy=0.5, nt=4000) + delay() + material() +
+    array_rest("xy", (FOCAL[30],), "xy", 10, -10, "gauss", (), 2) + cpus(3),
+    # vemba_arr_circ: 3 discs off the axis and out of the plane, "ud" delays and weights, at
+    # "ignore"; compared with vemba_arr_circ_p on 2 threads and with the model.
+    "arr_circ_twin_ud_ignore": header("vemba_arr_circ", 2, True, True, twin_cpus=2) + points(5) +
+    radius(1) + centres(3, [-2, 0, 2], [0, 1, -1], [0, 2, 0]) +
+    sampling(dx=0.1, dy=0.1, nt=4000) + delay() + material() +
+    array_rest("ud", (ELEMENT_DELAY[0.1], ELEMENT_DELAY[0.5], ELEMENT_DELAY[-0.2]), "off", 0, 0,
+               "ud", (1, 0.5, -1)) + level("ignore"),
+    # One concave cylinder element at the origin, every method off, at "warn": the model's bits
+    # and vembacylind_f's; compared with vemba_arr_cylind_f_p on 2 threads.
+    "arr_cylind_f_single_warn": header("vemba_arr_cylind_f", 2, True, True, twin_cpus=2) +
+    points(5) + cylinder(5, 4, 10) + centres(1) + sampling(dx=0.25, dy=0.25, nt=1000) +
+    delay(15) + material() + array_rest() + level("warn"),
+    # vemba_arr_cylind_d_p: 4 convex elements, x+y focusing, x steering and clamped weights;
+    # compared with vemba_arr_cylind_d.
+    "arr_cylind_d_p_twin_clamped": header("vemba_arr_cylind_d_p", 1, True, False) + points(5) +
+    cylinder(5, 4, 10) + centres(4) + sampling(dx=0.5, dy=0.25, nt=4000) + delay() +
+    material() + array_rest("x+y", (FOCAL[20],), "x", 10, 0, "clamped") + cpus(2),
+    # b above 2R: the convex arrays' "y-width" text after every argument test.
+    "arr_cylind_d_chord_above": header("vemba_arr_cylind_d", 1, False, False) + points(1) +
+    cylinder(10, 20.000001, 10) + centres(2) + sampling() + delay() + material() + array_rest(),
+    # "ud" focusing with one delay for 3 elements: a line on the console, then the length text.
+    "arr_rect_ud_length": header("vemba_arr_rect", 1, False, False) + points(1) + sides(1, 5) +
+    centres(3) + sampling() + delay() + material() + arr_method("ud") +
+    element_focal((ELEMENT_DELAY[0.1],), other_count=True) + steer("off") + angles() +
+    apod("off") + weights() + param(0),
+    # The annular array: a disc and two rings (radii 1 .. 5 mm) focused at 20 mm with triangle
+    # weights on 10 points at "warn"; compared with vemba_arr_annu_p, the ignore level and the
+    # model.
+    "annu_twin_on_triangle_warn": header("vemba_arr_annu", 2, True, True, twin_cpus=3) +
+    points(10) + radii(5) + sampling(dx=0.25, dy=0.25, nt=100) + delay(20) + material() +
+    annu_method("on") + focal(20) + apod("triangle") + weights() + param(0) + level("warn"),
+    # vemba_arr_annu_p: no centre disc, one ring from 1 to 3 mm, "ud" delays and weights;
+    # compared with vemba_arr_annu.
+    "annu_p_twin_ud": header("vemba_arr_annu_p", 1, True, False) + points(5) +
+    radii(3, [0, 1, 3]) + sampling(dx=0.1, dy=0.1, nt=4000) + delay() + material() +
+    annu_method("ud") + element_focal((ELEMENT_DELAY[0], ELEMENT_DELAY[0.5], ELEMENT_DELAY[0])) +
+    apod("ud") + weights((1, 2, 0)) + param(0) + cpus(2),
+    # One radius of 3 mm, every method off: vembacirc's disc one sample later.
+    "annu_single_disc": header("vemba_arr_annu", 1, True, False) + points(5) + radii(1, [3]) +
+    sampling(dx=0.1, dy=0.1, nt=4000) + delay() + material() + annu_method("off") + focal(20) +
+    apod("off") + weights() + param(0),
 }
 
 
