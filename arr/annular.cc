@@ -108,9 +108,7 @@ void annular_weight(const AnnularCall& a, std::int32_t j, double A, double Aref,
 
 AnnularKernel::AnnularKernel(const AnnularCall& a, Isa isa)
     : a_(a),
-      cells_(nullptr, {a.args.dt, a.args.nt, a.args.v, a.args.cp, a.args.alpha, 0, true}, isa),
-      columns_(static_cast<std::size_t>(std::max<std::int32_t>(a.args.nt, 0)) *
-               static_cast<std::size_t>(a.n)) {
+      cells_(nullptr, {a.args.dt, a.args.nt, a.args.v, a.args.cp, a.args.alpha, 0, true}, isa) {
   auto discs = std::make_shared<std::vector<Surface>>();
   discs->reserve(static_cast<std::size_t>(a.n));
   const std::size_t budget = Surface::TABLE_CELLS / std::max<std::size_t>(1, a.n);
@@ -128,6 +126,10 @@ std::int32_t AnnularKernel::operator()(double x, double y, double z, double dela
   std::fill(h, h + nt, 0.0);
   // With no radius there is no element (and no reference radius): the column stays zero.
   if (a_.n == 0) return 0;
+  // The disc columns are made on first use, by the worker that uses them: a call without points
+  // makes none.
+  if (columns_.size() != nt * static_cast<std::size_t>(a_.n))
+    columns_.assign(nt * static_cast<std::size_t>(a_.n), 0.0);
   const auto column = [this, nt](std::int32_t i) {
     return columns_.data() + static_cast<std::size_t>(i) * nt;
   };

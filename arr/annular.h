@@ -42,7 +42,7 @@ AnnularCall read_annular(const mxArray* const prhs[]);
 void annular_weight(const AnnularCall& a, std::int32_t j, double A, double Aref, double& weight);
 
 // The per-point annular driver, with the discs' surfaces made once for the call. Copies share
-// the surfaces and have their own disc columns.
+// the surfaces and have their own disc columns, made on first use.
 class AnnularKernel {
  public:
   explicit AnnularKernel(const AnnularCall& a, Isa isa = best_isa());

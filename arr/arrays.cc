@@ -188,8 +188,7 @@ void array_entry(const ArrayPlugin& p, int nlhs, mxArray* plhs[], int nrhs, cons
 ArrayKernel::ArrayKernel(const ArrayCall& a, Isa isa)
     : a_(a),
       extent_(array_extent(a.cx, a.cy, a.n)),
-      cells_(nullptr, {a.args.dt, a.args.nt, a.args.v, a.args.cp, a.args.alpha, 0}, isa),
-      scratch_(static_cast<std::size_t>(std::max<std::int32_t>(a.args.nt, 0))) {
+      cells_(nullptr, {a.args.dt, a.args.nt, a.args.v, a.args.cp, a.args.alpha, 0}, isa) {
   // The elements share the table budget of one surface.
   auto surfaces = std::make_shared<std::vector<Surface>>();
   surfaces->reserve(static_cast<std::size_t>(a.n));
@@ -207,7 +206,10 @@ ArrayKernel::ArrayKernel(const ArrayCall& a, Isa isa)
 
 std::int32_t ArrayKernel::operator()(double x, double y, double z, double delay, double* h,
                                      std::int32_t level) {
-  const std::size_t nt = scratch_.size();
+  // The scratch column is made on first use, by the worker that uses it: a call without points
+  // makes none.
+  const std::size_t nt = static_cast<std::size_t>(std::max<std::int32_t>(a_.args.nt, 0));
+  if (scratch_.size() != nt) scratch_.assign(nt, 0.0);
   if (nt > 0) std::fill(h, h + nt, 0.0);
   // "off" writes nothing: these stand for it throughout.
   double focus = 0, steer = 0, weight = 1;

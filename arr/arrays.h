@@ -87,7 +87,7 @@ SurfaceSpec element_surface(const ArrayCall& a, std::int32_t i);
 void check_element_chord(const ArrayCall& a, const ArrayTexts& texts);
 
 // The per-point array driver, with every element's surface made once for the call. Copies share
-// the surfaces and have their own scratch column.
+// the surfaces and have their own scratch column, made on first use.
 class ArrayKernel {
  public:
   explicit ArrayKernel(const ArrayCall& a, Isa isa = best_isa());

@@ -7,6 +7,7 @@ the entry byte and the flag byte, then per argument its kind, dimensions and val
 palette indexes of the argument's position and texts are keyword indexes (kept in the same order
 as in fuzz_sir.cc).
 """
+import base64
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -398,6 +399,14 @@ SEEDS = {
     sampling(dx=0.1, dy=0.1, nt=4000) + delay() + material() + annu_method("off") + focal(20) +
     apod("off") + weights() + param(0),
 }
+
+# Reproducers found by the fuzzer, kept byte for byte (in this layout): an array call without
+# points and with an enormous sample count (nothing per point may be made then), and an annular
+# ring delayed by exactly the whole column (its last sample lands on the first).
+SEEDS["regression_arr_no_points_huge_nt"] = base64.b64decode(
+    "EwEABQAQAAACAwEAAAAQAAAEAAAAhgAAAAEAAAADAAAAAAAAAAAAAQAAAAAAAAIAAAAAAAAAAAAAAAEA")
+SEEDS["regression_annu_shift_whole_column"] = base64.b64decode(
+    "Gw0AAAAQAAAAAQIAAAQEBAAAAAAAAeBxPQrXo/AzwAAAAwAAAAAAAgAAAAENAAAAAAAAAAAAAQAAAAI=")
 
 
 def main():

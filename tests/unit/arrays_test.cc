@@ -21,6 +21,11 @@ using testing_calls::same_bits;
 
 Array row(const std::vector<double>& v) { return standalone::matrix(1, v.size(), v); }
 
+Inputs annular(const std::vector<double>& point, const std::vector<double>& radii,
+               const std::string& focus = "off", std::vector<double> focal = {20},
+               const std::string& apod = "off", std::vector<double> weights = {1}, double p = 0,
+               std::vector<double> sampling = {0.05, 0.05, 0.01, 3000}, double cpus = 0);
+
 // An array call: points (column by column), geometry, element centres (N x 3, column by column),
 // sampling, then focusing, steering and apodization as given; the CPUs when threaded.
 struct ArrayCallArgs {
@@ -456,6 +461,25 @@ TEST(Arrays, CoordinatesAnElementShapeIgnoresChangeNothing) {
   }
 }
 
+TEST(Arrays, NoPointsMakeNothingPerPoint) {
+  // An nt x 0 result whatever nt is: no scratch column of 2^31 - 1 samples is made for it.
+  for (const char* name : {"vemba_arr_rect", "vemba_arr_rect_p"}) {
+    ArrayCallArgs a;
+    a.points = {};
+    a.geometry = {1, 1};
+    a.sampling = {0.1, 0.1, 0.01, 2147483647.0};
+    a.cpus = std::string(name).back() == 'p' ? 4 : 0;
+    const standalone::Call c = standalone::call(name, 1, a.inputs().list());
+    ASSERT_FALSE(c.failed) << c.error;
+    EXPECT_EQ(mxGetN(c.out[0].get()), 0u);
+  }
+  const standalone::Call c = standalone::call(
+      "vemba_arr_annu", 1,
+      annular({}, {1, 2, 3}, "off", {20}, "off", {1}, 0, {0.1, 0.1, 0.01, 2147483647.0}).list());
+  ASSERT_FALSE(c.failed) << c.error;
+  EXPECT_EQ(mxGetN(c.out[0].get()), 0u);
+}
+
 TEST(Arrays, AFocusedLinearArrayPeaksAtItsFocus) {
   ArrayCallArgs a;
   a.geometry = {0.3, 4};
@@ -503,9 +527,8 @@ TEST(Arrays, ThreadedFormsEqualTheSerialOnesBitForBit) {
 // --- The annular array.
 
 Inputs annular(const std::vector<double>& point, const std::vector<double>& radii,
-               const std::string& focus = "off", std::vector<double> focal = {20},
-               const std::string& apod = "off", std::vector<double> weights = {1}, double p = 0,
-               std::vector<double> sampling = {0.05, 0.05, 0.01, 3000}, double cpus = 0) {
+               const std::string& focus, std::vector<double> focal, const std::string& apod,
+               std::vector<double> weights, double p, std::vector<double> sampling, double cpus) {
   Inputs in;
   in.add(standalone::matrix(point.size() / 3, 3, point));
   in.add(row(radii));
@@ -659,8 +682,8 @@ TEST(Annular, RingsAreDifferencesOfDiscsMovedByTheirDelays) {
   EXPECT_EQ(run_ok("vemba_arr_annu", annular(P, {})), std::vector<double>(3000, 0.0));
   // A delay of -nt dt: s = 1 - nt puts the ring's last sample on the first.
   const auto edge = [](double nt, double w) {
-    Inputs in = annular({0, 0, 1}, {0, 1, 30}, "ud", {0, w, 0}, "off", {1}, 0,
-                        {0.5, 0.5, 0.25, nt});
+    Inputs in =
+        annular({0, 0, 1}, {0, 1, 30}, "ud", {0, w, 0}, "off", {1}, 0, {0.5, 0.5, 0.25, nt});
     in.add(standalone::text("ignore"));
     return run_ok("vemba_arr_annu", in);
   };
