@@ -1,0 +1,43 @@
+##  H = vemba_att(P, [DT NT], DELAY, [CP ALPHA])
+##
+##  Attenuation impulse responses: for each observation point, the pulse that a single surface
+##  cell at the origin adds to a SIR column in an attenuating medium, with amplitude 1. It shows
+##  the attenuation model of the SIR plug-ins on its own: frequency-linear attenuation ALPHA with
+##  its dispersion over the path from the origin to the point.
+##
+##  For the point (x, y, z) at the distance r = sqrt(y^2 + x^2 + z^2) (mm) the pulse arrives at
+##  the sample
+##    it = fix((r*1000/CP - DELAY) / DT + 1),
+##  one sample after the truncated arrival time (not rounded). Bin k (k = 1 .. NT/2) of its
+##  spectrum is
+##    exp(-a r f) * exp(j * (-(a r / pi^2) w ln(w_ref / w) - w it DT)),
+##  with a = ALPHA / 86860 (Np/(m Hz)), r in metres, f the bin frequency, w = 2 pi f and
+##  w_ref = pi / (0.95 DT); bin NT - k is its conjugate and bin 0 is 1. Its inverse DFT (with the
+##  1/NT factor) has unit sum and is delayed circularly by it samples: an index before 0 or at or
+##  after NT wraps around the column. With ALPHA = 0 a column is a unit impulse at sample it
+##  modulo NT (to the rounding of the transform).
+##
+##  Inputs
+##    P          no x 3 matrix of observation points [x y z], mm.
+##    [DT NT]    sampling period DT (us) and number of samples NT per column (truncated toward
+##               zero). NT below 1 gives a 0 x no matrix.
+##    DELAY      start time of the columns, us: one value for every point, or one per point.
+##    [CP ALPHA] sound speed CP (m/s) and attenuation ALPHA (dB/(cm MHz)).
+##
+##  Output
+##    H          NT x no matrix; column i is the response of point i (each column sums to 1).
+##
+##  Errors: "vemba_att requires 4 input arguments!", "vemba_att requires one output argument!",
+##  "Argument 1 must be a (number of observation points) x 3 matrix!", "Argument 2 must be a
+##  vector of length 2!", "Argument 3 must be a scalar or a vector with a length equal to the
+##  number of observation points!", "Argument 4 must be a vector of length 2!"; a numeric
+##  argument of another class than double: "Argument N must be a double matrix!". Ctrl-C stops a
+##  long call with the error "CTRL-C pressed!".
+##
+##  Example
+##    P = [0 0 10; 0 0 30; 0 0 60];               % three depths, mm
+##    h = vemba_att(P, [0.01 8000], 0, [1500 0.5]);
+##    t = (0:7999) * 0.01;                         % us
+##    plot(t, h); xlabel('t [us]'); ylabel('pulse'); legend('10 mm', '30 mm', '60 mm');
+##
+##  See also: vembarect, vembacirc.
