@@ -1,0 +1,136 @@
+// anrect: the closed-form SIR of a baffled rectangular piston, sample by sample.
+//
+// The piston (a along x, b along y, centred at the origin in z = 0) is the signed sum of four
+// rectangles with a corner at the point's projection (X, Y) = (|x|, |y|). A corner rectangle of
+// sides l and m contributes, at the time t (s),
+//   cp / 4                                  for t0 <= t <= tc,
+//   - acos(l / (w cp)) cp / (2 pi)          for tl <= t <= tc,
+//   - acos(m / (w cp)) cp / (2 pi)          for tm <= t <= tc,
+// with w = sqrt(t^2 - t0^2), t0 = z / cp, tl = sqrt(l^2 + z^2) / cp, tm = sqrt(m^2 + z^2) / cp and
+// tc = sqrt(m^2 + z^2 + l^2) / cp (lengths in m); sample j is taken at t = (j dt + delay) / 10^6.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "frame.h"
+
+namespace vemba {
+namespace {
+
+struct Corner {
+  double l, m, u;
+};
+
+// The point's column h (nt samples): every sample from first to last - 1 evaluated, the others
+// left at zero.
+void corners(const Corner* c, double Z, double v, double cp, double dt, double delay,
+             std::int32_t first, std::int32_t last, double* h) {
+  const double pi = std::atan(1.0) * 4;
+  for (int k = 0; k < 4; ++k) {
+    const double l = c[k].l, m = c[k].m;
+    const double t0 = Z / cp;
+    const double tl = std::sqrt(l * l + Z * Z) / cp;
+    const double tm = std::sqrt(m * m + Z * Z) / cp;
+    const double tc = std::sqrt(m * m + Z * Z + l * l) / cp;
+    for (std::int32_t j = first; j < last; ++j) {
+      const double t = (j * dt + delay) / 1000000;
+      double s = 0;
+      if (t >= t0 && t <= tc) s = cp * 0.25;
+      const double w = std::sqrt(t * t - t0 * t0);
+      // Rounding next to tl and tm can put the arccosine's argument a hair above 1, where it
+      // would give a sample that is not a number: there it is 1.
+      if (t >= tl && t <= tc) {
+        double q = l / (w * cp);
+        if (q > 1) q = 1;
+        s = s - std::acos(q) * cp / (pi * 2);
+      }
+      if (t >= tm && t <= tc) {
+        double q = m / (w * cp);
+        if (q > 1) q = 1;
+        s = s - std::acos(q) * cp / (pi * 2);
+      }
+      h[j] = h[j] + c[k].u * v * s;
+    }
+  }
+}
+
+// The point's column h (nt samples).
+void anrect_point(double x, double y, double z, double a, double b, double dt, std::int32_t nt,
+                  double delay, double v, double cp, double* h) {
+  if (nt <= 0) return;
+  std::fill(h, h + nt, 0.0);
+  const double X = std::fabs(x) / 1000, Y = std::fabs(y) / 1000, Z = z / 1000;
+  const double A = (a / 1000) * 0.5, B = (b / 1000) * 0.5;
+  const bool in_x = A >= X, in_y = B >= Y;
+  Corner c[4];
+  if (in_x && in_y) {
+    c[0] = {A - X, B - Y, 1};
+    c[1] = {A + X, B - Y, 1};
+    c[2] = {A + X, B + Y, 1};
+    c[3] = {A - X, B + Y, 1};
+  } else if (in_x) {
+    c[0] = {A - X, Y - B, -1};
+    c[1] = {A + X, Y - B, -1};
+    c[2] = {A + X, B + Y, 1};
+    c[3] = {A - X, B + Y, 1};
+  } else if (in_y) {
+    c[0] = {X - A, B - Y, -1};
+    c[1] = {A + X, B - Y, 1};
+    c[2] = {A + X, B + Y, 1};
+    c[3] = {X - A, B + Y, -1};
+  } else {
+    c[0] = {X - A, Y - B, 1};
+    c[1] = {A + X, Y - B, -1};
+    c[2] = {A + X, B + Y, 1};
+    c[3] = {X - A, B + Y, -1};
+  }
+  for (Corner& k : c) {
+    k.l = std::fabs(k.l);
+    k.m = std::fabs(k.m);
+  }
+  // Outside the arrivals, from the point's nearest (t0) to the farthest corner (tc of the largest
+  // rectangle), every corner adds u v 0, which leaves a sample at +0: only the samples between
+  // them (a sample's margin either way) are evaluated. Where that range is not a finite number
+  // (cp, dt or v not ordinary), or v is not finite (then u v 0 is not 0), all samples are.
+  std::int32_t first = 0, last = nt;
+  double far = 0;
+  for (const Corner& k : c) far = std::max(far, std::sqrt(k.m * k.m + Z * Z + k.l * k.l) / cp);
+  const double lo = ((Z / cp) * 1000000 - delay) / dt, hi = (far * 1000000 - delay) / dt;
+  if (std::isfinite(v) && std::isfinite(lo) && std::isfinite(hi) && dt > 0 && lo <= hi) {
+    first = static_cast<std::int32_t>(std::clamp(std::floor(lo) - 2, 0.0, static_cast<double>(nt)));
+    last = static_cast<std::int32_t>(std::clamp(std::ceil(hi) + 3, 0.0, static_cast<double>(nt)));
+  }
+  corners(c, Z, v, cp, dt, delay, first, last, h);
+}
+
+}  // namespace
+
+void anrect_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  check_count(nrhs, nlhs, 5, 5, 1, "anrect requires 5 input arguments!",
+              "Too many output arguments for anrect!");
+  const std::int32_t no =
+      check_points(prhs[0], 1, "Argument 1 must be a (number of observation points) x 3 matrix!");
+  const double* p = mxGetPr(prhs[0]);
+  const double* ab = check_vector(prhs[1], 2, 2, "Argument 2 must be a two element vector!");
+  const double* s = check_vector(prhs[2], 3, 2, "Argument 3 must be a vector of length 2!");
+  const double dt = s[0];
+  const std::int32_t nt = to_int32(s[1]);
+  const Delay delay = check_delay(prhs[3], 4, no,
+                                  "Argument 4 must be a scalar or a vector with a length equal to "
+                                  "the number of observation points!");
+  const double* m = check_vector(prhs[4], 5, 2, "Argument 5 must be a vector of length 2!");
+  const OutputMatrix h(&plhs[0], nt, no);
+  const std::size_t n = static_cast<std::size_t>(no);
+  for (std::int32_t i = 0; i < no; ++i) {
+    const std::size_t j = static_cast<std::size_t>(i);
+    anrect_point(p[j], p[n + j], p[2 * n + j], ab[0], ab[1], dt, nt, delay[i], m[0], m[1],
+                 h.column(i));
+    // A long call ends at the host's Ctrl-C, its partial result discarded.
+    if (host_interrupt_pending()) {
+      host_interrupt_clear();
+      host_error("CTRL-C pressed!\n");
+    }
+  }
+}
+
+}  // namespace vemba
