@@ -1,0 +1,41 @@
+##  H = anscirc(P, R, [DT NT], DELAY, [V CP], N)
+##
+##  The closed-form spatial impulse response (SIR) of a baffled flat circular piston of radius R
+##  (mm), in the plane z = 0 and centred at the origin, times the normal velocity V, each sample
+##  the mean of the response over its interval [t - DT/2, t + DT/2] (cut at 0), t = (j*DT +
+##  DELAY) us: the reference that a discretised plug-in's sample tends to as its cells shrink
+##  (vembacirc's relative error against it falls roughly as the cell size to the power 1.5).
+##
+##  The plateau V*CP (from z/CP to the nearest edge arrival r1/CP, for points inside the piston's
+##  shadow) is integrated exactly; the arccosine part phi(t) * V*CP / pi (from r1/CP to the
+##  farthest edge arrival r2/CP) by the trapezoid rule on N sub-intervals, the arccosine's
+##  argument clamped (pi below -1, 0 above 1). phi is as in ancirc. The sum is divided by DT.
+##
+##  Inputs
+##    P          no x 3 matrix of observation points [x y z], mm.
+##    R          piston radius, mm.
+##    [DT NT]    sampling period DT (us) and number of samples NT per column.
+##    DELAY      start time of the columns, us: one value for every point, or one per point.
+##    [V CP]     normal velocity V and sound speed CP, m/s.
+##    N          number of trapezoid sub-intervals per sample (truncated toward zero, at least
+##               1; not infinite).
+##
+##  Output
+##    H          NT x no matrix; column i is V times the interval-averaged SIR of point i.
+##
+##  Errors: "anscirc requires 6 input arguments!", "Too many output arguments for anscirc!",
+##  "Argument 1 must be a (number of observation points) x 3 matrix!", "Argument 2 must be a
+##  scalar!", "Argument 3 must be a vector of length 2!", "Argument 4 must be a scalar or a
+##  vector with a length equal to the number of observation points!", "Argument 5 must be a
+##  vector of length 2!", "Argument 6 must be a scalar!", "Argument 6 must be a finite number of
+##  intervals!", "Number of intervals (argument 6) must be larger than one !" (N below 1; 1 is
+##  taken); a numeric argument of another class than double: "Argument N must be a double
+##  matrix!". Ctrl-C stops a long call with the error "CTRL-C pressed!".
+##
+##  Example
+##    P = [3 0 20];
+##    ref = anscirc(P, 5, [0.01 2000], 0, [1 1500], 16);
+##    h = vembacirc(P, 5, [0.05 0.05 0.01 2000], 0, [1 1500 0]);
+##    printf("relative error %g\n", norm(h - ref) / norm(ref));
+##
+##  See also: ancirc, vembacirc.
