@@ -21,10 +21,11 @@ struct Corner {
   double l, m, u;
 };
 
-// The point's column h (nt samples): every sample from first to last - 1 evaluated, the others
-// left at zero.
+// The point's column h (nt samples): the samples from first to last - 1 evaluated, each corner's
+// only from its t0 to its tc when by_corner (adding a corner's u v 0 changes no sample, which is
+// never -0), the others left at zero.
 void corners(const Corner* c, double Z, double v, double cp, double dt, double delay,
-             std::int32_t first, std::int32_t last, double* h) {
+             std::int32_t first, std::int32_t last, bool by_corner, double* h) {
   const double pi = std::atan(1.0) * 4;
   for (int k = 0; k < 4; ++k) {
     const double l = c[k].l, m = c[k].m;
@@ -32,7 +33,14 @@ void corners(const Corner* c, double Z, double v, double cp, double dt, double d
     const double tl = std::sqrt(l * l + Z * Z) / cp;
     const double tm = std::sqrt(m * m + Z * Z) / cp;
     const double tc = std::sqrt(m * m + Z * Z + l * l) / cp;
-    for (std::int32_t j = first; j < last; ++j) {
+    // A corner adds nothing before t0 or after its own tc (the range with a sample's margin).
+    std::int32_t from = first, to = last;
+    const double lo = (t0 * 1000000 - delay) / dt, hi = (tc * 1000000 - delay) / dt;
+    if (by_corner && std::isfinite(lo) && std::isfinite(hi) && lo <= hi) {
+      from = static_cast<std::int32_t>(std::clamp(std::floor(lo) - 2, double(first), double(last)));
+      to = static_cast<std::int32_t>(std::clamp(std::ceil(hi) + 3, double(first), double(last)));
+    }
+    for (std::int32_t j = from; j < to; ++j) {
       const double t = (j * dt + delay) / 1000000;
       double s = 0;
       if (t >= t0 && t <= tc) s = cp * 0.25;
@@ -93,14 +101,16 @@ void anrect_point(double x, double y, double z, double a, double b, double dt, s
   // them (a sample's margin either way) are evaluated. Where that range is not a finite number
   // (cp, dt or v not ordinary), or v is not finite (then u v 0 is not 0), all samples are.
   std::int32_t first = 0, last = nt;
+  bool by_corner = false;
   double far = 0;
   for (const Corner& k : c) far = std::max(far, std::sqrt(k.m * k.m + Z * Z + k.l * k.l) / cp);
   const double lo = ((Z / cp) * 1000000 - delay) / dt, hi = (far * 1000000 - delay) / dt;
   if (std::isfinite(v) && std::isfinite(lo) && std::isfinite(hi) && dt > 0 && lo <= hi) {
     first = static_cast<std::int32_t>(std::clamp(std::floor(lo) - 2, 0.0, static_cast<double>(nt)));
     last = static_cast<std::int32_t>(std::clamp(std::ceil(hi) + 3, 0.0, static_cast<double>(nt)));
+    by_corner = true;
   }
-  corners(c, Z, v, cp, dt, delay, first, last, h);
+  corners(c, Z, v, cp, dt, delay, first, last, by_corner, h);
 }
 
 }  // namespace
