@@ -55,6 +55,9 @@
 //                             nothing is shared. The twin's all-cores rate over it is the
 //                             threaded harness's efficiency against that limit. The families
 //                             have these rows on both their workloads, the arrays on theirs.
+//   anrect/...                the closed-form rectangular SIR at the vembarect workload's points
+//                             (its rate counted in that workload's cells, so that vembarect's
+//                             rate over it is anrect's share of vembarect's time, printed).
 //   vembarect_serial_attenuated/...  the attenuated workload, also as seconds_per_cell.
 //   divide_sqrt_ceiling       the kernel's divisions and square roots for independent cells, with
 //                             no memory traffic, on 1 .. all threads at once: how far this machine
@@ -267,6 +270,19 @@ void calls(benchmark::State& state, const std::string& name,
   if (per_cell)
     state.counters["seconds_per_cell"] =
         benchmark::Counter(done, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// anrect on the points and the piston of a rectangle workload, its rate counted in that
+// workload's cells: the rate of vembarect over this one is the closed form's share of its time.
+void closed_form(benchmark::State& state, const Workload& w) {
+  const Arguments a(w, 0);
+  std::vector<standalone::Array> own;
+  own.push_back(standalone::row({w.size1, w.size2}));
+  own.push_back(standalone::row({w.dt, w.nt}));
+  own.push_back(standalone::row({1, 1500}));
+  const std::vector<const mxArray*> list = {a.list[0], own[0].get(), own[1].get(), a.list[3],
+                                            own[2].get()};
+  calls(state, "anrect", list, cells(w), false);
 }
 
 // cpus 0: the serial plug-in; else its twin on that many threads.
@@ -662,6 +678,8 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   }
+  timed(benchmark::RegisterBenchmark(("anrect/" + kFamilies[0].label).c_str(),
+                                     [](benchmark::State& s) { closed_form(s, kFamilies[0]); }));
   timed(benchmark::RegisterBenchmark(("vembarect_serial_attenuated/" + kAttenuated.label).c_str(),
                                      [](benchmark::State& s) { run(s, kAttenuated, 0); }));
   auto* ceiling = benchmark::RegisterBenchmark("divide_sqrt_ceiling", divide_sqrt);
@@ -685,6 +703,13 @@ int main(int argc, char** argv) {
     const auto r = keeper.rate.find(name);
     return r == keeper.rate.end() ? 0.0 : r->second;
   };
+  {
+    const double v = rate("vembarect_serial/" + kFamilies[0].label);
+    const double a = rate("anrect/" + kFamilies[0].label);
+    if (v > 0 && a > 0)
+      std::printf("\nanrect on the vembarect workload's points: %.1f %% of vembarect's time\n",
+                  100 * v / a);
+  }
   std::printf("\nOne core, cells/s: the serial plug-in against the plain scalar loop\n");
   std::printf("%-20s %12s %12s %14s\n", "family", "serial", "plain", "serial/plain");
   const auto serial_row = [&rate](const std::string& plugin, const std::string& label) {
