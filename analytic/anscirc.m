@@ -11,6 +11,21 @@
 ##  farthest edge arrival r2/CP) by the trapezoid rule on N sub-intervals, the arccosine's
 ##  argument clamped (pi below -1, 0 above 1). phi is as in ancirc. The sum is divided by DT.
 ##
+##  Accuracy of the discretised plug-ins
+##    Relative L2 error of vembarect (10 x 8 mm) against the interval mean of anrect (512
+##    instants per interval), and of vembacirc (R = 5 mm) against anscirc (N = 16), at DT = 0.01 us,
+##    CP = 1540 m/s, points at z = 20 mm on the axis (x = 0) and off it (x = 4 mm):
+##      cell (mm)   vembarect x = 0   x = 4      vembacirc x = 0   x = 4
+##      0.2         2.2e-1            2.3e-1     1.8e-1            3.0e-1
+##      0.1         5.0e-2            6.5e-2     5.6e-2            1.1e-1
+##      0.05        2.0e-2            2.0e-2     3.1e-2            4.5e-2
+##      0.025       7.0e-3            7.9e-3     7.6e-3            1.5e-2
+##    The error falls by a factor of about 3 when the cell halves (single steps between 1.8 and
+##    4.4), an order of about 1.5 (1.4 to 1.65 from 0.2 to 0.025 mm): expect some 5 to 10 % at
+##    0.1 mm and about 1 % at 0.025 mm. It grows as DT shrinks against the cell: at DT = 0.05 us
+##    it is three to eight times smaller. examples/closed_forms.m plots these cases at 0.1 and
+##    0.025 mm.
+##
 ##  Inputs
 ##    P          no x 3 matrix of observation points [x y z], mm.
 ##    R          piston radius, mm.
