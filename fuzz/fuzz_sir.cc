@@ -1,23 +1,28 @@
 // libFuzzer target: every entry of the standalone host (the rectangular, circular, line and
-// focused pistons, the spherical caps and the cylinders, vemba_apodwin, and the arrays of
-// rectangles, discs and cylinders and the annular array, serial and threaded) called with
+// focused pistons, the spherical caps and the cylinders, vemba_apodwin, the arrays of
+// rectangles, discs and cylinders and the annular array, serial and threaded, the closed-form
+// pistons anrect, ancirc and anscirc, and vemba_att) called with
 // argument lists built from the fuzzer's bytes, checking what every call must keep.
 //
 // Input layout (bytes are read from the front; a missing byte reads as 0, and 0 everywhere picks
 // the first, ordinary choice, so that an empty input is a valid one-point vembarect call):
-//   h0         % 29: the entry, in the order of the table of plug-ins below (0 vembarect,
+//   h0         % 33: the entry, in the order of the table of plug-ins below (0 vembarect,
 //              1 vembarect_p, 2 vembacirc, 3 vembacirc_p, 4 vembaline, 5 vembaline_p,
 //              6 vembarect_f, 7 vembarect_f_p, 8 vembacirc_f, 9 vembacirc_f_p, 10 vemba_apodwin,
 //              11 vembasphere_f, 12 vembasphere_d, 13 vembasphere_f_p, 14 vembasphere_d_p,
 //              15 vembacylind_f, 16 vembacylind_d, 17 vembacylind_f_p, 18 vembacylind_d_p,
 //              19 vemba_arr_rect, 20 vemba_arr_rect_p, 21 vemba_arr_circ, 22 vemba_arr_circ_p,
 //              23 vemba_arr_cylind_f, 24 vemba_arr_cylind_d, 25 vemba_arr_cylind_f_p,
-//              26 vemba_arr_cylind_d_p, 27 vemba_arr_annu, 28 vemba_arr_annu_p).
+//              26 vemba_arr_cylind_d_p, 27 vemba_arr_annu, 28 vemba_arr_annu_p, 29 anrect,
+//              30 ancirc, 31 anscirc, 32 vemba_att; the last four were appended, so that the
+//              bytes 0 .. 28 keep their entry).
 //   h1         bits 0-1: nlhs (0..3); bit 2: when the arguments are valid and the work small, also
 //              run them through the twin entry (serial <-> threaded) and at the ignore level, and
 //              compare; bits 3-4: argument count (0: without the error level, 1 and 3: with it,
 //              2: the next byte % 10); bits 5-7: the CPU count given to the threaded twin of a
-//              serial call that is compared (1, 2, 3, 4, 7, 16, 2.7, 1e9).
+//              serial call that is compared (1, 2, 3, 4, 7, 16, 2.7, 1e9). The last four entries
+//              have no twin, no error level and one output: bit 2 and the CPU count are unused,
+//              and every count but 2 gives their one argument count.
 //   arguments  one after another in the entry's order, each starting with its kind (% 11): 0 the
 //              ordinary layout of its position (a double matrix, or a text for a focusing,
 //              steering or apodization method or an error level), 1 a double matrix of any
@@ -32,11 +37,13 @@
 //              apart on x or off the axis and out of the plane, element delays and steering
 //              angles either way, weights, ascending radii or radii in any order, dx 0.1..2 mm,
 //              dt 0.01..0.1 us, nt up to a few thousand, cp 1500, a focal distance, a window
-//              length, an apodization parameter), from a palette of awkward numbers (NaN, +-Inf,
-//              1e300, 2^31, 2^53, tiny, -0, ...), as small numbers or as raw bytes. Texts are the
-//              position's keywords, their mutants (letter case, a NUL and bytes after it, padded
-//              or repeated to 39, 40, 55, 56 characters and more, a blank before or after, a
-//              letter less or more), raw bytes, or the keyword of another position.
+//              length, an apodization parameter, a trapezoid count; the closed forms and
+//              vemba_att take [dt nt], [v cp] and [cp alpha]), from a palette of awkward
+//              numbers (NaN, +-Inf, 1e300, 2^31, 2^53, tiny, -0, ...), as small numbers or as
+//              raw bytes. Texts are the position's keywords, their mutants (letter case, a NUL
+//              and bytes after it, padded or repeated to 39, 40, 55, 56 characters and more, a
+//              blank before or after, a letter less or more), raw bytes, or the keyword of
+//              another position.
 //
 // Every SIR call is held to what the help texts and the frame promise, and the target traps when
 // it is not: a failed call leaves no outputs and an error text of a line or two; wrong argument
@@ -63,7 +70,13 @@
 // or vembacylind_d, the annular array with one radius to vembacirc's SIR one sample later (to
 // within 1e-9 of the column's largest sample). vemba_apodwin fails with the exact text of the
 // first wrong argument and otherwise gives an n x 1 column with the bits of the window formula of
-// its help text.
+// its help text. anrect, ancirc, anscirc and vemba_att fail with the exact text of the first
+// wrong count or argument (anscirc's trapezoid count a scalar, finite, and at least 1 once
+// truncated, NaN as 0), print nothing, and otherwise never fail but by an interrupt; they give an
+// nt x no real double matrix (0 x no when nt < 1); on ordinary arguments (finite points, z > 0
+// for the closed forms, dt and cp positive, every value 0 or of a magnitude within 1e-100 ..
+// 1e100, alpha within 0 .. 1e6) the closed forms give no sample that is not a number, and each
+// of vemba_att's columns sums to 1 within 1e-9 when nt >= 1.
 //
 // Each call is bounded: inputs whose SIR matrix or window would exceed 2^22 samples, that would
 // start more than 128 threads, or whose attenuated pulses exceed 2^21 samples (one pulse is made
@@ -71,6 +84,9 @@
 // elements' columns (cleared and added for every element of a point, also after an interrupt,
 // as a row of cells is visited) exceed 2^26 samples per point, or whose annular columns exceed
 // 2^25 doubles over the driver's copies; a call without points is never skipped for its columns.
+// The closed forms and vemba_att are kept to nt x no <= 2^22 samples, anscirc to n x nt x no <=
+// 2^24 trapezoids, and vemba_att to a pulse of at most 2^21 samples (one is made even without
+// points).
 // A watchdog thread asks for an interrupt 100 ms into every call. Twin and model runs are only
 // made on at most 2^18 cells over all points and elements (a disc or a cap counts
 // pi R^2 / (dx dy) cells and its rows, a cylinder (a / dx) cells in each of its 2 phimax / dphi
@@ -108,6 +124,7 @@ constexpr std::size_t kMaxElements = 65536;            // per fuzzed argument
 constexpr double kAfterInterrupt = 67108864;           // 2^26: an array point's work after one
 constexpr double kAnnularColumns = 33554432;           // 2^25 doubles of annular columns
 constexpr double kTwinColumns = 4194304;               // 2^22 column samples over all points
+constexpr double kMaxTrapezoids = 16777216;            // 2^24: anscirc's n x nt x no
 const std::chrono::milliseconds kWatchdog(100);
 const char kCtrlC[] = "CTRL-C pressed!\n";
 
@@ -154,6 +171,13 @@ enum class Pos {
   ApodParam,     // the apodization parameter p
   Radii,         // the annular array's radii
   AnnuMethod,    // the annular array's focusing method
+  // The closed forms and vemba_att.
+  AnSides,     // [a b], only its shape tested
+  AnRadius,    // R, only its shape tested
+  Timing,      // [dt nt]
+  AnMaterial,  // [v cp]
+  Intervals,   // anscirc's trapezoid count n
+  AttMedium,   // vemba_att's [cp alpha]
 };
 
 enum class Family {
@@ -171,7 +195,11 @@ enum class Family {
   ArrCirc,
   ArrCylindF,
   ArrCylindD,
-  Annular
+  Annular,
+  AnRect,   // anrect
+  AnCirc,   // ancirc
+  AnSCirc,  // anscirc
+  Att       // vemba_att
 };
 
 const char kUnknownLevel[] = "Unknown error level!";
@@ -214,6 +242,11 @@ struct Plugin {
   }
   bool arr_cylinder() const { return family == Family::ArrCylindF || family == Family::ArrCylindD; }
   bool annular() const { return family == Family::Annular; }
+  // The closed forms and vemba_att: one output, no level, no twin, no cells.
+  bool analytic() const {
+    return family == Family::AnRect || family == Family::AnCirc || family == Family::AnSCirc ||
+           family == Family::Att;
+  }
   // The index of the argument in the position, or -1.
   int at(Pos pos) const {
     for (std::size_t k = 0; k < args.size(); ++k)
@@ -552,6 +585,48 @@ const std::vector<Plugin>& plugins() {
        "Argument 2 must hold finite radii!",
        "Argument 3 holds cell sizes dx and dy too small for the radii!", kUnknownLevel, nullptr,
        kAnnularPointsMsg, &kAnnularTexts},
+      // The closed forms and vemba_att, appended so that the entries above keep their bytes:
+      // exactly their argument count, at most one output, no error level and no twin.
+      {"anrect",
+       nullptr,
+       Family::AnRect,
+       {P::Points, P::AnSides, P::Timing, P::Delay, P::AnMaterial},
+       1,
+       "anrect requires 5 input arguments!",
+       "Too many output arguments for anrect!",
+       "Argument 2 must be a two element vector!",
+       "",
+       ""},
+      {"ancirc",
+       nullptr,
+       Family::AnCirc,
+       {P::Points, P::AnRadius, P::Timing, P::Delay, P::AnMaterial},
+       1,
+       "ancirc requires 5 input arguments!",
+       "Too many output arguments for ancirc!",
+       kScalar2,
+       "",
+       ""},
+      {"anscirc",
+       nullptr,
+       Family::AnSCirc,
+       {P::Points, P::AnRadius, P::Timing, P::Delay, P::AnMaterial, P::Intervals},
+       1,
+       "anscirc requires 6 input arguments!",
+       "Too many output arguments for anscirc!",
+       kScalar2,
+       "",
+       ""},
+      {"vemba_att",
+       nullptr,
+       Family::Att,
+       {P::Points, P::Timing, P::Delay, P::AttMedium},
+       1,
+       "vemba_att requires 4 input arguments!",
+       "vemba_att requires one output argument!",
+       "",
+       "",
+       ""},
   };
   return table;
 }
@@ -651,7 +726,8 @@ enum class Role {
   ElementDelay,  // a "ud" delay of one element, us
   Angle,         // a steering angle, degrees
   Weight,
-  Ring,  // an annular radius
+  Ring,       // an annular radius
+  Intervals,  // anscirc's trapezoid count
 };
 
 const std::vector<double>& palette(Role r) {
@@ -695,6 +771,8 @@ const std::vector<double>& palette(Role r) {
   static const std::vector<double> weight{1, 0.5, 0, 2, -1, 0.25, 1.5, 0.75};
   static const std::vector<double> ring{1, 2,  3,   0.5,  1.5, 2.5, 4,  5,
                                         0, 10, 3.5, 0.25, 7,   6,   -1, 20};
+  // Trapezoid counts: ordinary ones, the smallest, fractions truncated below 1, none.
+  static const std::vector<double> intervals{10, 1, 2, 4, 100, 1000, 0, 0.5, 3, 16, 1.9, -1};
   switch (r) {
     case Role::X:
       return x;
@@ -748,6 +826,8 @@ const std::vector<double>& palette(Role r) {
       return weight;
     case Role::Ring:
       return ring;
+    case Role::Intervals:
+      return intervals;
     case Role::Generic:
       break;
   }
@@ -940,6 +1020,12 @@ std::vector<mwSize> natural_dims(Bytes& in, Pos pos, const Context& ctx) {
     case Pos::Material:
       dims = {1, 3};
       break;
+    case Pos::AnSides:
+    case Pos::Timing:
+    case Pos::AnMaterial:
+    case Pos::AttMedium:
+      dims = {1, 2};
+      break;
     default:
       dims = {1, 1};
       break;
@@ -975,9 +1061,19 @@ Role element_role(Pos pos, std::size_t j, std::size_t rows, bool ud) {
       return Role::Ring;
     case Pos::Sides:
     case Pos::Length:
+    case Pos::AnSides:
       return Role::Side;
     case Pos::Radius:
+    case Pos::AnRadius:
       return Role::Radius;
+    case Pos::Timing:
+      return j == 0 ? Role::Dt : j == 1 ? Role::Nt : Role::Generic;
+    case Pos::AnMaterial:
+      return j == 0 ? Role::Velocity : j == 1 ? Role::Speed : Role::Generic;
+    case Pos::AttMedium:
+      return j == 0 ? Role::Speed : j == 1 ? Role::Alpha : Role::Generic;
+    case Pos::Intervals:
+      return Role::Intervals;
     case Pos::Cap:
       return j == 0 ? Role::Radius : j == 1 ? Role::Curvature : Role::Generic;
     case Pos::Cylinder:
@@ -1542,6 +1638,23 @@ Verdict judge(const Input& x) {
       case Pos::Param:
         if (!arg.vector_of(1)) return fail(n + " must be a scalar!");
         break;
+      case Pos::AnSides:
+      case Pos::AnRadius:
+        if (!arg.vector_of(role == Pos::AnSides ? 2 : 1)) return fail(p.shape_msg);
+        break;
+      case Pos::Timing:
+      case Pos::AnMaterial:
+      case Pos::AttMedium:
+        if (!arg.vector_of(2)) return fail(n + " must be a vector of length 2!");
+        break;
+      case Pos::Intervals:
+        if (!arg.vector_of(1)) return fail(n + " must be a scalar!");
+        if (std::isinf(arg.re[0])) return fail(n + " must be a finite number of intervals!");
+        // Truncated toward zero, NaN as 0.
+        if (expected_rows(arg.re[0]) < 1)
+          return fail("Number of intervals (argument " + std::to_string(k + 1) +
+                      ") must be larger than one !");
+        break;
       case Pos::Extra:
         break;
     }
@@ -1797,6 +1910,98 @@ void check_call(const Input& x, const Verdict& v, const Outcome& o) {
     case Level::Unknown:
       break;
   }
+}
+
+// --- The closed forms and vemba_att.
+
+// A value of ordinary size: 0, or a magnitude between 1e-100 and 1e100 (huge or tiny ones
+// overflow or underflow in the products of the formulas).
+bool moderate(double d) { return d == 0 || (std::fabs(d) >= 1e-100 && std::fabs(d) <= 1e100); }
+bool ordinary_positive(double d) { return d > 0 && moderate(d); }
+
+// Finite points of moderate coordinates (z > 0 for the closed forms), moderate delays, and
+// dt and cp ordinary and positive.
+bool ordinary_call(const Plugin& p, const std::vector<Arg>& a) {
+  const bool att = p.family == Family::Att;
+  const std::size_t no = a[0].rows();
+  for (std::size_t k = 0; k < a[0].count(); ++k)
+    if (!moderate(a[0].re[k]) || (!att && k >= 2 * no && !(a[0].re[k] > 0))) return false;
+  const std::size_t t = static_cast<std::size_t>(p.at(Pos::Timing));
+  if (!ordinary_positive(a[t].re[0])) return false;
+  for (double d : a[t + 1].re)
+    if (!moderate(d)) return false;
+  if (att) {
+    // cp ordinary, alpha of attenuation, 0 .. 1e6.
+    const std::vector<double>& m = a[3].re;
+    return ordinary_positive(m[0]) && m[1] >= 0 && m[1] <= 1e6;
+  }
+  for (double d : a[1].re)
+    if (!moderate(d)) return false;
+  const std::vector<double>& m = a[4].re;
+  return moderate(m[0]) && ordinary_positive(m[1]);
+}
+
+// A call of a closed form or of vemba_att: nothing printed, valid arguments refused only by an
+// interrupt, an nt x no real double matrix (0 x no for nt < 1); for ordinary arguments no sample
+// of a closed form that is not a number, and vemba_att's columns each summing to 1.
+void check_analytic(const Input& x, const Verdict& v, const Outcome& o) {
+  const standalone::Call& c = o.call;
+  check_common(x, v, c);
+  const Plugin& p = *x.plugin;
+  if (!c.console.empty())
+    broken(std::string(p.name) + " printed \"" + escaped(c.console) + "\"");
+  if (v.kind == Verdict::Invalid) return;
+  if (c.failed) {
+    if (c.error != kCtrlC) broken("valid arguments refused: \"" + escaped(c.error) + "\"");
+    return;
+  }
+  const mxArray* h = c.out[0].get();
+  if (!h) broken("a successful call without its matrix");
+  if (!mxIsDouble(h) || mxIsComplex(h) || mxIsSparse(h) || mxGetNumberOfDimensions(h) != 2)
+    broken("the matrix is no real double matrix");
+  const std::vector<Arg>& a = x.args;
+  const std::size_t no = a[0].rows();
+  const std::int64_t nt = expected_rows(a[static_cast<std::size_t>(p.at(Pos::Timing))].re[1]);
+  if (static_cast<std::int64_t>(mxGetM(h)) != nt || mxGetN(h) != no)
+    broken("the matrix is " + std::to_string(mxGetM(h)) + " x " + std::to_string(mxGetN(h)) +
+           ", not " + std::to_string(nt) + " x " + std::to_string(no));
+  if (v.kind != Verdict::Valid || nt < 1 || !ordinary_call(p, a)) return;
+  const double* got = mxGetPr(h);
+  const std::size_t rows = static_cast<std::size_t>(nt);
+  for (std::size_t i = 0; i < no; ++i) {
+    const double* col = got + i * rows;
+    if (p.family == Family::Att) {
+      long double sum = 0;
+      for (std::size_t k = 0; k < rows; ++k) sum += col[k];
+      if (!(std::fabs(static_cast<double>(sum) - 1) <= 1e-9))
+        broken("column " + std::to_string(i) + " of vemba_att sums to " +
+               std::to_string(static_cast<double>(sum)) + ", not 1");
+      continue;
+    }
+    for (std::size_t k = 0; k < rows; ++k)
+      if (std::isnan(col[k]))
+        broken("sample " + std::to_string(k) + " of point " + std::to_string(i) + " of " +
+               p.name + " is not a number");
+  }
+}
+
+// Bounds on a closed form's or vemba_att's work: nt x no samples, anscirc's n trapezoids for
+// each of them, and vemba_att's pulse of nt samples (made once even without points, and one made
+// between two looks at the interrupt flag).
+bool analytic_too_costly(const Plugin& p, const std::vector<Arg>& a) {
+  const std::size_t t = static_cast<std::size_t>(p.at(Pos::Timing));
+  if (a.size() <= t || !a[0].full_double() || a[0].cols() != 3 || !a[t].full_double() ||
+      !a[t].vector_of(2))
+    return false;
+  const double no = static_cast<double>(a[0].rows());
+  const double nt = static_cast<double>(expected_rows(a[t].re[1]));
+  if (nt * no > kMaxSamples) return true;
+  if (p.family == Family::Att && nt > kAttenuatedBetweenPolls) return true;
+  const int n = p.at(Pos::Intervals);
+  if (n >= 0 && static_cast<int>(a.size()) > n && a[n].full_double() && a[n].vector_of(1) &&
+      static_cast<double>(expected_rows(a[n].re[0])) * nt * no > kMaxTrapezoids)
+    return true;
+  return false;
 }
 
 bool same_bits_or_nan(double p, double q) {
@@ -2520,6 +2725,7 @@ bool too_costly(const Input& x) {
   const Plugin& p = *x.plugin;
   const std::vector<Arg>& a = x.args;
   if (p.family == Family::Window) return false;  // bounded once judged
+  if (p.analytic()) return analytic_too_costly(p, a);
   const std::size_t s = static_cast<std::size_t>(p.at(Pos::Sampling));
   const std::size_t mat = static_cast<std::size_t>(p.at(Pos::Material));
   if (a.size() <= s) return false;
@@ -2582,6 +2788,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome o = run(x.plugin->name, x.nlhs, args);
   if (x.plugin->family == Family::Window) {
     check_window(x, v, o);
+    return 0;
+  }
+  if (x.plugin->analytic()) {
+    check_analytic(x, v, o);
     return 0;
   }
   check_call(x, v, o);

@@ -19,7 +19,8 @@ ENTRIES = ["vembarect", "vembarect_p", "vembacirc", "vembacirc_p", "vembaline", 
            "vembacylind_f", "vembacylind_d", "vembacylind_f_p", "vembacylind_d_p",
            "vemba_arr_rect", "vemba_arr_rect_p", "vemba_arr_circ", "vemba_arr_circ_p",
            "vemba_arr_cylind_f", "vemba_arr_cylind_d", "vemba_arr_cylind_f_p",
-           "vemba_arr_cylind_d_p", "vemba_arr_annu", "vemba_arr_annu_p"]
+           "vemba_arr_cylind_d_p", "vemba_arr_annu", "vemba_arr_annu_p", "anrect", "ancirc",
+           "anscirc", "vemba_att"]
 
 # Palette indexes, as in fuzz_sir.cc.
 ROWS = {1: 0, 2: 1, 3: 2, 5: 3, 10: 4, 0: 5, 4: 6, 7: 7, 16: 8, 31: 9, 64: 10, 100: 11, 200: 12,
@@ -49,6 +50,7 @@ CENTRE_Z = {0: 0, 1: 1, -1: 2, 0.5: 3, 2: 4, -5: 5, 10: 6, 0.1: 7}
 ELEMENT_DELAY = {0: 0, 0.1: 1, 0.5: 2, 1: 3, -0.2: 4, 2: 5, 5: 6, -1: 7, 0.05: 8, 10: 9}
 ANGLE = {0: 0, 10: 1, -10: 2, 30: 3, 90: 4, -45: 5, 5: 6, 60: 7}
 WEIGHT = {1: 0, 0.5: 1, 0: 2, 2: 3, -1: 4, 0.25: 5, 1.5: 6, 0.75: 7}
+INTERVALS = {10: 0, 1: 1, 2: 2, 4: 3, 100: 4, 1000: 5, 0: 6, 0.5: 7}
 RING = {1: 0, 2: 1, 3: 2, 0.5: 3, 1.5: 4, 2.5: 5, 4: 6, 5: 7, 0: 8, 10: 9}
 LEVELS = {"stop": 0, "warn": 1, "ignore": 2}
 ARR_METHODS = {"off": 0, "x": 1, "y": 2, "xy": 3, "x+y": 4, "ud": 5}
@@ -125,6 +127,25 @@ def level_case(word, flips):
 
 def cap(r=5, rcurv=30):
     return natural(RADIUS[r], CURVATURE[rcurv])
+
+
+def timing(dt=0.01, nt=2000):
+    """[dt nt] of the closed forms and vemba_att."""
+    return natural(DT[dt], NT[nt])
+
+
+def an_material():
+    """[v cp] of the closed forms."""
+    return natural(VELOCITY[1], SPEED[1500])
+
+
+def att_medium(alpha=0.5):
+    """[cp alpha] of vemba_att."""
+    return natural(SPEED[1500], ALPHA[alpha])
+
+
+def intervals(n=10):
+    return natural(INTERVALS[n])
 
 
 def cylinder(a=10, b=8, r=10):
@@ -398,6 +419,21 @@ SEEDS = {
     "annu_single_disc": header("vemba_arr_annu", 1, True, False) + points(5) + radii(1, [3]) +
     sampling(dx=0.1, dy=0.1, nt=4000) + delay() + material() + annu_method("off") + focal(20) +
     apod("off") + weights() + param(0),
+    # The closed forms on 10 points along x at z = 30 mm: a 10 x 5 mm rectangle and a disc of
+    # 5 mm, from 15 us on; anscirc with 10 trapezoids per sample, and with a count of NaN.
+    "anrect_line": header("anrect", 1, False, False) + points(10) + sides(10, 5) +
+    timing(0.01, 2000) + delay(15) + an_material(),
+    "ancirc_line": header("ancirc", 1, False, False) + points(10) + radius(5) +
+    timing(0.01, 2000) + delay(15) + an_material(),
+    "anscirc_line": header("anscirc", 1, False, False) + points(10) + radius(5) +
+    timing(0.01, 1000) + delay(19) + an_material() + intervals(10),
+    "anscirc_nan_intervals": header("anscirc", 1, False, False) + points(1) + radius(5) +
+    timing() + delay() + an_material() + natural(NAN),
+    # vemba_att on 10 points, arriving 500 samples into 1000, and with no samples (0 x 10).
+    "att_line": header("vemba_att", 1, False, False) + points(10) + timing(0.01, 1000) +
+    delay(15) + att_medium(0.5),
+    "att_no_samples": header("vemba_att", 1, False, False) + points(10) + timing(0.01, 0) +
+    delay() + att_medium(1),
 }
 
 # Reproducers found by the fuzzer, kept byte for byte (in this layout): an array call without
