@@ -22,9 +22,10 @@ void vemba_att_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
   const double* medium = check_vector(prhs[3], 4, 2, "Argument 4 must be a vector of length 2!");
   const double cp = medium[0], alpha = medium[1];
 
-  // A sample count below 1 gives columns of no samples: there is nothing to hold a pulse.
+  // A sample count below 1 gives columns of no samples: there is nothing to hold a pulse. Without
+  // points nothing is made.
   const OutputMatrix h(&plhs[0], nt, no);
-  if (nt < 1) return;
+  if (nt < 1 || no == 0) return;
   AttPulse pulse(nt);
   const std::size_t n = static_cast<std::size_t>(no);
   for (std::int32_t i = 0; i < no; ++i) {
