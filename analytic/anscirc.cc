@@ -49,39 +49,44 @@ void anscirc_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
       const double D = t_lo * cp, G = t_hi * cp;
       double plateau = 0, a = 0, b = 0;
       bool arc = false;
+      const auto edges = [&](double from, double to) {
+        arc = true;
+        a = from;
+        b = to;
+      };
       if (p.inside) {
         if (Z > D && Z > G) {
         } else if (Z > D && G >= Z && r1 > G) {
           plateau = (t_hi - Z / cp) * vcp;
         } else if (Z > D && G >= r1 && r2 > G) {
           plateau = ((r1 - Z) * vcp) / cp;
-          arc = true, a = r1 / cp, b = t_hi;
+          edges(r1 / cp, t_hi);
         } else if (Z > D && G >= r2) {
           plateau = ((r1 - Z) * vcp) / cp;
-          arc = true, a = r1 / cp, b = r2 / cp;
+          edges(r1 / cp, r2 / cp);
         } else if (D >= Z && r1 > G) {
           plateau = (t_hi - t_lo) * vcp;
         } else if (D >= Z && r1 > D && G >= r1 && r2 > G) {
           plateau = (r1 / cp - t_lo) * vcp;
-          arc = true, a = r1 / cp, b = t_hi;
+          edges(r1 / cp, t_hi);
         } else if (D >= Z && r1 > D && G >= r2) {
           plateau = (r1 / cp - t_lo) * vcp;
-          arc = true, a = r1 / cp, b = r2 / cp;
+          edges(r1 / cp, r2 / cp);
         } else if (D >= r1 && r2 > G) {
-          arc = true, a = t_lo, b = t_hi;
+          edges(t_lo, t_hi);
         } else if (D >= r1 && r2 > D && G >= r2) {
-          arc = true, a = t_lo, b = r2 / cp;
+          edges(t_lo, r2 / cp);
         }
       } else {
         if (r1 > G) {
         } else if (r1 > D && G >= r1 && r2 > G) {
-          arc = true, a = r1 / cp, b = t_hi;
+          edges(r1 / cp, t_hi);
         } else if (r1 > D && G >= r2) {
-          arc = true, a = r1 / cp, b = r2 / cp;
+          edges(r1 / cp, r2 / cp);
         } else if (D >= r1 && r2 > G) {
-          arc = true, a = t_lo, b = t_hi;
+          edges(t_lo, t_hi);
         } else if (D >= r1 && r2 > D && G >= r2) {
-          arc = true, a = t_lo, b = r2 / cp;
+          edges(t_lo, r2 / cp);
         }
       }
       double sum = plateau;
