@@ -13,6 +13,7 @@
 namespace {
 
 using testing_calls::Inputs;
+using testing_calls::interrupted_call;
 using testing_calls::run_ok;
 
 Inputs circ(const std::vector<double>& points, double R = 5,
@@ -132,6 +133,14 @@ TEST(Ancirc, PlateausEdgesAndTheFirstHalfInterval) {
   const std::vector<double> start = run_ok("anscirc", circ({1, 0, 0}, 5, {0.01, 4}, {1, 1500}, 4));
   EXPECT_NEAR(start[0], 750, 1e-9);
   EXPECT_NEAR(start[1], 1500, 1e-9);
+}
+
+TEST(Ancirc, AnEnormousIntervalCountStaysInterruptible) {
+  // 1e12 sub-intervals (taken as 2^31 - 1) for a sample on the edges' arrivals.
+  const standalone::Call c =
+      interrupted_call("anscirc", circ({3, 0, 20}, 5, {0.01, 2000}, {1, 1500}, 1e12), false);
+  EXPECT_EQ(c.error, "CTRL-C pressed!\n");
+  EXPECT_FALSE(standalone::interrupt_pending());
 }
 
 TEST(Ancirc, EmptyResultsHaveTheirShape) {

@@ -16,6 +16,7 @@ namespace {
 using standalone::Array;
 using standalone::Class;
 using testing_calls::Inputs;
+using testing_calls::interrupted_call;
 using testing_calls::run_ok;
 using testing_calls::same_bits;
 
@@ -522,6 +523,28 @@ TEST(Arrays, ThreadedFormsEqualTheSerialOnesBitForBit) {
       }
     }
   }
+}
+
+TEST(Arrays, AnInterruptEndsACallOfEnormousElements) {
+  // 1 um cells on 10 x 10 mm elements: 10^8 cells an element, far more than the call can do.
+  for (const char* name : {"vemba_arr_rect", "vemba_arr_rect_p", "vemba_arr_cylind_f_p"}) {
+    ArrayCallArgs a;
+    a.points = {0, 1, 2, 3, 0, 0, 0, 0, 40, 40, 40, 40};
+    a.geometry = std::string(name).find("cylind") != std::string::npos
+                     ? std::vector<double>{10, 10, 20}
+                     : std::vector<double>{10, 10};
+    a.centres = {-5, 5, 0, 0, 0, 0};
+    a.weights = {1, 1};
+    a.sampling = {0.001, 0.001, 0.01, 8000};
+    a.cpus = std::string(name).back() == 'p' ? 4 : 0;
+    const standalone::Call c = interrupted_call(name, a.inputs(), false);
+    EXPECT_EQ(c.error, "CTRL-C pressed!\n") << name;
+  }
+  const standalone::Call c = interrupted_call(
+      "vemba_arr_annu",
+      annular({0, 0, 40}, {10, 11, 12}, "off", {20}, "off", {1}, 0, {0.001, 0.001, 0.01, 8000}),
+      false);
+  EXPECT_EQ(c.error, "CTRL-C pressed!\n");
 }
 
 // --- The annular array.
