@@ -35,10 +35,7 @@ void ancirc_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
       h[j] = s;
     }
     // A long call ends at the host's Ctrl-C, its partial result discarded.
-    if (host_interrupt_pending()) {
-      host_interrupt_clear();
-      host_error("CTRL-C pressed!\n");
-    }
+    raise_host_interrupt();
   }
 }
 

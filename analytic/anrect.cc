@@ -21,11 +21,13 @@ struct Corner {
   double l, m, u;
 };
 
-// The point's column h (nt samples): the samples from first to last - 1 evaluated, each corner's
-// only from its t0 to its tc when by_corner (adding a corner's u v 0 changes no sample, which is
-// never -0), the others left at zero.
+// Adds the four corners into the point's column h (nt samples, zero). Before t0 and after its
+// own tc a corner adds u v 0, which leaves a sample at +0 (a sample is never -0): each corner is
+// evaluated only between those arrivals, with a sample's margin either way. Where they are not
+// finite numbers (cp or dt not ordinary), dt is not positive, or v is not finite (then u v 0 is
+// not 0), every sample is.
 void corners(const Corner* c, double Z, double v, double cp, double dt, double delay,
-             std::int32_t first, std::int32_t last, bool by_corner, double* h) {
+             std::int32_t nt, double* h) {
   const double pi = std::atan(1.0) * 4;
   for (int k = 0; k < 4; ++k) {
     const double l = c[k].l, m = c[k].m;
@@ -33,12 +35,11 @@ void corners(const Corner* c, double Z, double v, double cp, double dt, double d
     const double tl = std::sqrt(l * l + Z * Z) / cp;
     const double tm = std::sqrt(m * m + Z * Z) / cp;
     const double tc = std::sqrt(m * m + Z * Z + l * l) / cp;
-    // A corner adds nothing before t0 or after its own tc (the range with a sample's margin).
-    std::int32_t from = first, to = last;
+    std::int32_t from = 0, to = nt;
     const double lo = (t0 * 1000000 - delay) / dt, hi = (tc * 1000000 - delay) / dt;
-    if (by_corner && std::isfinite(lo) && std::isfinite(hi) && lo <= hi) {
-      from = static_cast<std::int32_t>(std::clamp(std::floor(lo) - 2, double(first), double(last)));
-      to = static_cast<std::int32_t>(std::clamp(std::ceil(hi) + 3, double(first), double(last)));
+    if (std::isfinite(v) && dt > 0 && std::isfinite(lo) && std::isfinite(hi) && lo <= hi) {
+      from = static_cast<std::int32_t>(std::clamp(std::floor(lo) - 2, 0.0, double(nt)));
+      to = static_cast<std::int32_t>(std::clamp(std::ceil(hi) + 3, 0.0, double(nt)));
     }
     for (std::int32_t j = from; j < to; ++j) {
       const double t = (j * dt + delay) / 1000000;
@@ -96,21 +97,7 @@ void anrect_point(double x, double y, double z, double a, double b, double dt, s
     k.l = std::fabs(k.l);
     k.m = std::fabs(k.m);
   }
-  // Outside the arrivals, from the point's nearest (t0) to the farthest corner (tc of the largest
-  // rectangle), every corner adds u v 0, which leaves a sample at +0: only the samples between
-  // them (a sample's margin either way) are evaluated. Where that range is not a finite number
-  // (cp, dt or v not ordinary), or v is not finite (then u v 0 is not 0), all samples are.
-  std::int32_t first = 0, last = nt;
-  bool by_corner = false;
-  double far = 0;
-  for (const Corner& k : c) far = std::max(far, std::sqrt(k.m * k.m + Z * Z + k.l * k.l) / cp);
-  const double lo = ((Z / cp) * 1000000 - delay) / dt, hi = (far * 1000000 - delay) / dt;
-  if (std::isfinite(v) && std::isfinite(lo) && std::isfinite(hi) && dt > 0 && lo <= hi) {
-    first = static_cast<std::int32_t>(std::clamp(std::floor(lo) - 2, 0.0, static_cast<double>(nt)));
-    last = static_cast<std::int32_t>(std::clamp(std::ceil(hi) + 3, 0.0, static_cast<double>(nt)));
-    by_corner = true;
-  }
-  corners(c, Z, v, cp, dt, delay, first, last, by_corner, h);
+  corners(c, Z, v, cp, dt, delay, nt, h);
 }
 
 }  // namespace
@@ -136,10 +123,7 @@ void anrect_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     anrect_point(p[j], p[n + j], p[2 * n + j], ab[0], ab[1], dt, nt, delay[i], m[0], m[1],
                  h.column(i));
     // A long call ends at the host's Ctrl-C, its partial result discarded.
-    if (host_interrupt_pending()) {
-      host_interrupt_clear();
-      host_error("CTRL-C pressed!\n");
-    }
+    raise_host_interrupt();
   }
 }
 

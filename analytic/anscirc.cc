@@ -92,10 +92,7 @@ void anscirc_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
       double sum = plateau;
       if (arc && r2 > r1) sum = sum + trapezoids(p, cp, a, b, c.n) * (vcp / p.pi);
       h[j] = sum / dts;
-      if (host_interrupt_pending()) {
-        host_interrupt_clear();
-        host_error("CTRL-C pressed!\n");
-      }
+      raise_host_interrupt();
     }
   }
 }

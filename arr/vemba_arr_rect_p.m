@@ -5,141 +5,24 @@
 ##  vemba_arr_rect with the observation points shared out among N_CPU worker threads: the same
 ##  result, bit for bit, in a fraction of the time on a many-core machine.
 ##
-##  Spatial impulse response (SIR) of an array of identical flat rectangular elements, each fired
-##  with its own focusing and steering delay and weighted by its own apodization weight. At each
-##  observation point the SIR is the sum, element by element in the order of the rows of C, of the
-##  element SIRs; each is computed as vembarect computes a single piston: the element is cut into
-##  DX x DY cells, and every cell adds its contribution at the sample of its time of flight (or,
-##  with ALPHA > 0, a whole attenuated pulse).
+##  The elements, the delay and weight laws, arguments 1 to 13, the outputs and the texts that
+##  refuse arguments 1 to 13 are those of vemba_arr_rect (see help vemba_arr_rect).
+##  The threaded form adds:
 ##
-##  Elements
-##    Element i, centred at row i of C, (x_i, y_i, z_i), is an A x B rectangle parallel to the x-y
-##    plane: it lies in the plane z = z_i and spans x_i - A/2 .. x_i + A/2 along x and
-##    y_i - B/2 .. y_i + B/2 along y. All elements have the same sides and no rotation. The cell
-##    rows of element i lie at y = (y_i - B/2) + DY/2, advancing by DY while y <= y_i + B/2, and
-##    every row has its cells at x = (x_i - A/2) + DX/2, advancing by DX while x <= x_i + A/2, so an
-##    uncovered strip at the +x (+y) edge adds nothing; with DX > 2*A (DY > 2*B) an element has no
-##    cell. The cell at (x, y, z_i), at the distance
-##      d = sqrt((zo - z_i)^2 + (xo - x)^2 + (yo - y)^2)   (mm)
-##    from the observation point (xo, yo, zo), adds
-##      V * w_i * (DX*DY) / (2*pi*d) / DT * 1000
-##    at sample round((d*1000/CP - DELAY + (f_i + s_i)) / DT) (ties to even), where f_i and s_i are
-##    the element's focusing and steering delays (us; added to each other first) and w_i is its
-##    weight, both given by the laws below. Sample k of a column is the time DELAY + k*DT (us):
-##    positive element delays move the element's contribution to later samples, negative ones to
-##    earlier samples.
-##
-##  Delay and weight laws
-##    The laws refer to the extent of the element centres, measured from the z axis through the
-##    origin (not from the centroid of the elements; the z_i take no part):
-##      xmax = max |x_i|,   ymax = max |y_i|,   rmax = sqrt(xmax^2 + ymax^2).
-##    Focusing delay f_i (us) of element i for the focal distance F (mm):
-##      "off"   0
-##      "x"     (sqrt(xmax^2 + F^2) - sqrt(x_i^2 + F^2)) * 1000/CP
-##      "y"     (sqrt(ymax^2 + F^2) - sqrt(y_i^2 + F^2)) * 1000/CP
-##      "xy"    (sqrt(rmax^2 + F^2) - sqrt(x_i^2 + y_i^2 + F^2)) * 1000/CP
-##      "x+y"   (sqrt(rmax^2 + F^2) - (sqrt(x_i^2 + F^2) + sqrt(y_i^2 + F^2))) * 1000/CP
-##      "ud"    FOC_PAR(i): the user's delay of element i, us, used as given
-##    "x", "y" and "xy" are zero for the outermost elements and largest on the axis, never
-##    negative: the waves from the element centres meet at z = F on the axis ("x" focuses on the
-##    line x = 0, z = F, "y" on the line y = 0, z = F). "x+y" has the single reference term of "xy",
-##    so it is lower by a constant than the sum of "x" and "y", and negative near the axis.
-##    Steering delay s_i (us) for the angles THETA and PHI in degrees:
-##      "off"   0
-##      "x"     (sin(THETA)*xmax + sin(THETA)*x_i) * 1000/CP
-##      "y"     (sin(PHI)*ymax + sin(PHI)*y_i) * 1000/CP
-##      "xy"    the "y" delay plus the "x" delay
-##    "x" is zero on the plane x = -xmax and, for THETA > 0, grows with x: the beam turns by THETA
-##    from the z axis toward +x ("y": by PHI toward +y). Negative angles give negative delays.
-##    Apodization weight w_i, with r_i = sqrt(x_i^2 + y_i^2) the distance of the centre from the z
-##    axis and p = APOD_PAR:
-##      "off"        1
-##      "ud"         W(i), used as given (zero and negative weights too)
-##      "triangle"   1 - r_i/rmax
-##      "gauss"      exp(-(p * r_i^2/rmax^2))
-##      "raised"     cos(pi * r_i/rmax) + p
-##      "simply"     1 - r_i^2/rmax^2
-##      "clamped"    (1 - r_i^2/rmax^2) * (1 - r_i/rmax^2)   (note: r_i over rmax squared)
-##    No weight is clipped: "raised" with p < 1 is negative near r_i = rmax, and "triangle",
-##    "simply" and "clamped" are 0 for the outermost elements. With every centre on the z axis
-##    rmax is 0 and these five laws give NaN weights. vemba_apodwin tabulates the laws for
-##    rmax = 1.
-##
-##  Inputs (all thirteen are required, also those that the chosen methods do not read)
-##    P          no x 3 matrix of observation points [x y z], mm.
-##    [A B]      element sides along x (A) and y (B), mm; the same for every element.
-##    C          N x 3 matrix of element centres [x_i y_i z_i], mm, one row per element; N is
-##               the number of elements. Every coordinate places its element.
-##               With no rows (N = 0) every column is zero.
-##    [DX DY DT NT]  cell sides DX, DY (mm, positive and finite), sampling period DT (us),
-##               number of samples NT per column (truncated toward zero).
-##    DELAY      start time of the columns, us: one value for every point, or one per point.
-##    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation ALPHA
-##               (dB/(cm MHz)); ALPHA = 0 for a lossless medium.
-##    FOC_MET    focusing method: "off", "x", "y", "xy", "x+y" or "ud" (exact,
-##               case-sensitive, as all the option texts).
-##    FOC_PAR    for "ud": the N element delays, us, in the order of the rows of C (any
-##               shape with N entries); for the other methods the focal distance F, mm, one
-##               value (read, not used, with "off").
-##    STEER_MET  steering method: "off", "x", "y" or "xy".
-##    [THETA PHI]  steering angles, degrees: THETA in the x-z plane ("x", "xy"), PHI in
-##               the y-z plane ("y", "xy"); two values also with "off".
-##    APOD_MET   apodization method: "off", "ud", "triangle", "gauss", "raised",
-##               "simply" or "clamped".
-##    W          for "ud": the N element weights, in the order of the rows of C (any shape
-##               with N entries); for the other methods present but not read.
-##    APOD_PAR   parameter p of "gauss" and "raised", one value; read, not used, by the
-##               other methods.
+##  Inputs
 ##    N_CPU      number of threads to use (at least 1; truncated toward zero); never more
 ##               threads than points are started. nproc() gives the machine's cores.
-##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore": what to do when a cell's
-##               sample falls outside the NT samples of its column.
-##
-##  Outputs
-##    H          NT x no matrix; column n is the SIR of point n, in m/s (an NT x 0 matrix
-##               for no points).
-##    ERR        optional: 0, or -2 ("warn") / -3 ("ignore") when a cell fell out of bounds.
+##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore", as for vemba_arr_rect.
 ##
 ##  Error levels
-##    "stop"     every thread that meets an out-of-bounds cell prints
-##               "SIR out of bounds (offset = N samples)" (at most once for each element
-##               of the point it is on, which it still finishes); the call then ends with an
-##               error.
-##               N < 0: the sample lies N samples before the first; N > 0: N samples past
-##               the end.
-##    "warn"     prints the same line for every such cell and goes on; ERR is -2.
-##    "ignore"   drops such cells silently; ERR is -3.
+##    As for vemba_arr_rect, except that with "stop" every thread that meets an
+##    out-of-bounds cell prints "SIR out of bounds (offset = N samples)" (at most once for
+##    each element of the point it is on, which it still finishes), and the call ends with
+##    an error once all threads are done.
 ##
-##  Refused arguments (checked in the order of the arguments; the texts are exact)
+##  Refused arguments that differ from vemba_arr_rect (the texts are exact)
 ##    "vemba_arr_rect_p requires 14 or 15 input arguments!"
 ##    "Too many output arguments for vemba_arr_rect_p!"  more than two outputs.
-##    "Argument N must be a double matrix!"  a numeric argument of another class (single,
-##               integer, logical, sparse, char, cell ...).
-##    "Argument 1 must be a (number of observation points) x 3 matrix!"
-##    "Argument 2 must be a vector of length 2!"  argument 2 of another shape.
-##    "Argument 2 must hold finite element sides!"  A or B is Inf or NaN.
-##    "Argument 3  must a (number of array elements) x 3 matrix!"
-##    "Argument 4 must be a vector of length 4!"
-##    "Argument 4 must hold positive finite cell sizes dx and dy!"
-##    "Argument 4 holds cell sizes dx and dy too small for the elements!"
-##               an element with more than 2^50 cells along x or y, counted from the origin (an
-##               infinite centre among them): a loop that would not end.
-##    "Argument 5 must be a scalar or a vector with a length equal to the number of
-##     observation points!"
-##    "Argument 6 must be a vector of length 3!"
-##    "Argument 7 must be a string"; FOC_MET "ud" with a FOC_PAR of another length than N
-##               prints the line
-##                 The time delay vector (argument 8) for user defined ('ud') focusing
-##               and ends the call with
-##                 "delays must have the same length as the number of array elements.!";
-##               for the other methods "Argument 8  must be a scalar!" when FOC_PAR is not one
-##               value, and only then "Unknown focusing method!" for an unknown name.
-##    "Argument 9 must be a string", "Unknown beamsteering method!",
-##    "Argument 10 must be a vector of length 2!"
-##    "Argument 11 must be a string"; APOD_MET "ud" with a W of another length than N:
-##               "The length of argument 12 (apodization vector) must be the same as the
-##               number of array elements!"; an unknown name: "Unknown apodization!"
-##    "Argument 13 must be a scalar"
 ##    "Argument 14 must be a scalar!", "Argument 14 must be larger or equal to 1 (min
 ##     number of CPUs)!"
 ##    "Argument 15 must be a string", "Unknown error level!"

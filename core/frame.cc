@@ -136,6 +136,12 @@ std::int32_t report_out_of_bounds(const char* message, std::int32_t offset, std:
 
 void on_interrupt(int) { running.store(0, std::memory_order_relaxed); }
 
+void raise_host_interrupt() {
+  if (!host_interrupt_pending()) return;
+  host_interrupt_clear();
+  host_error("CTRL-C pressed!\n");
+}
+
 bool interrupted() {
   if (running.load(std::memory_order_relaxed) == 0) return true;
   if (!host_interrupt_pending()) return false;

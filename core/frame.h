@@ -99,6 +99,9 @@ std::int32_t report_out_of_bounds(const char* message, std::int32_t offset, std:
 
 // Sets the running flag to 0; the handler installed by the guard.
 void on_interrupt(int signal);
+// Plug-ins without an interrupt guard: when the host asked for an interrupt (its Ctrl-C), clears
+// the request and raises "CTRL-C pressed!\n".
+void raise_host_interrupt();
 // True once an interrupt has been asked for during this call, by a signal or by the host. Cheap;
 // safe from worker threads; the loops poll it after each point and inside long inner loops.
 bool interrupted();

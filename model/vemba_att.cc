@@ -37,10 +37,7 @@ void vemba_att_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     const std::int32_t it = to_int32((r * 1000 / cp - delay[i]) / dt + 1);
     pulse.add(alpha, r, it, dt, h.column(i), 1.0);
     // A long call ends at the host's Ctrl-C, its partial result discarded.
-    if (host_interrupt_pending()) {
-      host_interrupt_clear();
-      host_error("CTRL-C pressed!\n");
-    }
+    raise_host_interrupt();
   }
 }
 
