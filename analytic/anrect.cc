@@ -11,11 +11,36 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "frame.h"
+#include "isa.h"
+#include "rect_closed.h"
 
 namespace vemba {
 namespace {
+
+// The lanes of the scalar loop: one double.
+struct ScalarLanes {
+  using V = double;
+  static double set(double x) { return x; }
+  static double abs(double x) { return std::fabs(x); }
+  static double sqrt(double x) { return std::sqrt(x); }
+  static bool less(double a, double b) { return a < b; }
+  static bool less_equal(double a, double b) { return a <= b; }
+  static bool equal(double a, double b) { return a == b; }
+  static bool both(bool a, bool b) { return a && b; }
+  static bool any(bool m) { return m; }
+  static double pick(bool m, double yes, double no) { return m ? yes : no; }
+  static double head(double x) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits &= 0xFFFFFFFF00000000u;
+    std::memcpy(&x, &bits, sizeof bits);
+    return x;
+  }
+};
 
 struct Corner {
   double l, m, u;
@@ -29,45 +54,41 @@ struct Corner {
 void corners(const Corner* c, double Z, double v, double cp, double dt, double delay,
              std::int32_t nt, double* h) {
   const double pi = std::atan(1.0) * 4;
+  const bool vector = best_isa() == Isa::Avx2;
   for (int k = 0; k < 4; ++k) {
     const double l = c[k].l, m = c[k].m;
-    const double t0 = Z / cp;
-    const double tl = std::sqrt(l * l + Z * Z) / cp;
-    const double tm = std::sqrt(m * m + Z * Z) / cp;
-    const double tc = std::sqrt(m * m + Z * Z + l * l) / cp;
+    CornerSpan span;
+    span.l = l;
+    span.m = m;
+    span.t0 = Z / cp;
+    span.tl = std::sqrt(l * l + Z * Z) / cp;
+    span.tm = std::sqrt(m * m + Z * Z) / cp;
+    span.tc = std::sqrt(m * m + Z * Z + l * l) / cp;
+    span.uv = c[k].u * v;
+    span.cp = cp;
+    span.dt = dt;
+    span.delay = delay;
+    span.two_pi = pi * 2;
     std::int32_t from = 0, to = nt;
-    const double lo = (t0 * 1000000 - delay) / dt, hi = (tc * 1000000 - delay) / dt;
+    const double lo = (span.t0 * 1000000 - delay) / dt, hi = (span.tc * 1000000 - delay) / dt;
     if (std::isfinite(v) && dt > 0 && std::isfinite(lo) && std::isfinite(hi) && lo <= hi) {
       from = static_cast<std::int32_t>(std::clamp(std::floor(lo) - 2, 0.0, double(nt)));
       to = static_cast<std::int32_t>(std::clamp(std::ceil(hi) + 3, 0.0, double(nt)));
     }
-    for (std::int32_t j = from; j < to; ++j) {
-      const double t = (j * dt + delay) / 1000000;
-      double s = 0;
-      if (t >= t0 && t <= tc) s = cp * 0.25;
-      const double w = std::sqrt(t * t - t0 * t0);
-      // Rounding next to tl and tm can put the arccosine's argument a hair above 1, where it
-      // would give a sample that is not a number: there it is 1.
-      if (t >= tl && t <= tc) {
-        double q = l / (w * cp);
-        if (q > 1) q = 1;
-        s = s - std::acos(q) * cp / (pi * 2);
-      }
-      if (t >= tm && t <= tc) {
-        double q = m / (w * cp);
-        if (q > 1) q = 1;
-        s = s - std::acos(q) * cp / (pi * 2);
-      }
-      h[j] = h[j] + c[k].u * v * s;
+#ifdef VEMBA_X86
+    if (vector) {
+      corner_avx2(span, from, to, h);
+      continue;
     }
+#endif
+    corner_scalar(span, from, to, h);
   }
 }
 
-// The point's column h (nt samples).
+// The point's column h (nt samples, zero as the output matrix is made).
 void anrect_point(double x, double y, double z, double a, double b, double dt, std::int32_t nt,
                   double delay, double v, double cp, double* h) {
   if (nt <= 0) return;
-  std::fill(h, h + nt, 0.0);
   const double X = std::fabs(x) / 1000, Y = std::fabs(y) / 1000, Z = z / 1000;
   const double A = (a / 1000) * 0.5, B = (b / 1000) * 0.5;
   const bool in_x = A >= X, in_y = B >= Y;
@@ -101,6 +122,12 @@ void anrect_point(double x, double y, double z, double a, double b, double dt, s
 }
 
 }  // namespace
+
+double closed_acos(double x) { return acos_lanes<ScalarLanes>(x); }
+
+void corner_scalar(const CornerSpan& c, std::int32_t from, std::int32_t to, double* h) {
+  for (std::int32_t j = from; j < to; ++j) h[j] = corner_lanes<ScalarLanes>(c, j, h[j]);
+}
 
 void anrect_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   check_count(nrhs, nlhs, 5, 5, 1, "anrect requires 5 input arguments!",

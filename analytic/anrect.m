@@ -15,6 +15,9 @@
 ##  tc = sqrt(m^2 + z^2 + l^2)/CP; sample j of a column is the SIR at the instant
 ##  t = (j*DT + DELAY) us. (An arccosine argument that rounding puts a hair above 1 is taken as 1.)
 ##  Only the samples between the first and the last arrival are evaluated; the others are 0.
+##  The arccosine is the plug-in's own, within one unit in the last place of the exact value
+##  (so a sample may differ from Octave's acos in its last bits), and gives the same bits on
+##  every processor.
 ##
 ##  The samples are instants: a discretised plug-in's sample is the mean over its interval, so
 ##  compare vembarect with the mean of anrect over a few sub-samples of each interval.

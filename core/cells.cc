@@ -6,10 +6,6 @@
 #include "array.h"
 #include "frame.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#define VEMBA_X86 1
-#endif
-
 namespace vemba {
 
 // --- The surface.

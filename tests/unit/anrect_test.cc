@@ -1,5 +1,6 @@
 // anrect called by name through the standalone host: its texts, the closed form's plateaus and
-// cancellations, symmetry and scaling, and the restricted sample range against every sample.
+// cancellations, symmetry and scaling, and the restricted (vector) sample range against every
+// sample in scalar code; and the closed form's own arccosine against the correctly rounded one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "calls.h"
+#include "rect_closed.h"
 #include "standalone.h"
 
 namespace {
@@ -29,7 +31,7 @@ Inputs anrect(const std::vector<double>& points, std::vector<double> ab = {10, 8
 
 std::vector<double> run(const Inputs& in) { return testing_calls::run_ok("anrect", in); }
 
-// The closed form at every sample, as the help text states it.
+// The closed form at every sample, as the help text states it (with the plug-in's arccosine).
 std::vector<double> every_sample(double x, double y, double z, double a, double b, double dt,
                                  int nt, double delay, double v, double cp) {
   const double pi = std::atan(1.0) * 4;
@@ -49,8 +51,8 @@ std::vector<double> every_sample(double x, double y, double z, double a, double 
       double s = 0;
       if (t >= t0 && t <= tc) s = cp * 0.25;
       const double w = std::sqrt(t * t - t0 * t0);
-      if (t >= tl && t <= tc) s = s - std::acos(std::min(1.0, L / (w * cp))) * cp / (pi * 2);
-      if (t >= tm && t <= tc) s = s - std::acos(std::min(1.0, M / (w * cp))) * cp / (pi * 2);
+      if (t >= tl && t <= tc) s = s - vemba::closed_acos(std::min(1.0, L / (w * cp))) * cp / (pi * 2);
+      if (t >= tm && t <= tc) s = s - vemba::closed_acos(std::min(1.0, M / (w * cp))) * cp / (pi * 2);
       h[static_cast<std::size_t>(j)] = h[static_cast<std::size_t>(j)] + u[k] * v * s;
     }
   }
@@ -137,6 +139,39 @@ TEST(Anrect, TheArrivalsSamplesAloneGiveTheColumnOfEverySample) {
   }
   // A delay past the last arrival gives a zero column.
   EXPECT_EQ(run(anrect({0, 0, 20}, {10, 8}, {0.01, 100}, {50})), std::vector<double>(100, 0.0));
+}
+
+// Units in the last place between a and b (finite, of one sign).
+double ulps(double a, double b) {
+  return std::fabs(a - b) / (std::nextafter(std::fabs(b), INFINITY) - std::fabs(b));
+}
+
+TEST(Anrect, ItsArccosineIsWithinAnUlpOfTheCorrectlyRoundedOne) {
+  // Dense on [-1, 1] and near its ends, across the branch limits at +-1/2, and the special
+  // values. glibc's acos is within an ulp of the exact value as well, so the two may differ by
+  // up to 2.
+  double worst = 0;
+  const auto check = [&worst](double x) {
+    const double e = ulps(vemba::closed_acos(x), std::acos(x));
+    worst = std::max(worst, e);
+    ASSERT_LE(e, 2.0) << x;
+  };
+  for (int i = 0; i <= 2000000; ++i) check(-1 + i * 1e-6);
+  for (double d = 1e-300; d < 0.1; d *= 1.01) {
+    check(1 - d);
+    check(-1 + d);
+    check(d);
+    check(-d);
+  }
+  for (double b : {0.5, -0.5})
+    for (int k = -50; k <= 50; ++k) check(b + k * 0x1p-53);
+  EXPECT_LE(worst, 1.0);
+  EXPECT_EQ(vemba::closed_acos(1), 0);
+  EXPECT_EQ(vemba::closed_acos(-1), std::acos(-1.0));
+  EXPECT_EQ(vemba::closed_acos(0), std::acos(0.0));
+  const double inf = INFINITY;
+  for (double x : {1 + 0x1p-52, -1 - 0x1p-52, 2.0, inf, -inf, std::nan("")})
+    EXPECT_TRUE(std::isnan(vemba::closed_acos(x))) << x;
 }
 
 TEST(Anrect, EmptyResultsHaveTheirShape) {
