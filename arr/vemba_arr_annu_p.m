@@ -40,7 +40,7 @@
 ##               "clamped".
 ##    APOD       "ud": a vector of n weights in element order; otherwise present but not read.
 ##    PAR        apodization parameter p (one value, required for every method).
-##    N_CPU      number of threads to use (at least 1; truncated toward zero); never more
+##    N_CPU      threads to use (finite, at least 1; truncated toward zero); never more
 ##               threads than points are started. nproc() gives the machine's cores.
 ##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore": what to do when a cell's
 ##               sample falls outside the NT samples of its disc's column.

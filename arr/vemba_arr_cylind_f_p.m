@@ -10,7 +10,7 @@
 ##  The threaded form adds:
 ##
 ##  Inputs
-##    N_CPU      number of threads to use (at least 1; truncated toward zero); never more
+##    N_CPU      threads to use (finite, at least 1; truncated toward zero); never more
 ##               threads than points are started. nproc() gives the machine's cores.
 ##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore", as for vemba_arr_cylind_f.
 ##

@@ -73,7 +73,10 @@ Delay check_delay(const mxArray* a, int pos, std::int32_t no, const char* msg) {
 }
 
 std::int32_t check_cpus(const mxArray* a, int pos, const char* scalar_msg, const char* min_msg) {
-  const std::int32_t cpus = to_int32(check_scalar(a, pos, scalar_msg));
+  const double value = check_scalar(a, pos, scalar_msg);
+  // Infinity is no count of threads (and NaN truncates to 0).
+  if (!std::isfinite(value)) host_error(min_msg);
+  const std::int32_t cpus = to_int32(value);
   if (cpus < 1) host_error(min_msg);
   return cpus;
 }
@@ -149,13 +152,22 @@ bool interrupted() {
   return true;
 }
 
-InterruptGuard::InterruptGuard(const char* sigterm_fail_msg, const char* old_sigint_fail_msg)
-    : old_sigint_fail_(old_sigint_fail_msg) {
-  const char* fail[] = {sigterm_fail_msg, "Couldn't register SIGABRT signal handler.\n",
-                        "Couldn't register SIGINT signal handler.\n"};
+GuardMessages named_guard_messages(const char* sigterm_fail_msg, const char* old_sigint_fail_msg) {
+  return {{sigterm_fail_msg, "Couldn't register SIGABRT signal handler.\n",
+           "Couldn't register SIGINT signal handler.\n"},
+          {"Couldn't register old SIGTERM signal handler.\n",
+           "Couldn't register old SIGABRT signal handler.\n", old_sigint_fail_msg}};
+}
+
+GuardMessages plain_guard_messages() {
+  const char* plain = "Couldn't register signal handler.\n";
+  return {{plain, plain, plain}, {"Couldn't register old signal handler.\n", plain, plain}};
+}
+
+InterruptGuard::InterruptGuard(const GuardMessages& messages) : messages_(messages) {
   for (int k = 0; k < 3; ++k) {
     previous_[k] = std::signal(GUARDED[k], on_interrupt);
-    if (previous_[k] == SIG_ERR) console_print(fail[k]);
+    if (previous_[k] == SIG_ERR) console_print(messages_.install[k]);
   }
   running.store(1, std::memory_order_relaxed);
 }
@@ -163,11 +175,9 @@ InterruptGuard::InterruptGuard(const char* sigterm_fail_msg, const char* old_sig
 void InterruptGuard::restore() {
   if (restored_) return;
   restored_ = true;
-  const char* const fail[] = {"Couldn't register old SIGTERM signal handler.\n",
-                              "Couldn't register old SIGABRT signal handler.\n", old_sigint_fail_};
   for (int k = 0; k < 3; ++k)
     if (previous_[k] == SIG_ERR || std::signal(GUARDED[k], previous_[k]) == SIG_ERR)
-      console_print(fail[k]);
+      console_print(messages_.restore[k]);
 }
 
 InterruptGuard::~InterruptGuard() { restore(); }

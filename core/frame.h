@@ -109,14 +109,31 @@ bool interrupted();
 // What the guard prints when the old SIGINT handler cannot be put back (most plug-ins).
 constexpr const char* OLD_SIGINT_FAIL = "Couldn't register old SIGINT signal handler.\n";
 
+// The texts the guard prints when a handler cannot be installed (install) or put back (restore),
+// for SIGTERM, SIGABRT and SIGINT in this order.
+struct GuardMessages {
+  const char* install[3];
+  const char* restore[3];
+};
+
+// The texts of the plug-ins that name each signal: the SIGTERM installation text and the old
+// SIGINT text vary between them.
+GuardMessages named_guard_messages(const char* sigterm_fail_msg,
+                                   const char* old_sigint_fail_msg = OLD_SIGINT_FAIL);
+
+// The texts of the plug-ins that name no signal (the image reconstruction and the utilities):
+// "Couldn't register signal handler.\n" everywhere except the old SIGTERM handler's
+// "Couldn't register old signal handler.\n".
+GuardMessages plain_guard_messages();
+
 // Installs on_interrupt for SIGTERM, SIGABRT and SIGINT and sets the running flag; restores the
-// previous handlers when finished or destroyed, so that error exits restore them too. The texts
-// printed when the SIGTERM handler cannot be installed and when the old SIGINT handler cannot be
-// put back vary between plug-ins.
+// previous handlers when finished or destroyed, so that error exits restore them too.
 class InterruptGuard {
  public:
+  explicit InterruptGuard(const GuardMessages& messages);
   explicit InterruptGuard(const char* sigterm_fail_msg,
-                          const char* old_sigint_fail_msg = OLD_SIGINT_FAIL);
+                          const char* old_sigint_fail_msg = OLD_SIGINT_FAIL)
+      : InterruptGuard(named_guard_messages(sigterm_fail_msg, old_sigint_fail_msg)) {}
   ~InterruptGuard();
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
@@ -127,7 +144,7 @@ class InterruptGuard {
   void restore();
   using Handler = void (*)(int);
   Handler previous_[3];
-  const char* old_sigint_fail_;
+  GuardMessages messages_;
   bool restored_ = false;
 };
 

@@ -21,7 +21,7 @@
 ##    DELAY      start time of the columns, us: one value for every point, or one per point.
 ##    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation ALPHA
 ##               (dB/(cm MHz)).
-##    N_CPU      number of threads to use (at least 1; truncated toward zero); never more
+##    N_CPU      threads to use (finite, at least 1; truncated toward zero); never more
 ##               threads than points are started. nproc() gives the machine's cores.
 ##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore" (see help vembacylind_f).
 ##

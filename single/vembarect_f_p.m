@@ -19,7 +19,7 @@
 ##               (dB/(cm MHz)).
 ##    FOC_MET    focusing method: "off", "x", "y", "xy" or "x+y" (exact, case-sensitive).
 ##    F          focal distance, mm (one value; required also for "off").
-##    N_CPU      number of threads to use (at least 1; truncated toward zero); never more
+##    N_CPU      threads to use (finite, at least 1; truncated toward zero); never more
 ##               threads than points are started. nproc() gives the machine's cores.
 ##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore" (see help vembarect_f).
 ##

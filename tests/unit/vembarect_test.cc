@@ -110,6 +110,8 @@ TEST(Vembarect, BadCallsRaiseTheirMessageInTestOrder) {
        "Argument 6 must be larger or equal to 1 (min number of CPUs)!"},
       {"vembarect_p", 1, [] { return piston().add(standalone::scalar(std::nan(""))); },
        "Argument 6 must be larger or equal to 1 (min number of CPUs)!"},
+      {"vembarect_p", 1, [] { return piston().add(standalone::scalar(HUGE_VAL)); },
+       "Argument 6 must be larger or equal to 1 (min number of CPUs)!"},
       {"vembarect_p", 1,
        [] { return piston().add(standalone::scalar(2)).add(standalone::scalar(0)); },
        "Argument 7 must be a string"},
