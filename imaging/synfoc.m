@@ -1,0 +1,55 @@
+##  IMG = synfoc(B, T, DELAY, DT, CP, P, A)
+##
+##  Synthetic aperture focusing (delay and sum) of a pulse-echo B-scan onto observation points.
+##  Column j of B is the A-scan recorded by a transducer at position T(j, :); sample k of it
+##  (k = 0, 1, ...) belongs to the two-way travel time 2*DELAY + k*DT. For every observation
+##  point the image value is the sum, over the positions whose lateral (x-y) distance w from the
+##  point is at most A/2, of that position's A-scan read at the two-way time of flight to the
+##  point:
+##    r = sqrt((z - zj)^2 + w^2),   t = ((r*2)/CP*1000 - DELAY*2) / DT   (samples),
+##  read with linear interpolation: k = t rounded (ties to even), f = t - k, and for f >= 0
+##  (1 - f)*B(k, j) + f*B(k + 1, j), for f < 0 (1 + f)*B(k, j) - f*B(k - 1, j) (sample indexes
+##  from 0). Only 2 <= k <= M - 2 is read (M = rows(B)); other times, and positions outside the
+##  aperture, add nothing, without any report. The sum is taken in position order.
+##
+##  The cost of a point grows with the positions that can reach it, not with all of them:
+##  neighbouring points share one list of the positions within reach (found once for them), and
+##  the result is the same, bit for bit, as summing over every position.
+##
+##  Inputs
+##    B          M x N B-scan, one A-scan per column (any unit).
+##    T          N x 3 transducer positions [x y z], mm.
+##    DELAY      start time of the A-scans, us: one value, or one per A-scan (counted twice,
+##               once per direction of travel).
+##    DT         sampling period of the A-scans, us.
+##    CP         sound speed, m/s.
+##    P          no x 3 observation points [x y z], mm.
+##    A          aperture width, mm: positions within A/2 laterally contribute (A/2 exactly
+##               included; A = 0 only positions straight above or below; A < 0 none).
+##
+##  Output
+##    IMG        no x 1 column of image values; a point that nothing reaches gets 0. Positions,
+##               delays or times that are NaN add nothing.
+##
+##  Errors: "synfoc requires 7 input arguments!", "Too many output arguments for synfoc!",
+##  "Arg 2 must be a (number of transducer positions) x 3 matrix!", "Argument 3 (delay(s)) must
+##  be a scalar or a vector with a length equal to the number of A-scans!", "Argument 4
+##  (temporal sampling period) must be a scalar", "Argument 5 (sound speed) must be a scalar!",
+##  "Argument 6 must be a (number of observation points) x 3 matrix!", "Argument 7 must be a
+##  scalar!"; a numeric argument of another class than double: "Argument N must be a double
+##  matrix!".
+##
+##  Ctrl-C stops a long call within a point or so; the call ends with the error
+##  "CTRL-C pressed!" and no image.
+##
+##  Example
+##    dt = 0.025; cp = 1500; xs = (-20:0.1:20)';          % a line scan along x, 401 positions
+##    T = [xs, zeros(size(xs)), zeros(size(xs))];
+##    B = zeros(2000, rows(T));                            % one point scatterer at (0, 0, 20)
+##    k = round(2 * sqrt(xs.^2 + 20^2) / cp * 1000 / dt);
+##    B(sub2ind(size(B), k + 1, (1:rows(T))')) = 1;
+##    [X, Z] = meshgrid(-5:0.1:5, 15:0.1:25);
+##    img = synfoc(B, T, 0, dt, cp, [X(:), zeros(numel(X), 1), Z(:)], 10);
+##    imagesc(-5:0.1:5, 15:0.1:25, reshape(img, size(X))); xlabel('x [mm]'); ylabel('z [mm]');
+##
+##  See also: synfoc_p, bfsum.

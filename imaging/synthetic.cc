@@ -1,0 +1,199 @@
+#include "synthetic.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "harness.h"
+#include "synthetic_form.h"
+
+namespace vemba {
+namespace {
+
+// The lanes of the scalar loop: one double.
+struct ScalarLanes {
+  using V = double;
+  using M = bool;
+  static double set(double x) { return x; }
+  static double load(const double* p) { return *p; }
+  static double sqrt(double x) { return std::sqrt(x); }
+  static double round(double x) { return sample_round(x); }
+  static double neg(double x) { return -x; }
+  static bool less_equal(double a, double b) { return a <= b; }
+  static bool both(bool a, bool b) { return a && b; }
+  static double pick(bool m, double yes, double no) { return m ? yes : no; }
+};
+
+// Positions gathered for a run of points, and points in a run, at most.
+constexpr std::int32_t RUN_POINTS = 64;
+// Long loops over positions look at the interrupt flag this often.
+constexpr std::size_t POLL = 1 << 16;
+
+PointTerms terms(const SynfocCall& c, double x, double y, double z) {
+  return {x, y, z, c.a * 0.5, c.cp, c.dt, static_cast<double>(c.M) - 2};
+}
+
+double delay_of(const SynfocCall& c, std::size_t j) {
+  return c.delay_per_scan ? c.delays[j] : c.delays[0];
+}
+
+}  // namespace
+
+SynfocCall read_synfoc(int nlhs, int nrhs, const mxArray* const prhs[], const char* name,
+                       bool threaded) {
+  const int inputs = threaded ? 8 : 7;
+  const std::string in_msg = std::string(name) + " requires " + std::to_string(inputs) +
+                             " input arguments!";
+  const std::string out_msg = std::string("Too many output arguments for ") + name + "!";
+  check_count(nrhs, nlhs, inputs, inputs, 1, in_msg.c_str(), out_msg.c_str());
+  SynfocCall c;
+  check_double(prhs[0], 1);
+  c.bscan = mxGetPr(prhs[0]);
+  c.M = mxGetM(prhs[0]);
+  c.N = mxGetN(prhs[0]);
+  check_double(prhs[1], 2);
+  if (mxGetM(prhs[1]) != c.N || mxGetN(prhs[1]) != 3)
+    host_error("Arg 2 must be a (number of transducer positions) x 3 matrix!");
+  c.positions = mxGetPr(prhs[1]);
+  check_double(prhs[2], 3);
+  const std::size_t delays = mxGetM(prhs[2]) * mxGetN(prhs[2]);
+  if (delays != 1 && delays != c.N)
+    host_error(
+        "Argument 3 (delay(s)) must be a scalar or a vector with a length equal to the number of "
+        "A-scans!");
+  c.delays = mxGetPr(prhs[2]);
+  c.delay_per_scan = delays != 1;
+  c.dt = check_scalar(prhs[3], 4, "Argument 4 (temporal sampling period) must be a scalar");
+  c.cp = check_scalar(prhs[4], 5, "Argument 5 (sound speed) must be a scalar!");
+  c.no = check_points(prhs[5], 6, "Argument 6 must be a (number of observation points) x 3 matrix!");
+  c.points = mxGetPr(prhs[5]);
+  c.a = check_scalar(prhs[6], 7, "Argument 7 must be a scalar!");
+  return c;
+}
+
+double synfoc_plain(const SynfocCall& c, double x, double y, double z) {
+  const double* xs = c.positions;
+  const double* ys = c.positions + c.N;
+  const double* zs = c.positions + 2 * c.N;
+  double s = 0;
+  for (std::size_t j = 0; j < c.N; ++j) {
+    const double w = std::sqrt((xs[j] - x) * (xs[j] - x) + (ys[j] - y) * (ys[j] - y));
+    if (!(c.a * 0.5 >= w)) continue;
+    const double r = std::sqrt((z - zs[j]) * (z - zs[j]) + w * w);
+    const double t = ((r * 2) / c.cp * 1000 - delay_of(c, j) * 2) / c.dt;
+    const double k = sample_round(t);
+    if (!(k >= 2 && k <= static_cast<double>(c.M) - 2)) continue;
+    const double f = t - k;
+    const double* A = c.bscan + j * c.M + static_cast<std::size_t>(k);
+    if (f >= 0) {
+      s = s + (1 - f) * A[0];
+      s = s + f * A[1];
+    } else {
+      s = s + (1 + f) * A[0];
+      s = s + (-f) * A[-1];
+    }
+  }
+  return s;
+}
+
+double synfoc_sum_scalar(const SynfocCall& c, const Candidates& cand, std::size_t k0,
+                         std::size_t n, double x, double y, double z, double s) {
+  const PointTerms p = terms(c, x, y, z);
+  for (std::size_t k = k0; k < k0 + n; ++k) {
+    const Reading<ScalarLanes> r =
+        read_lanes<ScalarLanes>(p, cand.x.data(), cand.y.data(), cand.z.data(), cand.d.data(), k);
+    if (!r.counts) continue;
+    const double* A = c.bscan + cand.column[k];
+    s = s + r.w0 * A[static_cast<std::size_t>(r.k)];
+    s = s + r.w1 * A[static_cast<std::size_t>(r.other)];
+  }
+  return s;
+}
+
+SynfocKernel::SynfocKernel(const SynfocCall& call, Isa isa) : c_(call), isa_(isa) {}
+
+void SynfocKernel::gather(std::int32_t first) {
+  const double* px = c_.points;
+  const double* py = c_.points + c_.no;
+  // The run: consecutive points while their bounding box stays within a quarter of the aperture
+  // both ways (then the candidates reach little farther than the points' own positions). A point
+  // off the finite plane runs alone, with every position a candidate.
+  const double spread = c_.a * 0.25;
+  double x_lo = px[first], x_hi = x_lo, y_lo = py[first], y_hi = y_lo;
+  std::int32_t end = first + 1;
+  const bool finite = std::isfinite(x_lo) && std::isfinite(y_lo);
+  if (finite) {
+    while (end < c_.no && end - first < RUN_POINTS) {
+      const double x = px[end], y = py[end];
+      if (!std::isfinite(x) || !std::isfinite(y)) break;
+      const double xl = std::min(x_lo, x), xh = std::max(x_hi, x);
+      const double yl = std::min(y_lo, y), yh = std::max(y_hi, y);
+      if (!(xh - xl <= spread && yh - yl <= spread)) break;
+      x_lo = xl, x_hi = xh, y_lo = yl, y_hi = yh;
+      ++end;
+    }
+  }
+  first_ = first;
+  end_ = end;
+  // A position is left out when its distance from the box, as computed, exceeds a / 2 by a
+  // relative 1e-9: each operation of w and of this distance is correctly rounded, so w, as
+  // computed, is then above a / 2 too for every point of the run. NaN leaves nothing out.
+  const double limit = c_.a * 0.5 * (1 + 1e-9);
+  const double* xs = c_.positions;
+  const double* ys = c_.positions + c_.N;
+  const double* zs = c_.positions + 2 * c_.N;
+  cand_.x.clear();
+  cand_.y.clear();
+  cand_.z.clear();
+  cand_.d.clear();
+  cand_.column.clear();
+  for (std::size_t j = 0; j < c_.N; ++j) {
+    if (finite) {
+      const double ex = std::max(0.0, std::max(x_lo - xs[j], xs[j] - x_hi));
+      const double ey = std::max(0.0, std::max(y_lo - ys[j], ys[j] - y_hi));
+      if (std::sqrt(ex * ex + ey * ey) > limit) continue;
+    }
+    cand_.x.push_back(xs[j]);
+    cand_.y.push_back(ys[j]);
+    cand_.z.push_back(zs[j]);
+    cand_.d.push_back(delay_of(c_, j));
+    cand_.column.push_back(j * c_.M);
+    if (j % POLL == POLL - 1 && interrupted()) break;
+  }
+}
+
+double SynfocKernel::operator()(std::int32_t i) {
+  if (i < first_ || i >= end_) gather(i);
+  const std::size_t j = static_cast<std::size_t>(i), no = static_cast<std::size_t>(c_.no);
+  const double x = c_.points[j], y = c_.points[no + j], z = c_.points[2 * no + j];
+#ifdef VEMBA_X86
+  // The vector loop takes sample indexes as 32-bit numbers.
+  if (isa_ == Isa::Avx2 && c_.M <= static_cast<std::size_t>(INT32_MAX))
+    return synfoc_sum_avx2(c_, cand_, x, y, z);
+#endif
+  // In stretches, so that an interrupt ends a point of very many candidates.
+  double s = 0;
+  for (std::size_t k = 0; k < cand_.size(); k += POLL) {
+    s = synfoc_sum_scalar(c_, cand_, k, std::min(POLL, cand_.size() - k), x, y, z, s);
+    if (interrupted()) break;
+  }
+  return s;
+}
+
+void run_synfoc(mxArray* plhs[], const SynfocCall& call, std::int32_t cpus) {
+  const OutputMatrix image(&plhs[0], call.no, 1);
+  double* out = image.column(0);
+  InterruptGuard guard(plain_guard_messages());
+  auto point = [out, k = SynfocKernel(call)](std::int32_t i, std::int32_t) mutable {
+    out[i] = k(i);
+    return 0;
+  };
+  if (cpus == 0)
+    serial_points(call.no, ERR_STOP, point);
+  else
+    threaded_points(call.no, cpus, ERR_STOP, point);
+  guard.finish();
+}
+
+}  // namespace vemba

@@ -1,0 +1,73 @@
+// The vector form of the synthetic aperture sum: the readings of four candidate positions at a
+// time in AVX2 registers, then their samples added in position order. This file alone is
+// compiled for AVX2 (never with fused multiply-adds); the kernel calls it only on processors that
+// have AVX2. It uses nothing but the data and templates of synthetic_form.h and its own code, so
+// that no function compiled here can stand in for one compiled for every processor.
+#include "synthetic.h"
+#include "synthetic_form.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+
+namespace vemba {
+namespace {
+
+// Four doubles and the operations the per-position formulas use on them.
+struct V4 {
+  __m256d v;
+};
+inline V4 operator+(V4 a, V4 b) { return {_mm256_add_pd(a.v, b.v)}; }
+inline V4 operator-(V4 a, V4 b) { return {_mm256_sub_pd(a.v, b.v)}; }
+inline V4 operator*(V4 a, V4 b) { return {_mm256_mul_pd(a.v, b.v)}; }
+inline V4 operator/(V4 a, V4 b) { return {_mm256_div_pd(a.v, b.v)}; }
+
+// Masks are all-one lanes where true; NaN compares false, as in the scalar code. Rounding is to
+// the nearest integer with ties to even, as sample_round (which may differ only in the sign of a
+// zero, and a zero never counts).
+struct Lanes {
+  using V = V4;
+  using M = V4;
+  static V4 set(double x) { return {_mm256_set1_pd(x)}; }
+  static V4 load(const double* p) { return {_mm256_loadu_pd(p)}; }
+  static V4 sqrt(V4 x) { return {_mm256_sqrt_pd(x.v)}; }
+  static V4 round(V4 x) { return {_mm256_round_pd(x.v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)}; }
+  static V4 neg(V4 x) { return {_mm256_xor_pd(x.v, _mm256_set1_pd(-0.0))}; }
+  static V4 less_equal(V4 a, V4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ)}; }
+  static V4 both(V4 a, V4 b) { return {_mm256_and_pd(a.v, b.v)}; }
+  static V4 pick(V4 m, V4 yes, V4 no) { return {_mm256_blendv_pd(no.v, yes.v, m.v)}; }
+};
+
+}  // namespace
+
+double synfoc_sum_avx2(const SynfocCall& c, const Candidates& cand, double x, double y, double z) {
+  const PointTerms p = {x, y, z, c.a * 0.5, c.cp, c.dt, static_cast<double>(c.M) - 2};
+  const std::size_t n = cand.size();
+  double s = 0;
+  std::size_t k = 0;
+  alignas(32) double w0[4], w1[4];
+  alignas(16) std::int32_t i0[4], i1[4];
+  for (; k + 4 <= n; k += 4) {
+    const Reading<Lanes> r =
+        read_lanes<Lanes>(p, cand.x.data(), cand.y.data(), cand.z.data(), cand.d.data(), k);
+    int counts = _mm256_movemask_pd(r.counts.v);
+    if (counts == 0) continue;
+    // Lanes that do not count are read at sample 0 and never used.
+    const __m256d k0 = _mm256_and_pd(r.k.v, r.counts.v), k1 = _mm256_and_pd(r.other.v, r.counts.v);
+    _mm_store_si128(reinterpret_cast<__m128i*>(i0), _mm256_cvtpd_epi32(k0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i1), _mm256_cvtpd_epi32(k1));
+    _mm256_store_pd(w0, r.w0.v);
+    _mm256_store_pd(w1, r.w1.v);
+    for (; counts != 0; counts &= counts - 1) {
+      const int l = __builtin_ctz(static_cast<unsigned>(counts));
+      const double* A = c.bscan + cand.column[k + static_cast<std::size_t>(l)];
+      s = s + w0[l] * A[i0[l]];
+      s = s + w1[l] * A[i1[l]];
+    }
+    if ((k & ((1u << 16) - 1)) == 0 && interrupted()) return s;
+  }
+  return synfoc_sum_scalar(c, cand, k, n - k, x, y, z, s);
+}
+
+}  // namespace vemba
+
+#endif
