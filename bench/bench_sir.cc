@@ -59,6 +59,15 @@
 //                             (its rate counted in that workload's cells, so that vembarect's
 //                             rate over it is anrect's share of vembarect's time, printed).
 //   vembarect_serial_attenuated/...  the attenuated workload, also as seconds_per_cell.
+//   synfoc_serial/..., synfoc_plain_every_position/..., synfoc_p_<n>threads_all_cores/...,
+//   synfoc_serial_<n>_processes/...  synthetic aperture focusing: a line scan of 2,000 positions
+//                             along x (-100 .. 99.9 mm, y = z = 0), A-scans of 4,000 samples
+//                             (dt = 0.025 us, cp = 1500 m/s, a fixed pseudo-random B-scan), a
+//                             20 mm aperture and a 200 x 200 image (x = -99.5 .. 99.5 mm by 1 mm,
+//                             z = 5 .. 70 mm), its points in the order of Octave's meshgrid (down
+//                             the depth first). The plain row is the loop over every position for
+//                             every point (the reference the plug-ins match bit for bit). Their
+//                             counter is positions_per_second: points x positions over the time.
 //   divide_sqrt_ceiling       the kernel's divisions and square roots for independent cells, with
 //                             no memory traffic, on 1 .. all threads at once: how far this machine
 //                             scales that arithmetic at all (processors that share a divider do
@@ -98,6 +107,7 @@
 #include "arrays.h"
 #include "pistons.h"
 #include "standalone.h"
+#include "synthetic.h"
 
 namespace {
 
@@ -544,6 +554,95 @@ void array_processes(benchmark::State& state, const ArrayWorkload& w, int n) {
   independent(state, w.plugin, args.list, array_cells(w), n);
 }
 
+// The synthetic aperture workload.
+struct SaftArguments {
+  std::vector<double> bscan, positions, points;
+  std::vector<standalone::Array> own;
+  std::vector<const mxArray*> list;
+  static constexpr std::size_t M = 4000, N = 2000;
+
+  explicit SaftArguments(int cpus) {
+    for (int axis = 0; axis < 3; ++axis)
+      for (std::size_t j = 0; j < N; ++j)
+        positions.push_back(axis == 0 ? -100 + 0.1 * static_cast<double>(j) : 0);
+    std::uint64_t state = 12345;
+    bscan.resize(M * N);
+    for (double& b : bscan) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      b = static_cast<double>(state >> 11) * 0x1p-53 - 0.5;
+    }
+    std::vector<double> x, z;
+    for (int i = 0; i < 200; ++i)
+      for (int k = 0; k < 200; ++k) {
+        x.push_back(-99.5 + i);
+        z.push_back(5 + 65.0 * k / 199);
+      }
+    points = x;
+    points.insert(points.end(), x.size(), 0.0);
+    points.insert(points.end(), z.begin(), z.end());
+    own.push_back(standalone::matrix(M, N, bscan));
+    own.push_back(standalone::matrix(N, 3, positions));
+    own.push_back(standalone::scalar(0));
+    own.push_back(standalone::scalar(0.025));
+    own.push_back(standalone::scalar(1500));
+    own.push_back(standalone::matrix(x.size(), 3, points));
+    own.push_back(standalone::scalar(20));
+    if (cpus > 0) own.push_back(standalone::scalar(cpus));
+    for (const auto& a : own) list.push_back(a.get());
+  }
+  double pairs() const { return static_cast<double>(N) * static_cast<double>(points.size() / 3); }
+};
+
+void saft_calls(benchmark::State& state, int cpus) {
+  const SaftArguments a(cpus);
+  for (auto _ : state) {
+    standalone::Call c = standalone::call(cpus == 0 ? "synfoc" : "synfoc_p", 1, a.list);
+    if (c.failed) {
+      state.SkipWithError(("the call failed: " + c.error).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(c.out[0].get());
+  }
+  state.counters["positions_per_second"] = benchmark::Counter(
+      a.pairs() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void saft_plain(benchmark::State& state) {
+  const SaftArguments a(0);
+  vemba::SynfocCall c;
+  c.bscan = a.bscan.data();
+  c.M = a.M;
+  c.N = a.N;
+  c.positions = a.positions.data();
+  const double zero = 0;
+  c.delays = &zero;
+  c.dt = 0.025;
+  c.cp = 1500;
+  c.a = 20;
+  c.points = a.points.data();
+  c.no = static_cast<std::int32_t>(a.points.size() / 3);
+  const std::size_t no = static_cast<std::size_t>(c.no);
+  std::vector<double> out(no);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < no; ++i)
+      out[i] = vemba::synfoc_plain(c, a.points[i], a.points[no + i], a.points[2 * no + i]);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["positions_per_second"] = benchmark::Counter(
+      a.pairs() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void saft_processes(benchmark::State& state, int n) {
+  const SaftArguments a(0);
+  independent(state, "synfoc", a.list, a.pairs(), n);
+  const auto c = state.counters.find("cells_per_second");
+  if (c != state.counters.end()) {
+    state.counters["positions_per_second"] = c->second;
+    state.counters.erase(c);
+  }
+}
+
 // The kernel's arithmetic for 4 cells at a time (one square root and four divisions a cell, on
 // independent cells) without its memory traffic: bound by the divider, as the kernel is.
 #if defined(__x86_64__)
@@ -595,8 +694,10 @@ class Keeper : public benchmark::ConsoleReporter {
       if (r.error_occurred) continue;
       // With repetitions, the mean stands for the row.
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean") continue;
-      const auto c = r.counters.find("cells_per_second");
-      if (c != r.counters.end()) rate[r.run_name.function_name] = c->second.value;
+      for (const char* counter : {"cells_per_second", "positions_per_second"}) {
+        const auto c = r.counters.find(counter);
+        if (c != r.counters.end()) rate[r.run_name.function_name] = c->second.value;
+      }
     }
   }
 };
@@ -682,6 +783,17 @@ int main(int argc, char** argv) {
                                      [](benchmark::State& s) { closed_form(s, kFamilies[0]); }));
   timed(benchmark::RegisterBenchmark(("vembarect_serial_attenuated/" + kAttenuated.label).c_str(),
                                      [](benchmark::State& s) { run(s, kAttenuated, 0); }));
+  const std::string saft = "saft_2000positions_4000samples_aperture20mm_200x200points";
+  timed(benchmark::RegisterBenchmark(("synfoc_serial/" + saft).c_str(),
+                                     [](benchmark::State& s) { saft_calls(s, 0); }));
+  timed(benchmark::RegisterBenchmark(("synfoc_plain_every_position/" + saft).c_str(), saft_plain));
+  timed(benchmark::RegisterBenchmark(("synfoc_p_" + threads_name(cores) + "/" + saft).c_str(),
+                                     [cores](benchmark::State& s) { saft_calls(s, cores); }));
+  benchmark::RegisterBenchmark(("synfoc" + procs + saft).c_str(),
+                               [cores](benchmark::State& s) { saft_processes(s, cores); })
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   auto* ceiling = benchmark::RegisterBenchmark("divide_sqrt_ceiling", divide_sqrt);
   ceiling->UseRealTime()->MinTime(0.5);
   for (int n : counts) ceiling->Threads(n);
@@ -740,5 +852,17 @@ int main(int argc, char** argv) {
       cores, cores);
   std::printf("%-20s %12s %12s %14s\n", "twin", "twin", "processes", "twin/processes");
   for (const ArrayWorkload& w : kArrays) twin_row(w.plugin, w.label);
+  std::printf("\nSynthetic aperture focusing, points x positions per second\n");
+  std::printf("%-44s %12s %12s %8s\n", "row", "rate", "against", "ratio");
+  const double serial = rate("synfoc_serial/" + saft),
+               plain_rate = rate("synfoc_plain_every_position/" + saft),
+               twin = rate("synfoc_p_" + threads_name(cores) + "/" + saft),
+               independent_rate = rate("synfoc" + procs + saft);
+  std::printf("%-44s %12s %12s %8s\n", "synfoc / plain loop over every position",
+              figure(serial).c_str(), figure(plain_rate).c_str(), ratio(serial, plain_rate).c_str());
+  std::printf("%-44s %12s %12s %8s\n",
+              ("synfoc_p on " + std::to_string(cores) + " cores / as many processes").c_str(),
+              figure(twin).c_str(), figure(independent_rate).c_str(),
+              ratio(twin, independent_rate).c_str());
   return 0;
 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "console.h"
 #include "harness.h"
 #include "synthetic_form.h"
 
@@ -111,88 +113,172 @@ double synfoc_sum_scalar(const SynfocCall& c, const Candidates& cand, std::size_
   return s;
 }
 
-SynfocKernel::SynfocKernel(const SynfocCall& call, Isa isa) : c_(call), isa_(isa) {}
+namespace {
 
-void SynfocKernel::gather(std::int32_t first) {
-  const double* px = c_.points;
-  const double* py = c_.points + c_.no;
-  // The run: consecutive points while their bounding box stays within a quarter of the aperture
-  // both ways (then the candidates reach little farther than the points' own positions). A point
-  // off the finite plane runs alone, with every position a candidate.
-  const double spread = c_.a * 0.25;
-  double x_lo = px[first], x_hi = x_lo, y_lo = py[first], y_hi = y_lo;
-  std::int32_t end = first + 1;
-  const bool finite = std::isfinite(x_lo) && std::isfinite(y_lo);
-  if (finite) {
-    while (end < c_.no && end - first < RUN_POINTS) {
-      const double x = px[end], y = py[end];
-      if (!std::isfinite(x) || !std::isfinite(y)) break;
-      const double xl = std::min(x_lo, x), xh = std::max(x_hi, x);
-      const double yl = std::min(y_lo, y), yh = std::max(y_hi, y);
-      if (!(xh - xl <= spread && yh - yl <= spread)) break;
-      x_lo = xl, x_hi = xh, y_lo = yl, y_hi = yh;
-      ++end;
-    }
+// One point of a chunk with the keys of its order: depth band, x, y, then its index. Points off
+// the finite space sort last, each in a run of its own.
+struct Ordered {
+  bool off;
+  double band, x, y;
+  std::int32_t i;
+  bool operator<(const Ordered& o) const {
+    if (off != o.off) return o.off;
+    if (band != o.band) return band < o.band;
+    if (x != o.x) return x < o.x;
+    if (y != o.y) return y < o.y;
+    return i < o.i;
   }
-  first_ = first;
-  end_ = end;
-  // A position is left out when its distance from the box, as computed, exceeds a / 2 by a
-  // relative 1e-9: each operation of w and of this distance is correctly rounded, so w, as
-  // computed, is then above a / 2 too for every point of the run. NaN leaves nothing out.
-  const double limit = c_.a * 0.5 * (1 + 1e-9);
-  const double* xs = c_.positions;
-  const double* ys = c_.positions + c_.N;
-  const double* zs = c_.positions + 2 * c_.N;
-  cand_.x.clear();
-  cand_.y.clear();
-  cand_.z.clear();
-  cand_.d.clear();
-  cand_.column.clear();
-  for (std::size_t j = 0; j < c_.N; ++j) {
-    if (finite) {
-      const double ex = std::max(0.0, std::max(x_lo - xs[j], xs[j] - x_hi));
-      const double ey = std::max(0.0, std::max(y_lo - ys[j], ys[j] - y_hi));
-      if (std::sqrt(ex * ex + ey * ey) > limit) continue;
-    }
-    cand_.x.push_back(xs[j]);
-    cand_.y.push_back(ys[j]);
-    cand_.z.push_back(zs[j]);
-    cand_.d.push_back(delay_of(c_, j));
-    cand_.column.push_back(j * c_.M);
-    if (j % POLL == POLL - 1 && interrupted()) break;
-  }
-}
+};
 
-double SynfocKernel::operator()(std::int32_t i) {
-  if (i < first_ || i >= end_) gather(i);
-  const std::size_t j = static_cast<std::size_t>(i), no = static_cast<std::size_t>(c_.no);
-  const double x = c_.points[j], y = c_.points[no + j], z = c_.points[2 * no + j];
+// Points ordered at a time.
+constexpr std::int32_t CHUNK = 1 << 14;
+
+class Imager {
+ public:
+  Imager(const SynfocCall& c, Isa isa) : c_(c), isa_(isa) {
+    // A band of some 256 samples of two-way time: 2 / cp * 1000 us per mm of depth.
+    depth_ = 256 * c.dt * c.cp / 2000;
+    if (!(std::isfinite(depth_) && depth_ > 0)) depth_ = HUGE_VAL;
+  }
+
+  bool chunk(std::int32_t first, std::int32_t end, double* out, const std::atomic<bool>& abandon) {
+    const std::size_t no = static_cast<std::size_t>(c_.no);
+    const double* p = c_.points;
+    order_.clear();
+    for (std::int32_t i = first; i < end; ++i) {
+      const std::size_t j = static_cast<std::size_t>(i);
+      const double x = p[j], y = p[no + j], z = p[2 * no + j];
+      const bool off = !(std::isfinite(x) && std::isfinite(y) && std::isfinite(z));
+      const double band = off || depth_ == HUGE_VAL ? 0 : std::floor(z / depth_);
+      order_.push_back({off, band, off ? 0 : x, off ? 0 : y, i});
+    }
+    std::sort(order_.begin(), order_.end());
+    for (std::size_t r = 0; r < order_.size();) {
+      const std::size_t r_end = run(r);
+      for (std::size_t q = r; q < r_end; ++q) {
+        const std::size_t j = static_cast<std::size_t>(order_[q].i);
+        out[j] = sum(p[j], p[no + j], p[2 * no + j]);
+      }
+      r = r_end;
+      if (interrupted() || abandon.load(std::memory_order_relaxed)) return false;
+    }
+    return true;
+  }
+
+ private:
+  // Forms the run that starts at order_[r] and gathers its candidates; returns the run's end.
+  std::size_t run(std::size_t r) {
+    // Consecutive points while their bounding box stays within a quarter of the aperture both
+    // ways (then the candidates reach little farther than the points' own positions).
+    const double spread = c_.a * 0.25;
+    const Ordered& head = order_[r];
+    double x_lo = head.x, x_hi = x_lo, y_lo = head.y, y_hi = y_lo;
+    std::size_t end = r + 1;
+    if (!head.off) {
+      while (end < order_.size() && end - r < RUN_POINTS && !order_[end].off) {
+        const double x = order_[end].x, y = order_[end].y;
+        const double xl = std::min(x_lo, x), xh = std::max(x_hi, x);
+        const double yl = std::min(y_lo, y), yh = std::max(y_hi, y);
+        if (!(xh - xl <= spread && yh - yl <= spread)) break;
+        x_lo = xl, x_hi = xh, y_lo = yl, y_hi = yh;
+        ++end;
+      }
+    }
+    // A position is left out when its distance from the box, as computed, exceeds a / 2 by a
+    // relative 1e-9: each operation of w and of this distance is correctly rounded, so w, as
+    // computed, is then above a / 2 too for every point of the run. NaN leaves nothing out.
+    const double limit = c_.a * 0.5 * (1 + 1e-9);
+    const double* xs = c_.positions;
+    const double* ys = c_.positions + c_.N;
+    const double* zs = c_.positions + 2 * c_.N;
+    cand_.x.clear();
+    cand_.y.clear();
+    cand_.z.clear();
+    cand_.d.clear();
+    cand_.column.clear();
+    for (std::size_t j = 0; j < c_.N; ++j) {
+      if (!head.off) {
+        const double ex = std::max(0.0, std::max(x_lo - xs[j], xs[j] - x_hi));
+        const double ey = std::max(0.0, std::max(y_lo - ys[j], ys[j] - y_hi));
+        if (std::sqrt(ex * ex + ey * ey) > limit) continue;
+      }
+      cand_.x.push_back(xs[j]);
+      cand_.y.push_back(ys[j]);
+      cand_.z.push_back(zs[j]);
+      cand_.d.push_back(delay_of(c_, j));
+      cand_.column.push_back(j * c_.M);
+      if (j % POLL == POLL - 1 && interrupted()) break;
+    }
+    return end;
+  }
+
+  double sum(double x, double y, double z) {
 #ifdef VEMBA_X86
-  // The vector loop takes sample indexes as 32-bit numbers.
-  if (isa_ == Isa::Avx2 && c_.M <= static_cast<std::size_t>(INT32_MAX))
-    return synfoc_sum_avx2(c_, cand_, x, y, z);
+    // The vector loop takes sample indexes as 32-bit numbers.
+    if (isa_ == Isa::Avx2 && c_.M <= static_cast<std::size_t>(INT32_MAX))
+      return synfoc_sum_avx2(c_, cand_, x, y, z);
 #endif
-  // In stretches, so that an interrupt ends a point of very many candidates.
-  double s = 0;
-  for (std::size_t k = 0; k < cand_.size(); k += POLL) {
-    s = synfoc_sum_scalar(c_, cand_, k, std::min(POLL, cand_.size() - k), x, y, z, s);
-    if (interrupted()) break;
+    // In stretches, so that an interrupt ends a point of very many candidates.
+    double s = 0;
+    for (std::size_t k = 0; k < cand_.size(); k += POLL) {
+      s = synfoc_sum_scalar(c_, cand_, k, std::min(POLL, cand_.size() - k), x, y, z, s);
+      if (interrupted()) break;
+    }
+    return s;
   }
-  return s;
+
+  SynfocCall c_;
+  Isa isa_;
+  double depth_;
+  std::vector<Ordered> order_;
+  Candidates cand_;
+};
+
+}  // namespace
+
+bool image_points(const SynfocCall& call, std::int32_t first, std::int32_t end, double* out,
+                  Isa isa, const std::atomic<bool>& abandon) {
+  Imager imager(call, isa);
+  for (std::int32_t k = first; k < end; k += std::min(CHUNK, end - k))
+    if (!imager.chunk(k, k + std::min(CHUNK, end - k), out, abandon)) return false;
+  return true;
 }
 
 void run_synfoc(mxArray* plhs[], const SynfocCall& call, std::int32_t cpus) {
   const OutputMatrix image(&plhs[0], call.no, 1);
   double* out = image.column(0);
   InterruptGuard guard(plain_guard_messages());
-  auto point = [out, k = SynfocKernel(call)](std::int32_t i, std::int32_t) mutable {
-    out[i] = k(i);
-    return 0;
-  };
-  if (cpus == 0)
-    serial_points(call.no, ERR_STOP, point);
-  else
-    threaded_points(call.no, cpus, ERR_STOP, point);
+  const Isa isa = best_isa();
+  if (cpus == 0) {
+    const std::atomic<bool> never{false};
+    image_points(call, 0, call.no, out, isa, never);
+  } else {
+    struct Context {
+      const SynfocCall* call;
+      double* out;
+      Isa isa;
+      std::vector<Slice> slices;
+      std::atomic<bool> abandon{false};
+    } ctx;
+    ctx.call = &call;
+    ctx.out = out;
+    ctx.isa = isa;
+    ctx.slices = partition(call.no, cpus);
+    detail::run_workers(
+        ctx.slices.size(),
+        [](void* p, std::size_t k) {
+          auto& x = *static_cast<Context*>(p);
+          const Slice s = x.slices[k];
+          if (image_points(*x.call, s.first_point, s.end_point, x.out, x.isa, x.abandon) ||
+              x.abandon.load())
+            return;
+          char line[96];
+          std::snprintf(line, sizeof line, "Thread for observation points %d -> %d bailing out!\n",
+                        s.first_point + 1, s.end_point);
+          console_print(line);
+        },
+        &ctx, ctx.abandon);
+  }
   guard.finish();
 }
 

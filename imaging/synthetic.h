@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -51,25 +52,18 @@ struct Candidates {
   std::size_t size() const { return column.size(); }
 };
 
-// The image value of one point at a time. Consecutive points whose lateral spread is small
-// against the aperture share one list of candidates: the positions whose lateral distance from
-// the points' bounding box is within a / 2 (with a margin far above the rounding of the
-// distances), found by one pass over all positions. A position outside it has w > a / 2 for every
-// point of the run, as computed, so leaving it out changes no sum. Copies share nothing but the
-// call's inputs.
-class SynfocKernel {
- public:
-  explicit SynfocKernel(const SynfocCall& call, Isa isa = best_isa());
-  // The image value of point i.
-  double operator()(std::int32_t i);
-
- private:
-  void gather(std::int32_t first);
-  SynfocCall c_;
-  Isa isa_;
-  std::int32_t first_ = 0, end_ = 0;  // the points the candidates serve
-  Candidates cand_;
-};
+// The image values of points first .. end - 1 into out (indexed by point). Returns false when
+// an interrupt (or abandon) ended it before every value was made.
+//
+// The points are taken in chunks, and each chunk in an order that keeps what they read in cache:
+// by depth bands (each some 256 samples of two-way time deep), then along x and y. A run of
+// consecutive points of that order whose lateral spread is small against the aperture shares
+// one list of candidates: the positions whose lateral distance from the run's bounding box is
+// within a / 2 (with a margin far above the rounding of the distances), found by one pass over
+// all positions. A position outside it has w > a / 2 for every point of the run, as computed, so
+// leaving it out changes no sum; each point's sum still runs in position order.
+bool image_points(const SynfocCall& call, std::int32_t first, std::int32_t end, double* out,
+                  Isa isa, const std::atomic<bool>& abandon);
 
 // The value of a point from every position, in the plain order of the formulas (the reference of
 // the tests and of the benchmark).

@@ -244,9 +244,10 @@ TEST(Synfoc, EqualsThePlainLoopOverEveryPosition) {
       EXPECT_TRUE(same_bits(run_ok("synfoc_p", s.inputs(cpus)), plain))
           << "trial " << trial << ", " << cpus << " CPUs";
     // The scalar loop of the kernel, too.
-    vemba::SynfocKernel scalar(s.call(), vemba::Isa::Scalar);
-    std::vector<double> own;
-    for (std::int32_t i = 0; i < s.call().no; ++i) own.push_back(scalar(i));
+    std::vector<double> own(s.no());
+    const std::atomic<bool> never{false};
+    EXPECT_TRUE(vemba::image_points(s.call(), 0, s.call().no, own.data(), vemba::Isa::Scalar,
+                                    never));
     EXPECT_TRUE(same_bits(own, plain)) << "trial " << trial;
   }
 }
