@@ -4,7 +4,7 @@
 #   bash ctrl_c.sh <path to octave-cli> <toolbox dir>
 #
 # Octave runs in a detached tmux session on a socket of its own, so no terminal is needed. For
-# vembarect, then vembarect_p and vembacirc_p on several threads: a call of many seconds is
+# vembarect, then vembarect_p, vembacirc_p and synfoc_p on several threads: a call of many seconds is
 # started, Ctrl-C is sent after about 2 s, and the call must end with "CTRL-C pressed!" (each
 # worker of a threaded call saying it bails out) with the prompt back shortly after; short calls
 # must then give the results they gave before any interrupt. Last, Octave's own Ctrl-C must still
@@ -147,6 +147,13 @@ echo "ctrl_c: vembarect_p interrupted"
 
 interrupt vembacirc_p "vembacirc_p(PL, cargs{:}, 4)" threaded
 echo "ctrl_c: vembacirc_p interrupted"
+
+# The image reconstruction: 8,000 points each reached by 3,000,000 positions (some seconds per
+# thread), on 4 workers.
+run "SB = zeros(4, 3e6); ST = zeros(3e6, 3); SP = [zeros(8000, 2), ones(8000, 1)];"
+slices=("1 -> 2000" "2001 -> 4000" "4001 -> 6000" "6001 -> 8000")
+interrupt synfoc_p "synfoc_p(SB, ST, 0, 1, 1500, SP, Inf, 4)" threaded
+echo "ctrl_c: synfoc_p interrupted"
 
 # The calls gave Octave its signal handlers back: Ctrl-C still stops a loop of Octave's own.
 run "tic; while (toc < 30) end; printf('%s:%s\n', 'LOOP', 'FINISHED');"
