@@ -20,6 +20,7 @@ struct ScalarLanes {
   static double set(double x) { return x; }
   static double load(const double* p) { return *p; }
   static double sqrt(double x) { return std::sqrt(x); }
+  static double lateral(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
   static double round(double x) { return sample_round(x); }
   static double neg(double x) { return -x; }
   static bool less_equal(double a, double b) { return a <= b; }
@@ -32,9 +33,7 @@ constexpr std::int32_t RUN_POINTS = 64;
 // Long loops over positions look at the interrupt flag this often.
 constexpr std::size_t POLL = 1 << 16;
 
-PointTerms terms(const SynfocCall& c, double x, double y, double z) {
-  return {x, y, z, c.a * 0.5, c.cp, c.dt, static_cast<double>(c.M) - 2};
-}
+PointTerms terms(const SynfocCall& c) { return {c.a * 0.5, c.cp, c.dt, static_cast<double>(c.M) - 2}; }
 
 double delay_of(const SynfocCall& c, std::size_t j) {
   return c.delay_per_scan ? c.delays[j] : c.delays[0];
@@ -101,10 +100,10 @@ double synfoc_plain(const SynfocCall& c, double x, double y, double z) {
 
 double synfoc_sum_scalar(const SynfocCall& c, const Candidates& cand, std::size_t k0,
                          std::size_t n, double x, double y, double z, double s) {
-  const PointTerms p = terms(c, x, y, z);
+  const PointTerms p = terms(c);
   for (std::size_t k = k0; k < k0 + n; ++k) {
     const Reading<ScalarLanes> r =
-        read_lanes<ScalarLanes>(p, cand.x.data(), cand.y.data(), cand.z.data(), cand.d.data(), k);
+        read_lanes<ScalarLanes>(p, x, y, z, cand.x[k], cand.y[k], cand.z[k], cand.d[k]);
     if (!r.counts) continue;
     const double* A = c.bscan + cand.column[k];
     s = s + r.w0 * A[static_cast<std::size_t>(r.k)];

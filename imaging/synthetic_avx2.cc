@@ -30,6 +30,18 @@ struct Lanes {
   static V4 set(double x) { return {_mm256_set1_pd(x)}; }
   static V4 load(const double* p) { return {_mm256_loadu_pd(p)}; }
   static V4 sqrt(V4 x) { return {_mm256_sqrt_pd(x.v)}; }
+  // With dy = 0 the square root of dx * dx is |dx| exactly (in binary floating point, rounding to
+  // nearest, as long as dx * dx neither underflows nor overflows): a line scan in the plane of its
+  // points needs no square root here.
+  static V4 lateral(V4 dx, V4 dy) {
+    const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), dx.v);
+    const __m256d plain = _mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(dy.v, _mm256_setzero_pd(), _CMP_EQ_OQ),
+                      _mm256_cmp_pd(size, _mm256_set1_pd(0x1p-500), _CMP_GE_OQ)),
+        _mm256_cmp_pd(size, _mm256_set1_pd(0x1p500), _CMP_LE_OQ));
+    if (_mm256_movemask_pd(plain) == 0xF) return {size};
+    return {_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx.v, dx.v), _mm256_mul_pd(dy.v, dy.v)))};
+  }
   static V4 round(V4 x) { return {_mm256_round_pd(x.v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)}; }
   static V4 neg(V4 x) { return {_mm256_xor_pd(x.v, _mm256_set1_pd(-0.0))}; }
   static V4 less_equal(V4 a, V4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ)}; }
@@ -40,7 +52,8 @@ struct Lanes {
 }  // namespace
 
 double synfoc_sum_avx2(const SynfocCall& c, const Candidates& cand, double x, double y, double z) {
-  const PointTerms p = {x, y, z, c.a * 0.5, c.cp, c.dt, static_cast<double>(c.M) - 2};
+  const PointTerms p = {c.a * 0.5, c.cp, c.dt, static_cast<double>(c.M) - 2};
+  const V4 X = Lanes::set(x), Y = Lanes::set(y), Z = Lanes::set(z);
   const std::size_t n = cand.size();
   double s = 0;
   std::size_t k = 0;
@@ -48,7 +61,8 @@ double synfoc_sum_avx2(const SynfocCall& c, const Candidates& cand, double x, do
   alignas(16) std::int32_t i0[4], i1[4];
   for (; k + 4 <= n; k += 4) {
     const Reading<Lanes> r =
-        read_lanes<Lanes>(p, cand.x.data(), cand.y.data(), cand.z.data(), cand.d.data(), k);
+        read_lanes<Lanes>(p, X, Y, Z, Lanes::load(cand.x.data() + k), Lanes::load(cand.y.data() + k),
+                          Lanes::load(cand.z.data() + k), Lanes::load(cand.d.data() + k));
     int counts = _mm256_movemask_pd(r.counts.v);
     if (counts == 0) continue;
     // Lanes that do not count are read at sample 0 and never used.

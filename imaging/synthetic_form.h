@@ -10,37 +10,38 @@
 
 namespace vemba {
 
-// What the formulas read of the call and the point.
+// What the formulas read of the call.
 struct PointTerms {
-  double x, y, z;
   double half;  // a * 0.5
   double cp, dt;
   double last;  // M - 2, the last sample index that counts
 };
 
-// The reading of positions k .. k + lanes - 1 (coordinates xs, ys, zs and delays ds): whether
-// each counts, the sample k (as a double) and the neighbour it is interpolated with, and the
-// two weights.
+// A reading: whether it counts, the sample k (as a double) and the neighbour it is interpolated
+// with, and the two weights.
 template <class L>
 struct Reading {
   typename L::M counts;
   typename L::V k, other, w0, w1;
 };
 
-// With w = sqrt((xj - x)^2 + (yj - y)^2), r = sqrt((z - zj)^2 + w^2),
-// t = ((r * 2) / cp * 1000 - d * 2) / dt, k = t rounded (ties to even) and f = t - k: a position
+// The reading of one position (xj, yj, zj, delay dj) for one point (x, y, z), lane by lane:
+// lanes may be positions for one point, or points for one position. With
+// w = sqrt((xj - x)^2 + (yj - y)^2), r = sqrt((z - zj)^2 + w^2),
+// t = ((r * 2) / cp * 1000 - dj * 2) / dt, k = t rounded (ties to even) and f = t - k: a position
 // counts when half >= w and 2 <= k <= M - 2 (NaN counts nowhere); f >= 0 reads (1 - f) A[k] and
-// f A[k + 1], f < 0 reads (1 + f) A[k] and (-f) A[k - 1].
+// f A[k + 1], f < 0 reads (1 + f) A[k] and (-f) A[k - 1]. L::lateral(dx, dy) is
+// sqrt(dx * dx + dy * dy) to the last bit.
 template <class L>
-inline Reading<L> read_lanes(const PointTerms& p, const double* xs, const double* ys,
-                             const double* zs, const double* ds, std::size_t k) {
+inline Reading<L> read_lanes(const PointTerms& p, typename L::V x, typename L::V y,
+                             typename L::V z, typename L::V xj, typename L::V yj,
+                             typename L::V zj, typename L::V dj) {
   using V = typename L::V;
-  const V dx = L::load(xs + k) - L::set(p.x), dy = L::load(ys + k) - L::set(p.y);
-  const V w = L::sqrt(dx * dx + dy * dy);
-  const V dz = L::set(p.z) - L::load(zs + k);
+  const V dx = xj - x, dy = yj - y;
+  const V w = L::lateral(dx, dy);
+  const V dz = z - zj;
   const V r = L::sqrt(dz * dz + w * w);
-  const V t = ((r * L::set(2.0)) / L::set(p.cp) * L::set(1000.0) - L::load(ds + k) * L::set(2.0)) /
-              L::set(p.dt);
+  const V t = ((r * L::set(2.0)) / L::set(p.cp) * L::set(1000.0) - dj * L::set(2.0)) / L::set(p.dt);
   Reading<L> out;
   out.k = L::round(t);
   out.counts = L::both(L::both(L::less_equal(w, L::set(p.half)), L::less_equal(L::set(2.0), out.k)),
