@@ -629,6 +629,10 @@ TEST(BfsumArr, AnInterruptEndsALongCall) {
   const standalone::Call c = interrupted_call("bfsum_arr", a.inputs(), false);
   EXPECT_EQ(c.error, "CTRL-C pressed!\n");
   EXPECT_FALSE(standalone::interrupt_pending());
+  // The next call runs to its end.
+  BeamArgs next;
+  next.centres = on_axis({10, 13});
+  EXPECT_EQ(run_ok("bfsum_arr", next.inputs()), impulse(50, 12));
 }
 
 }  // namespace
