@@ -28,9 +28,9 @@
 ##  Error levels
 ##    "stop"     prints "Delay out of bounds (offset = N samples)" and ends the call with an
 ##               error. N < 0: the sample lies N samples before the first; N > 0: N samples past
-##               the end (N = k - NT + 1). A time that is not a number (CP = 0 at the origin,
-##               DT = 0, NaN coordinates) counts as -2147483648, one beyond the 32-bit range
-##               as that range's end.
+##               the end (N = k - NT + 1). A time that is not a number (NaN coordinates, CP = 0
+##               at the origin) counts as -2147483648, one beyond the 32-bit range (DT = 0,
+##               huge coordinates) as that range's end.
 ##    "warn"     prints the same line for every such point, leaves its column zero and goes on;
 ##               ERR is -2.
 ##    "ignore"   leaves such columns zero silently; ERR is -3.

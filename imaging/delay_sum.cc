@@ -84,9 +84,10 @@ std::int32_t BfsumArrKernel::operator()(double x, double y, double z, double del
                 steer);
     apod_weight(l.apod_on, l.apod, i, l.weights, xc, yc, extent_.rmax, l.p, weight);
     const double d = point_distance(x, y, z, xc, yc, zc);
-    // The weight goes straight into the point's column: a scratch column per element would hold
-    // +0 + w at the sample and +0 elsewhere, and the column starts at +0 and so never holds -0,
-    // so adding that scratch column gives these very bits.
+    // The weight goes straight into the point's column, with no scratch column: one would hold
+    // +0 + w at the sample and +0 elsewhere, and adding it would give these very bits, since the
+    // column starts at +0 and never holds -0 (a sum is -0 only when both terms are), so adding
+    // +0 or -0 leaves any of its samples as it is.
     const std::int32_t res = add_impulse((d * 1000 / cp - delay + (focus + steer)) / dt, weight, h,
                                          nt, "Delay out of bounds", level);
     if (stops(res)) return res;
