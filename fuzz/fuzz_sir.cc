@@ -2393,8 +2393,8 @@ struct Laws {
 
 // Element i's focusing and steering delays and weight, centred at (xc, yc), by the laws of the
 // help texts; "off" leaves each as it was (0, 0 and 1 before the first element).
-void element_laws(const Laws& l, std::size_t i, double xc, double yc, double& focus,
-                  double& steer, double& weight) {
+void element_laws(const Laws& l, std::size_t i, double xc, double yc, double& focus, double& steer,
+                  double& weight) {
   const double pi = 4 * std::atan(1.0);
   const double F = l.F, cp = l.cp, xmax = l.e.xmax, ymax = l.e.ymax, rmax = l.e.rmax;
   switch (l.focus) {
