@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "console.h"
@@ -87,80 +88,106 @@ bool too_fine(const ArrayCall& a) {
   return false;
 }
 
-void read_focusing(const mxArray* const prhs[], const ArrayTexts& texts, ArrayCall& a) {
-  if (!mxIsChar(prhs[6])) host_error("Argument 7 must be a string");
+std::string argument(int pos) { return "Argument " + std::to_string(pos); }
+
+// The focusing method at pos, then F or the element delays at pos + 1.
+void read_focusing(const mxArray* const prhs[], int pos, std::int32_t n, const ArrayTexts& texts,
+                   ElementLaws& laws) {
+  const mxArray* method = prhs[pos - 1];
+  const mxArray* param = prhs[pos];
+  if (!mxIsChar(method)) host_error((argument(pos) + " must be a string").c_str());
   static const char* const methods[] = {"off", "x", "y", "xy", "x+y", "ud"};
-  const int k = match_option(prhs[6], methods, 6);
-  check_double(prhs[7], 8);
+  const int k = match_option(method, methods, 6);
+  check_double(param, pos + 1);
   if (k == 5) {
-    if (count(prhs[7]) != static_cast<std::size_t>(a.n)) {
-      console_print("The time delay vector (argument 8) for user defined ('ud') focusing\n");
+    if (count(param) != static_cast<std::size_t>(n)) {
+      console_print("The time delay vector (argument " + std::to_string(pos + 1) +
+                    ") for user defined ('ud') focusing\n");
       host_error("delays must have the same length as the number of array elements.!");
     }
-    a.focus = FOCUS_UD;
-    a.element_delays = mxGetPr(prhs[7]);
+    laws.focus = FOCUS_UD;
+    laws.element_delays = mxGetPr(param);
     return;
   }
-  if (count(prhs[7]) != 1) host_error(texts.arg8);
-  a.F = mxGetPr(prhs[7])[0];
+  if (count(param) != 1) host_error(texts.focal);
+  laws.F = mxGetPr(param)[0];
   if (k < 0) host_error("Unknown focusing method!");
-  a.focus = FOCUS_OFF + k;
+  laws.focus = FOCUS_OFF + k;
 }
 
-void read_steering(const mxArray* const prhs[], const ArrayTexts& texts, ArrayCall& a) {
-  if (!mxIsChar(prhs[8])) host_error("Argument 9 must be a string");
+// The steering method at pos, then [theta phi] at pos + 1.
+void read_steering(const mxArray* const prhs[], int pos, const ArrayTexts& texts,
+                   ElementLaws& laws) {
+  if (!mxIsChar(prhs[pos - 1])) host_error((argument(pos) + " must be a string").c_str());
   static const char* const methods[] = {"off", "x", "y", "xy"};
-  const int k = match_option(prhs[8], methods, 4);
+  const int k = match_option(prhs[pos - 1], methods, 4);
   if (k < 0) host_error(texts.unknown_steer);
-  a.steer = STEER_OFF + k;
-  const double* angles = check_vector(prhs[9], 10, 2, texts.arg10);
-  a.theta = angles[0];
-  a.phi = angles[1];
+  laws.steer = STEER_OFF + k;
+  const double* angles = check_vector(prhs[pos], pos + 1, 2, texts.angles);
+  laws.theta = angles[0];
+  laws.phi = angles[1];
 }
 
-void read_apodization(const mxArray* const prhs[], const ArrayTexts& texts, ArrayCall& a) {
-  if (!mxIsChar(prhs[10])) host_error("Argument 11 must be a string");
+// The apodization method at pos, the weights at pos + 1 (read for "ud" only), p at pos + 2.
+void read_apodization(const mxArray* const prhs[], int pos, std::int32_t n, const ArrayTexts& texts,
+                      ElementLaws& laws) {
+  if (!mxIsChar(prhs[pos - 1])) host_error((argument(pos) + " must be a string").c_str());
   static const char* const methods[] = {"off",    "ud",     "triangle", "gauss",
                                         "raised", "simply", "clamped"};
-  const int k = match_option(prhs[10], methods, 7);
+  const int k = match_option(prhs[pos - 1], methods, 7);
+  const mxArray* weights = prhs[pos];
   if (k == 1) {
-    check_double(prhs[11], 12);
-    if (count(prhs[11]) != static_cast<std::size_t>(a.n))
-      host_error(
-          "The length of argument 12 (apodization vector) must be the same as the number of "
-          "array elements!");
-    a.weights = mxGetPr(prhs[11]);
+    check_double(weights, pos + 1);
+    if (count(weights) != static_cast<std::size_t>(n))
+      host_error(("The length of argument " + std::to_string(pos + 1) +
+                  " (apodization vector) must be the same as the number of array elements!")
+                     .c_str());
+    laws.weights = mxGetPr(weights);
   }
   if (k < 0) host_error(texts.unknown_apod);
-  a.apod_on = k != 0;
-  a.apod = k == 0 ? APOD_UD : APOD_UD + (k - 1);
-  check_double(prhs[12], 13);
-  if (count(prhs[12]) != 1) host_error("Argument 13 must be a scalar");
-  a.p = mxGetPr(prhs[12])[0];
+  laws.apod_on = k != 0;
+  laws.apod = k == 0 ? APOD_UD : APOD_UD + (k - 1);
+  const mxArray* p = prhs[pos + 1];
+  check_double(p, pos + 2);
+  if (count(p) != 1) host_error((argument(pos + 2) + " must be a scalar").c_str());
+  laws.p = mxGetPr(p)[0];
 }
 
 }  // namespace
+
+ElementLaws read_element_laws(const mxArray* const prhs[], int pos, std::int32_t n,
+                              const ArrayTexts& texts) {
+  ElementLaws laws;
+  read_focusing(prhs, pos, n, texts, laws);
+  read_steering(prhs, pos + 2, texts, laws);
+  read_apodization(prhs, pos + 4, n, texts, laws);
+  return laws;
+}
+
+ElementCentres read_centres(const mxArray* a, int pos, const char* msg) {
+  check_double(a, pos);
+  if (mxGetN(a) != 3 ||
+      mxGetM(a) > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    host_error(msg);
+  const std::int32_t n = static_cast<std::int32_t>(mxGetM(a));
+  const double* c = mxGetPr(a);
+  return {c, c + n, c + 2 * static_cast<std::size_t>(n), n};
+}
 
 ArrayCall read_array(const mxArray* const prhs[], ElementShape shape, const ArrayTexts& texts) {
   ArrayCall a;
   a.shape = shape;
   read_points(prhs, a.args);
   read_geometry(prhs, shape, texts, a);
-  check_double(prhs[2], 3);
-  if (mxGetN(prhs[2]) != 3 ||
-      mxGetM(prhs[2]) > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-    host_error(texts.arg3);
-  a.n = static_cast<std::int32_t>(mxGetM(prhs[2]));
-  const double* c = mxGetPr(prhs[2]);
-  a.cx = c;
-  a.cy = c + a.n;
-  a.cz = c + 2 * static_cast<std::size_t>(a.n);
+  const ElementCentres c = read_centres(prhs[2], 3, texts.centres);
+  a.cx = c.x;
+  a.cy = c.y;
+  a.cz = c.z;
+  a.n = c.n;
   read_sampling(prhs, a.args, Sides::Both, 4);
   if (too_fine(a)) host_error("Argument 4 holds cell sizes dx and dy too small for the elements!");
   read_delay_material(prhs, a.args, 5);
-  read_focusing(prhs, texts, a);
-  read_steering(prhs, texts, a);
-  read_apodization(prhs, texts, a);
+  a.laws = read_element_laws(prhs, 7, a.n, texts);
   return a;
 }
 
@@ -219,11 +246,12 @@ std::int32_t ArrayKernel::operator()(double x, double y, double z, double delay,
   for (std::int32_t i = 0; i < a_.n; ++i) {
     double xc, yc, zc;
     element_centre(centres, i, xc, yc, zc);
-    focus_delay(a_.focus, a_.focus == FOCUS_UD ? a_.element_delays[i] : a_.F, xc, yc, extent_.xmax,
+    const ElementLaws& l = a_.laws;
+    focus_delay(l.focus, l.focus == FOCUS_UD ? l.element_delays[i] : l.F, xc, yc, extent_.xmax,
                 extent_.ymax, extent_.rmax, a_.args.cp, focus);
-    steer_delay(a_.steer, a_.theta, a_.phi, xc, yc, extent_.xmax, extent_.ymax, extent_.rmax,
+    steer_delay(l.steer, l.theta, l.phi, xc, yc, extent_.xmax, extent_.ymax, extent_.rmax,
                 a_.args.cp, steer);
-    apod_weight(a_.apod_on, a_.apod, i, a_.weights, xc, yc, extent_.rmax, a_.p, weight);
+    apod_weight(l.apod_on, l.apod, i, l.weights, xc, yc, extent_.rmax, l.p, weight);
     // Amplitudes v * w * (dx * dy) / (2 pi d) ... for flat elements, (dA * v) * w * vis / ...
     // for cylinders.
     const double strength =

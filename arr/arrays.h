@@ -28,18 +28,44 @@ namespace vemba {
 
 enum class ElementShape { Rect, Circ, CylindF, CylindD };
 
-// The texts in which the array plug-ins differ.
+// The texts in which the array plug-ins differ (those that name an argument name it by its
+// position in the plug-in's own argument list).
 struct ArrayTexts {
   const char* in_count;
   const char* out_count;
-  const char* arg2;  // argument 2 of the wrong shape
-  const char* arg3;  // argument 3 without 3 columns
-  const char* arg8;  // a focal distance that is not one value
+  const char* arg2;     // argument 2 of the wrong shape (the element geometry)
+  const char* centres;  // the element centres without 3 columns
+  const char* focal;    // a focal distance that is not one value
   const char* unknown_steer;
-  const char* arg10;  // steering angles that are not two values
+  const char* angles;  // steering angles that are not two values
   const char* unknown_apod;
   const char* geometry = nullptr;  // a cylinder's b above 2R
 };
+
+// How the elements are fired: the focusing and steering methods and the apodization, with their
+// parameters.
+struct ElementLaws {
+  std::int32_t focus = FOCUS_OFF;
+  double F = 0;
+  const double* element_delays = nullptr;  // "ud" focusing
+  std::int32_t steer = STEER_OFF;
+  double theta = 0, phi = 0;
+  bool apod_on = false;
+  std::int32_t apod = APOD_UD;
+  const double* weights = nullptr;  // "ud" apodization
+  double p = 0;
+};
+
+// The seven arguments of the element laws, tested in order, the focusing method at position pos
+// (1-based; 7 for the SIR arrays) and after it F or the n element delays, the steering method,
+// [theta phi], the apodization method, the n weights (read for "ud" only) and p. The texts that
+// name an argument by a plain "Argument <k>" are built from pos; the others come from texts.
+ElementLaws read_element_laws(const mxArray* const prhs[], int pos, std::int32_t n,
+                              const ArrayTexts& texts);
+
+// An N x 3 matrix of element centres at position pos (1-based): a double matrix of 3 columns and
+// at most 2^31 - 1 rows, else msg.
+ElementCentres read_centres(const mxArray* a, int pos, const char* msg);
 
 // What one array call computes with.
 struct ArrayCall {
@@ -50,15 +76,7 @@ struct ArrayCall {
   const double* cy = nullptr;
   const double* cz = nullptr;
   std::int32_t n = 0;  // elements
-  std::int32_t focus = FOCUS_OFF;
-  double F = 0;
-  const double* element_delays = nullptr;  // "ud" focusing
-  std::int32_t steer = STEER_OFF;
-  double theta = 0, phi = 0;
-  bool apod_on = false;
-  std::int32_t apod = APOD_UD;
-  const double* weights = nullptr;  // "ud" apodization
-  double p = 0;
+  ElementLaws laws;
 };
 
 // One array plug-in: its element shape, whether it is threaded, its texts and the text printed

@@ -1,12 +1,13 @@
 // libFuzzer target: every entry of the standalone host (the rectangular, circular, line and
 // focused pistons, the spherical caps and the cylinders, vemba_apodwin, the arrays of
 // rectangles, discs and cylinders and the annular array, serial and threaded, the closed-form
-// pistons anrect, ancirc and anscirc, and vemba_att) called with
-// argument lists built from the fuzzer's bytes, checking what every call must keep.
+// pistons anrect, ancirc and anscirc, vemba_att, and the delay-and-sum plug-ins bfsum and
+// bfsum_arr) called with argument lists built from the fuzzer's bytes, checking what every call
+// must keep.
 //
 // Input layout (bytes are read from the front; a missing byte reads as 0, and 0 everywhere picks
 // the first, ordinary choice, so that an empty input is a valid one-point vembarect call):
-//   h0         % 33: the entry, in the order of the table of plug-ins below (0 vembarect,
+//   h0         % 35: the entry, in the order of the table of plug-ins below (0 vembarect,
 //              1 vembarect_p, 2 vembacirc, 3 vembacirc_p, 4 vembaline, 5 vembaline_p,
 //              6 vembarect_f, 7 vembarect_f_p, 8 vembacirc_f, 9 vembacirc_f_p, 10 vemba_apodwin,
 //              11 vembasphere_f, 12 vembasphere_d, 13 vembasphere_f_p, 14 vembasphere_d_p,
@@ -14,15 +15,17 @@
 //              19 vemba_arr_rect, 20 vemba_arr_rect_p, 21 vemba_arr_circ, 22 vemba_arr_circ_p,
 //              23 vemba_arr_cylind_f, 24 vemba_arr_cylind_d, 25 vemba_arr_cylind_f_p,
 //              26 vemba_arr_cylind_d_p, 27 vemba_arr_annu, 28 vemba_arr_annu_p, 29 anrect,
-//              30 ancirc, 31 anscirc, 32 vemba_att; the last four were appended, so that the
-//              bytes 0 .. 28 keep their entry).
+//              30 ancirc, 31 anscirc, 32 vemba_att, 33 bfsum, 34 bfsum_arr; the last six were
+//              appended, so that the bytes 0 .. 28, then 0 .. 32, keep their entry).
 //   h1         bits 0-1: nlhs (0..3); bit 2: when the arguments are valid and the work small, also
 //              run them through the twin entry (serial <-> threaded) and at the ignore level, and
 //              compare; bits 3-4: argument count (0: without the error level, 1 and 3: with it,
 //              2: the next byte % 10); bits 5-7: the CPU count given to the threaded twin of a
-//              serial call that is compared (1, 2, 3, 4, 7, 16, 2.7, 1e9). The last four entries
-//              have no twin, no error level and one output: bit 2 and the CPU count are unused,
-//              and every count but 2 gives their one argument count.
+//              serial call that is compared (1, 2, 3, 4, 7, 16, 2.7, 1e9). anrect, ancirc,
+//              anscirc and vemba_att have no twin, no error level and one output: bit 2 and the
+//              CPU count are unused, and every count but 2 gives their one argument count. bfsum
+//              and bfsum_arr have no twin either (bit 2 and the CPU count are unused) but an
+//              optional error level.
 //   arguments  one after another in the entry's order, each starting with its kind (% 11): 0 the
 //              ordinary layout of its position (a double matrix, or a text for a focusing,
 //              steering or apodization method or an error level), 1 a double matrix of any
@@ -76,7 +79,17 @@
 // nt x no real double matrix (0 x no when nt < 1); on ordinary arguments (finite points, z > 0
 // for the closed forms, dt and cp positive, every value 0 or of a magnitude within 1e-100 ..
 // 1e100, alpha within 0 .. 1e6) the closed forms give no sample that is not a number, and each
-// of vemba_att's columns sums to 1 within 1e-9 when nt >= 1.
+// of vemba_att's columns sums to 1 within 1e-9 when nt >= 1. bfsum and bfsum_arr fail with the
+// exact text of the first wrong count or argument (bfsum_arr's focusing, steering and
+// apodization arguments one position before the arrays', with its own texts), and otherwise
+// never fail but by a stop (an empty error after one line) or an interrupt; they print only
+// "Delay out of bounds" lines (an offset never 0) and, bfsum_arr, "Centroid out of bounds" lines
+// (offset 0 when there is no centroid), and give an nt x no real double matrix whose columns
+// hold a single 1 or nothing, with an error value that agrees with the level and the delay lines
+// (at "warn" as many empty columns as bfsum's delay lines or bfsum_arr's centroid lines); with
+// no x (elements + nt) <= 2^22 the bits, the lines and the error value of the model computed
+// here from their help texts (each point's or element's sample rounded to even, the weighted
+// impulses' centroid S1 / S0).
 //
 // Each call is bounded: inputs whose SIR matrix or window would exceed 2^22 samples, that would
 // start more than 128 threads, or whose attenuated pulses exceed 2^21 samples (one pulse is made
@@ -84,9 +97,9 @@
 // elements' columns (cleared and added for every element of a point, also after an interrupt,
 // as a row of cells is visited) exceed 2^26 samples per point, or whose annular columns exceed
 // 2^25 doubles over the driver's copies; a call without points is never skipped for its columns.
-// The closed forms and vemba_att are kept to nt x no <= 2^22 samples, anscirc to n x nt x no <=
-// 2^24 trapezoids, and vemba_att to a pulse of at most 2^21 samples (one is made even without
-// points).
+// The closed forms, vemba_att, bfsum and bfsum_arr are kept to nt x no <= 2^22 samples, anscirc
+// to n x nt x no <= 2^24 trapezoids, and vemba_att to a pulse of at most 2^21 samples (one is
+// made even without points).
 // A watchdog thread asks for an interrupt 100 ms into every call. Twin and model runs are only
 // made on at most 2^18 cells over all points and elements (a disc or a cap counts
 // pi R^2 / (dx dy) cells and its rows, a cylinder (a / dx) cells in each of its 2 phimax / dphi
@@ -178,6 +191,8 @@ enum class Pos {
   AnMaterial,  // [v cp]
   Intervals,   // anscirc's trapezoid count n
   AttMedium,   // vemba_att's [cp alpha]
+  // The delay-and-sum plug-ins (with Points, Timing, Delay, Level and the arrays' positions).
+  SoundSpeed,  // cp alone
 };
 
 enum class Family {
@@ -199,7 +214,9 @@ enum class Family {
   AnRect,   // anrect
   AnCirc,   // ancirc
   AnSCirc,  // anscirc
-  Att       // vemba_att
+  Att,      // vemba_att
+  Bfsum,    // bfsum
+  BfsumArr  // bfsum_arr
 };
 
 const char kUnknownLevel[] = "Unknown error level!";
@@ -247,6 +264,8 @@ struct Plugin {
     return family == Family::AnRect || family == Family::AnCirc || family == Family::AnSCirc ||
            family == Family::Att;
   }
+  // bfsum and bfsum_arr: no twin, no cells; an optional error level.
+  bool delay_sum() const { return family == Family::Bfsum || family == Family::BfsumArr; }
   // The index of the argument in the position, or -1.
   int at(Pos pos) const {
     for (std::size_t k = 0; k < args.size(); ++k)
@@ -303,6 +322,12 @@ const ArrayTexts kCylindDTexts{
 const ArrayTexts kCylindPTexts = kCylindFTexts;
 const ArrayTexts kAnnularTexts{nullptr, "Argument 7 must be a scalar!", nullptr, nullptr,
                                "Unknown apodization method!"};
+// bfsum_arr's element laws start at argument 6: argument 2 holds the centres (without a "be"),
+// argument 7 F (with a stray "to"), argument 9 the angles.
+const ArrayTexts kBfsumArrTexts{"Argument 2 must a (number of array elements) x 3 matrix!",
+                                "Argument 7 to must be a scalar!", "Unknown beamsteering method!",
+                                "Argument 9 must be a vector of length 2!",
+                                "Unknown apodization method!"};
 
 using P = Pos;
 
@@ -627,6 +652,33 @@ const std::vector<Plugin>& plugins() {
        "",
        "",
        ""},
+      // The delay-and-sum plug-ins, appended after them: no twin; a blank before "!" in
+      // bfsum_arr's output-count text.
+      {"bfsum",
+       nullptr,
+       Family::Bfsum,
+       {P::Points, P::Timing, P::Delay, P::SoundSpeed, P::Level},
+       2,
+       "bfsum requires 4 or 5 input arguments!",
+       "Too many output arguments for bfsum!",
+       "",
+       "",
+       ""},
+      {"bfsum_arr",
+       nullptr,
+       Family::BfsumArr,
+       {P::Points, P::Centres, P::Timing, P::Delay, P::SoundSpeed, P::ArrMethod, P::ElementFocal,
+        P::Steer, P::Angles, P::Apod, P::Weights, P::ApodParam, P::Level},
+       2,
+       "bfsum_arr requires 12 or 13 input arguments!",
+       "Too many output arguments for bfsum_arr !",
+       "",
+       "",
+       "",
+       kUnknownLevel,
+       nullptr,
+       kPointsMsg,
+       &kBfsumArrTexts},
   };
   return table;
 }
@@ -1074,6 +1126,8 @@ Role element_role(Pos pos, std::size_t j, std::size_t rows, bool ud) {
       return j == 0 ? Role::Speed : j == 1 ? Role::Alpha : Role::Generic;
     case Pos::Intervals:
       return Role::Intervals;
+    case Pos::SoundSpeed:
+      return Role::Speed;
     case Pos::Cap:
       return j == 0 ? Role::Radius : j == 1 ? Role::Curvature : Role::Generic;
     case Pos::Cylinder:
@@ -1655,6 +1709,9 @@ Verdict judge(const Input& x) {
           return fail("Number of intervals (argument " + std::to_string(k + 1) +
                       ") must be larger than one !");
         break;
+      case Pos::SoundSpeed:
+        if (!arg.vector_of(1)) return fail(n + " must be a scalar!");
+        break;
       case Pos::Extra:
         break;
     }
@@ -1985,9 +2042,9 @@ void check_analytic(const Input& x, const Verdict& v, const Outcome& o) {
   }
 }
 
-// Bounds on a closed form's or vemba_att's work: nt x no samples, anscirc's n trapezoids for
-// each of them, and vemba_att's pulse of nt samples (made once even without points, and one made
-// between two looks at the interrupt flag).
+// Bounds on a closed form's, vemba_att's or a delay-and-sum call's work: nt x no samples,
+// anscirc's n trapezoids for each of them, and vemba_att's pulse of nt samples (made once even
+// without points, and one made between two looks at the interrupt flag).
 bool analytic_too_costly(const Plugin& p, const std::vector<Arg>& a) {
   const std::size_t t = static_cast<std::size_t>(p.at(Pos::Timing));
   if (a.size() <= t || !a[0].full_double() || a[0].cols() != 3 || !a[t].full_double() ||
@@ -2304,6 +2361,102 @@ struct Model {
   std::vector<std::int64_t> offsets;  // of every cell out of bounds, in point and cell order
 };
 
+// The extent of an array's n element centres, as the help texts state it: xmax and ymax the
+// largest |x_i| and |y_i| (each replaced only by a strictly greater one), rmax =
+// sqrt(ymax^2 + xmax^2).
+struct Extent {
+  double xmax = 0, ymax = 0, rmax = 0;
+};
+Extent extent_of(const double* cx, const double* cy, std::size_t n) {
+  Extent e;
+  if (n > 0) {
+    e.xmax = std::fabs(cx[0]);
+    e.ymax = std::fabs(cy[0]);
+    for (std::size_t i = 1; i < n; ++i) {
+      if (std::fabs(cx[i]) > e.xmax) e.xmax = std::fabs(cx[i]);
+      if (std::fabs(cy[i]) > e.ymax) e.ymax = std::fabs(cy[i]);
+    }
+  }
+  e.rmax = std::sqrt(e.ymax * e.ymax + e.xmax * e.xmax);
+  return e;
+}
+
+// An array call's element laws: the methods (indexes into kArrMethods, kSteers and kApods),
+// their parameters, the sound speed and the extent.
+struct Laws {
+  int focus = 0, steer = 0, apod = 0;
+  double F = 0, theta = 0, phi = 0, p = 0, cp = 0;
+  const double* delays = nullptr;   // "ud" focusing
+  const double* weights = nullptr;  // "ud" apodization
+  Extent e;
+};
+
+// Element i's focusing and steering delays and weight, centred at (xc, yc), by the laws of the
+// help texts; "off" leaves each as it was (0, 0 and 1 before the first element).
+void element_laws(const Laws& l, std::size_t i, double xc, double yc, double& focus, double& steer,
+                  double& weight) {
+  const double pi = 4 * std::atan(1.0);
+  const double F = l.F, cp = l.cp, xmax = l.e.xmax, ymax = l.e.ymax, rmax = l.e.rmax;
+  switch (l.focus) {
+    case 1:  // x
+      focus = (std::sqrt(xmax * xmax + F * F) - std::sqrt(xc * xc + F * F)) * 1000 / cp;
+      break;
+    case 2:  // y
+      focus = (std::sqrt(ymax * ymax + F * F) - std::sqrt(yc * yc + F * F)) * 1000 / cp;
+      break;
+    case 3:  // xy
+      focus = (std::sqrt(rmax * rmax + F * F) - std::sqrt(xc * xc + yc * yc + F * F)) * 1000 / cp;
+      break;
+    case 4:  // x+y: one reference term
+      focus = (std::sqrt(rmax * rmax + F * F) -
+               (std::sqrt(xc * xc + F * F) + std::sqrt(yc * yc + F * F))) *
+              1000 / cp;
+      break;
+    case 5:  // ud
+      focus = l.delays[i];
+      break;
+    default:
+      break;
+  }
+  const double sx = std::sin(l.theta * (pi / 180)), sy = std::sin(l.phi * (pi / 180));
+  switch (l.steer) {
+    case 1:
+      steer = (sx * xmax + sx * xc) * 1000 / cp;
+      break;
+    case 2:
+      steer = (sy * ymax + sy * yc) * 1000 / cp;
+      break;
+    case 3:
+      steer = (sy * ymax + sy * yc) * 1000 / cp + (sx * xmax + sx * xc) * 1000 / cp;
+      break;
+    default:
+      break;
+  }
+  const double r = std::sqrt(xc * xc + yc * yc), R = rmax, pa = l.p;
+  switch (l.apod) {
+    case 1:  // ud
+      weight = l.weights[i];
+      break;
+    case 2:  // triangle
+      weight = 1 - std::fabs(r) / R;
+      break;
+    case 3:  // gauss
+      weight = std::exp(-(pa * (r * r) / (R * R)));
+      break;
+    case 4:  // raised
+      weight = std::cos(pi * r / R) + pa;
+      break;
+    case 5:  // simply
+      weight = 1 - (r * r) / (R * R);
+      break;
+    case 6:  // clamped: the second factor divides by R^2
+      weight = (1 - (r * r) / (R * R)) * (1 - r / (R * R));
+      break;
+    default:
+      break;
+  }
+}
+
 // The element arrays, as their help texts state them: for every point, every element in order
 // with its focusing delay, steering delay and weight (the methods' laws with the extent xmax,
 // ymax, rmax of all the centres), its cells in a column of their own, moved by the two delays
@@ -2322,20 +2475,20 @@ Model array_model(const Input& x, const Verdict& verdict) {
   const std::int64_t nt = count_of(a[3].re[3]);
   const std::size_t rows = static_cast<std::size_t>(std::max<std::int64_t>(nt, 0));
   const double v = a[5].re[0], cp = a[5].re[1];
+  const double two_pi = 2 * (4 * std::atan(1.0));
+  Laws laws;
+  laws.focus = verdict.focus;
+  laws.steer = verdict.steer;
+  laws.apod = verdict.apod;
   // Without elements a "ud" delay vector is empty.
-  const double F = a[7].re.empty() ? 0 : a[7].re[0];
-  const double theta = a[9].re[0], phi = a[9].re[1], pa = a[12].re[0];
-  const double pi = 4 * std::atan(1.0), two_pi = 2 * pi;
-  double xmax = 0, ymax = 0;
-  if (n > 0) {
-    xmax = std::fabs(cx[0]);
-    ymax = std::fabs(cy[0]);
-    for (std::size_t e = 1; e < n; ++e) {
-      if (std::fabs(cx[e]) > xmax) xmax = std::fabs(cx[e]);
-      if (std::fabs(cy[e]) > ymax) ymax = std::fabs(cy[e]);
-    }
-  }
-  const double rmax = std::sqrt(ymax * ymax + xmax * xmax);
+  laws.F = a[7].re.empty() ? 0 : a[7].re[0];
+  laws.delays = a[7].re.data();
+  laws.theta = a[9].re[0];
+  laws.phi = a[9].re[1];
+  laws.weights = a[11].re.data();
+  laws.p = a[12].re[0];
+  laws.cp = cp;
+  laws.e = extent_of(cx, cy, n);
   Model m;
   m.h.assign(rows * no, 0.0);
   std::vector<double> column(rows);
@@ -2347,65 +2500,7 @@ Model array_model(const Input& x, const Verdict& verdict) {
     double focus = 0, steer = 0, weight = 1;
     for (std::size_t e = 0; e < n; ++e) {
       const double xc = cx[e], yc = cy[e], zc = cz[e];
-      switch (verdict.focus) {
-        case 1:  // x
-          focus = (std::sqrt(xmax * xmax + F * F) - std::sqrt(xc * xc + F * F)) * 1000 / cp;
-          break;
-        case 2:  // y
-          focus = (std::sqrt(ymax * ymax + F * F) - std::sqrt(yc * yc + F * F)) * 1000 / cp;
-          break;
-        case 3:  // xy
-          focus =
-              (std::sqrt(rmax * rmax + F * F) - std::sqrt(xc * xc + yc * yc + F * F)) * 1000 / cp;
-          break;
-        case 4:  // x+y: one reference term
-          focus = (std::sqrt(rmax * rmax + F * F) -
-                   (std::sqrt(xc * xc + F * F) + std::sqrt(yc * yc + F * F))) *
-                  1000 / cp;
-          break;
-        case 5:  // ud
-          focus = a[7].re[e];
-          break;
-        default:
-          break;
-      }
-      const double sx = std::sin(theta * (pi / 180)), sy = std::sin(phi * (pi / 180));
-      switch (verdict.steer) {
-        case 1:
-          steer = (sx * xmax + sx * xc) * 1000 / cp;
-          break;
-        case 2:
-          steer = (sy * ymax + sy * yc) * 1000 / cp;
-          break;
-        case 3:
-          steer = (sy * ymax + sy * yc) * 1000 / cp + (sx * xmax + sx * xc) * 1000 / cp;
-          break;
-        default:
-          break;
-      }
-      const double r = std::sqrt(xc * xc + yc * yc), R = rmax;
-      switch (verdict.apod) {
-        case 1:  // ud
-          weight = a[11].re[e];
-          break;
-        case 2:  // triangle
-          weight = 1 - std::fabs(r) / R;
-          break;
-        case 3:  // gauss
-          weight = std::exp(-(pa * (r * r) / (R * R)));
-          break;
-        case 4:  // raised
-          weight = std::cos(pi * r / R) + pa;
-          break;
-        case 5:  // simply
-          weight = 1 - (r * r) / (R * R);
-          break;
-        case 6:  // clamped: the second factor divides by R^2
-          weight = (1 - (r * r) / (R * R)) * (1 - r / (R * R));
-          break;
-        default:
-          break;
-      }
+      element_laws(laws, e, xc, yc, focus, steer, weight);
       std::fill(column.begin(), column.end(), 0.0);
       const double shift = focus + steer;
       const auto land = [&](double d, double strength) {
@@ -2710,6 +2805,226 @@ void single_check(const Input& x, const Verdict& v) {
   }
 }
 
+// --- bfsum and bfsum_arr.
+
+std::string report_line(const char* what, std::int64_t offset) {
+  return std::string(what) + " out of bounds (offset = " + std::to_string(offset) + " samples)\n";
+}
+
+// A delay-and-sum line: "Delay out of bounds (offset = N samples)" with N never 0 (a sample
+// before the column or past it), or the centroid's, with any N (0 when there is none).
+bool delay_sum_line(const std::string& line, bool* delay = nullptr) {
+  int n = 0;
+  if (std::sscanf(line.c_str(), "Delay out of bounds (offset = %d samples)", &n) == 1) {
+    if (delay) *delay = true;
+    return n != 0 && line == report_line("Delay", n);
+  }
+  if (std::sscanf(line.c_str(), "Centroid out of bounds (offset = %d samples)", &n) == 1) {
+    if (delay) *delay = false;
+    return line == report_line("Centroid", n);
+  }
+  return false;
+}
+
+// What a valid delay-and-sum call gives by its help text: the matrix, the lines it prints at
+// "warn" in order (at "stop" it ends after the first), and whether a point's (bfsum) or an
+// element's (bfsum_arr) impulse fell out of bounds, which alone sets the error value.
+struct SumModel {
+  std::vector<double> h;
+  std::vector<std::string> lines;
+  bool delay_out = false;
+};
+
+SumModel delay_sum_model(const Input& x, const Verdict& verdict) {
+  const std::vector<Arg>& a = x.args;
+  const bool arr = x.plugin->family == Family::BfsumArr;
+  const std::size_t t = arr ? 2 : 1;  // [dt nt], then the delay and cp
+  const std::size_t no = a[0].rows();
+  const double* pts = a[0].re.data();
+  const double dt = a[t].re[0];
+  const std::int64_t nt = count_of(a[t].re[1]);
+  const std::size_t rows = static_cast<std::size_t>(std::max<std::int64_t>(nt, 0));
+  const double cp = a[t + 2].re[0];
+  SumModel m;
+  m.h.assign(rows * no, 0.0);
+  // w at the sample nearest u (ties to even), or the report.
+  const auto place = [&](double* h, double u, double w, const char* what) {
+    const double k = std::nearbyint(u);
+    if (k >= 0 && k < static_cast<double>(nt)) {
+      h[static_cast<std::size_t>(k)] += w;
+      return true;
+    }
+    m.lines.push_back(report_line(what, offset_of(k, nt)));
+    return false;
+  };
+  std::size_t n = 0;
+  const double *cx = nullptr, *cy = nullptr, *cz = nullptr;
+  Laws laws;
+  if (arr) {
+    n = a[1].rows();
+    cx = a[1].re.data();
+    cy = cx + n;
+    cz = cy + n;
+    laws.focus = verdict.focus;
+    laws.steer = verdict.steer;
+    laws.apod = verdict.apod;
+    laws.F = a[6].re.empty() ? 0 : a[6].re[0];
+    laws.delays = a[6].re.data();
+    laws.theta = a[8].re[0];
+    laws.phi = a[8].re[1];
+    laws.weights = a[10].re.data();
+    laws.p = a[11].re[0];
+    laws.cp = cp;
+    laws.e = extent_of(cx, cy, n);
+  }
+  for (std::size_t i = 0; i < no; ++i) {
+    const double px = pts[i], py = pts[no + i], pz = pts[2 * no + i];
+    const double delay = a[t + 1].count() == 1 ? a[t + 1].re[0] : a[t + 1].re[i];
+    double* h = m.h.data() + i * rows;
+    if (!arr) {
+      const double r = std::sqrt((px * px + py * py) + pz * pz);
+      if (!place(h, ((r * 1000) / cp - delay) / dt, 1.0, "Delay")) m.delay_out = true;
+      continue;
+    }
+    double focus = 0, steer = 0, weight = 1;
+    for (std::size_t e = 0; e < n; ++e) {
+      element_laws(laws, e, cx[e], cy[e], focus, steer, weight);
+      const double dz = pz - cz[e], dx = px - cx[e], dy = py - cy[e];
+      const double d = std::sqrt(dz * dz + dx * dx + dy * dy);
+      if (!place(h, (d * 1000 / cp - delay + (focus + steer)) / dt, weight, "Delay"))
+        m.delay_out = true;
+    }
+    // The centroid S1 / S0, summed in sample order, replaces the column; none when it is not a
+    // finite number.
+    double s1 = 0, s0 = 0;
+    for (std::size_t k = 0; k < rows; ++k) {
+      s1 += static_cast<double>(k) * h[k];
+      s0 += h[k];
+    }
+    const double c = s1 / s0;
+    std::fill(h, h + rows, 0.0);
+    if (std::isfinite(c))
+      place(h, c, 1.0, "Centroid");
+    else
+      m.lines.push_back(report_line("Centroid", 0));
+  }
+  return m;
+}
+
+// A delay-and-sum call: valid arguments never refused but by a stop (an empty error after one
+// line) or an interrupt; only delay-and-sum lines printed; an nt x no real double matrix whose
+// columns hold a single 1 or nothing (at "warn" as many empty columns as points out of bounds
+// for bfsum, as centroid lines for bfsum_arr); an error value that agrees with the level and
+// with the delay lines; and, when the work is small, the bits, lines and error value of the
+// model.
+void check_delay_sum(const Input& x, const Verdict& v, const Outcome& o) {
+  const standalone::Call& c = o.call;
+  check_common(x, v, c);
+  if (v.kind == Verdict::Invalid) return;
+  const Plugin& p = *x.plugin;
+  const bool arr = p.family == Family::BfsumArr;
+  const bool ctrl_c = c.failed && c.error == kCtrlC;
+  // Arguments left open may be refused, with a line for "ud" focusing.
+  if (c.failed && !ctrl_c && v.kind != Verdict::Valid) return;
+  const std::vector<std::string> lines = lines_of(c.console);
+  std::size_t delay_lines = 0, centroid_lines = 0;
+  for (const std::string& l : lines) {
+    bool delay = false;
+    if (!delay_sum_line(l, &delay)) broken(std::string(p.name) + " printed \"" + escaped(l) + "\"");
+    ++(delay ? delay_lines : centroid_lines);
+  }
+  if (!arr && centroid_lines > 0) broken("bfsum printed a centroid line");
+  if (ctrl_c) return;
+  const std::vector<Arg>& a = x.args;
+  const std::size_t t = arr ? 2 : 1;
+  const std::size_t no = a[0].rows();
+  const bool modelled =
+      v.kind == Verdict::Valid && v.level != Level::Unknown &&
+      static_cast<double>(no) * (static_cast<double>(arr ? a[1].rows() : 0) +
+                                 static_cast<double>(expected_rows(a[t].re[1]))) <=
+          kTwinColumns;
+  const SumModel m = modelled ? delay_sum_model(x, v) : SumModel{};
+  if (c.failed) {
+    if (!c.error.empty()) broken("valid arguments refused: \"" + escaped(c.error) + "\"");
+    if (v.level != Level::Stop) broken("a stop without the stop level");
+    if (lines.size() != 1) broken("a stop printed " + std::to_string(lines.size()) + " lines");
+    if (modelled && (m.lines.empty() || c.console != m.lines[0]))
+      broken("the stop reports another sample than the model's first one out of bounds");
+    return;
+  }
+  if (modelled && v.level == Level::Stop && !m.lines.empty())
+    broken("the stop level went on past a sample out of bounds");
+  const mxArray* h = c.out[0].get();
+  if (!h) broken("a successful call without its matrix");
+  if (!mxIsDouble(h) || mxIsComplex(h) || mxIsSparse(h) || mxGetNumberOfDimensions(h) != 2)
+    broken("the matrix is no real double matrix");
+  const std::int64_t nt = expected_rows(a[t].re[1]);
+  if (static_cast<std::int64_t>(mxGetM(h)) != nt || mxGetN(h) != no)
+    broken("the matrix is " + std::to_string(mxGetM(h)) + " x " + std::to_string(mxGetN(h)) +
+           ", not " + std::to_string(nt) + " x " + std::to_string(no));
+  const std::size_t rows = static_cast<std::size_t>(nt);
+  const double* got = mxGetPr(h);
+  const double zero = 0, one = 1;
+  std::size_t empty = 0;
+  for (std::size_t i = 0; i < no; ++i) {
+    std::size_t ones = 0;
+    for (std::size_t k = 0; k < rows; ++k) {
+      const double* q = got + i * rows + k;
+      if (std::memcmp(q, &one, sizeof one) == 0)
+        ++ones;
+      else if (std::memcmp(q, &zero, sizeof zero) != 0)
+        broken("sample " + std::to_string(k) + " of point " + std::to_string(i) + " is " +
+               std::to_string(*q) + ", neither 0 nor 1");
+    }
+    if (ones > 1) broken("column " + std::to_string(i) + " holds more than one impulse");
+    if (ones == 0) ++empty;
+  }
+  double err = 0;
+  if (x.nlhs == 2) {
+    const mxArray* e = c.out[1].get();
+    if (!e || !mxIsDouble(e) || mxIsComplex(e) || mxGetM(e) != 1 || mxGetN(e) != 1)
+      broken("the error value is no 1 x 1 double");
+    err = mxGetPr(e)[0];
+    if (err != 0 && err != -2 && err != -3) broken("the error value is " + std::to_string(err));
+  }
+  switch (v.level) {
+    case Level::Stop:
+      if (err != 0) broken("an error value at the stop level");
+      if (!c.console.empty()) broken("a successful stop-level call printed something");
+      break;
+    case Level::Ignore:
+      if (err == -2) broken("the warn value at the ignore level");
+      if (!c.console.empty()) broken("the ignore level printed something");
+      break;
+    case Level::Warn:
+      if (err == -3) broken("the ignore value at the warn level");
+      if (x.nlhs == 2 && (err == -2) != (delay_lines > 0))
+        broken("the warn value and the printed delay lines disagree");
+      if (empty != (arr ? centroid_lines : delay_lines))
+        broken(std::to_string(empty) + " empty columns, but other reports printed");
+      break;
+    case Level::Unknown:
+      break;
+  }
+  if (!modelled) return;
+  if (m.h.size() != rows * no ||
+      (!m.h.empty() && std::memcmp(m.h.data(), got, m.h.size() * sizeof(double)) != 0))
+    broken("the matrix differs from the model's");
+  if (v.level == Level::Warn) {
+    std::string expected;
+    for (const std::string& l : m.lines) expected += l;
+    if (c.console != expected)
+      broken("printed \"" + escaped(c.console, 160) + "\", the model \"" + escaped(expected, 160) +
+             "\"");
+  }
+  if (x.nlhs == 2) {
+    const double expected = !m.delay_out ? 0 : v.level == Level::Warn ? -2 : -3;
+    if (v.level != Level::Stop && err != expected)
+      broken("the error value is " + std::to_string(err) + ", the model gives " +
+             std::to_string(expected));
+  }
+}
+
 // --- Bounds on the work of one call.
 
 // The columns of one point's elements: an element array's scratch column per element, the
@@ -2725,7 +3040,7 @@ bool too_costly(const Input& x) {
   const Plugin& p = *x.plugin;
   const std::vector<Arg>& a = x.args;
   if (p.family == Family::Window) return false;  // bounded once judged
-  if (p.analytic()) return analytic_too_costly(p, a);
+  if (p.analytic() || p.delay_sum()) return analytic_too_costly(p, a);
   const std::size_t s = static_cast<std::size_t>(p.at(Pos::Sampling));
   const std::size_t mat = static_cast<std::size_t>(p.at(Pos::Material));
   if (a.size() <= s) return false;
@@ -2792,6 +3107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (x.plugin->analytic()) {
     check_analytic(x, v, o);
+    return 0;
+  }
+  if (x.plugin->delay_sum()) {
+    check_delay_sum(x, v, o);
     return 0;
   }
   check_call(x, v, o);

@@ -20,7 +20,7 @@ ENTRIES = ["vembarect", "vembarect_p", "vembacirc", "vembacirc_p", "vembaline", 
            "vemba_arr_rect", "vemba_arr_rect_p", "vemba_arr_circ", "vemba_arr_circ_p",
            "vemba_arr_cylind_f", "vemba_arr_cylind_d", "vemba_arr_cylind_f_p",
            "vemba_arr_cylind_d_p", "vemba_arr_annu", "vemba_arr_annu_p", "anrect", "ancirc",
-           "anscirc", "vemba_att"]
+           "anscirc", "vemba_att", "bfsum", "bfsum_arr"]
 
 # Palette indexes, as in fuzz_sir.cc.
 ROWS = {1: 0, 2: 1, 3: 2, 5: 3, 10: 4, 0: 5, 4: 6, 7: 7, 16: 8, 31: 9, 64: 10, 100: 11, 200: 12,
@@ -142,6 +142,11 @@ def an_material():
 def att_medium(alpha=0.5):
     """[cp alpha] of vemba_att."""
     return natural(SPEED[1500], ALPHA[alpha])
+
+
+def speed():
+    """cp of the delay-and-sum plug-ins."""
+    return natural(SPEED[1500])
 
 
 def intervals(n=10):
@@ -434,6 +439,31 @@ SEEDS = {
     delay(15) + att_medium(0.5),
     "att_no_samples": header("vemba_att", 1, False, False) + points(10) + timing(0.01, 0) +
     delay() + att_medium(1),
+    # bfsum on 31 points along x at z = 30 mm from 20 us on, 100 samples at "warn": the points
+    # near the axis land, the outer ones past the end.
+    "bfsum_line_warn": header("bfsum", 2, False, True) + points(31) + timing(0.01, 100) +
+    delay(20) + speed() + level("warn"),
+    # No samples at "ignore": every point out of bounds, a 0 x 3 matrix.
+    "bfsum_no_samples": header("bfsum", 2, False, True) + points(3) + timing(0.01, 0) + delay() +
+    speed() + level("ignore"),
+    # bfsum_arr: 8 elements 1 mm apart on x, focused along x at 20 mm, on 10 points at "warn",
+    # the far elements of the outer points past 500 samples.
+    "bfsum_arr_x_warn": header("bfsum_arr", 2, False, True) + points(10) + centres(8) +
+    timing(0.01, 500) + delay(15) + speed() + array_rest("x") + level("warn"),
+    # xy focusing at 30 mm, xy steering (10, -10) degrees and gauss weights (p = 2) on 4
+    # elements, at the stop level.
+    "bfsum_arr_steer_gauss": header("bfsum_arr", 1, False, False) + points(5) + centres(4) +
+    timing(0.01, 4000) + delay() + speed() +
+    array_rest("xy", (FOCAL[30],), "xy", 10, -10, "gauss", (), 2),
+    # "ud" weights 1 and -1: the weights that land sum to zero, no centroid.
+    "bfsum_arr_ud_zero_sum": header("bfsum_arr", 2, False, True) + points(1) + centres(2) +
+    timing(0.01, 4000) + delay() + speed() +
+    array_rest("off", (FOCAL[20],), "off", 0, 0, "ud", (1, -1)) + level("warn"),
+    # "ud" focusing with one delay for 3 elements: a line on the console, then the length text.
+    "bfsum_arr_ud_length": header("bfsum_arr", 1, False, False) + points(1) + centres(3) +
+    timing() + delay() + speed() + arr_method("ud") +
+    element_focal((ELEMENT_DELAY[0.1],), other_count=True) + steer("off") + angles() +
+    apod("off") + weights() + param(0),
 }
 
 # Reproducers found by the fuzzer, kept byte for byte (in this layout): an array call without

@@ -1,0 +1,58 @@
+##  [H, ERR] = bfsum(P, [DT NT], DELAY, CP, ERR_LEVEL)
+##
+##  Delay-and-sum of a point transducer at the origin: for each observation point a column of NT
+##  samples that holds a single unit impulse at the sample of the point's time of flight from the
+##  origin, and zeros elsewhere.
+##
+##  The point (x, y, z) lies at the distance r = sqrt((x^2 + y^2) + z^2) (mm) from the origin;
+##  its column holds 1 at the sample
+##    k = round(((r*1000) / CP - DELAY) / DT)   (ties to even: 2.5 gives 2, 3.5 gives 4)
+##  when 0 <= k < NT. Sample k of a column is the time DELAY + k*DT (us).
+##
+##  Inputs
+##    P          no x 3 matrix of observation points [x y z], mm.
+##    [DT NT]    sampling period DT (us) and number of samples NT per column (truncated toward
+##               zero: [0.01 100.9] gives 100 samples).
+##    DELAY      start time of the columns, us: one value for every point, or one per point
+##               (any shape with no entries).
+##    CP         sound speed, m/s, one value.
+##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore" (exact, case-sensitive): what to
+##               do when a point's sample falls outside the NT samples of its column.
+##
+##  Outputs
+##    H          NT x no matrix; column n is the impulse of point n (an NT x 0 matrix for no
+##               points, a 0 x no matrix for NT < 1, when every point is out of bounds).
+##    ERR        optional: 0, or -2 ("warn") / -3 ("ignore") when a point's sample fell out of
+##               bounds.
+##
+##  Error levels
+##    "stop"     prints "Delay out of bounds (offset = N samples)" and ends the call with an
+##               error. N < 0: the sample lies N samples before the first; N > 0: N samples past
+##               the end (N = k - NT + 1). A time that is not a number (NaN coordinates, CP = 0
+##               at the origin) counts as -2147483648, one beyond the 32-bit range (DT = 0,
+##               huge coordinates) as that range's end.
+##    "warn"     prints the same line for every such point, leaves its column zero and goes on;
+##               ERR is -2.
+##    "ignore"   leaves such columns zero silently; ERR is -3.
+##
+##  Refused arguments (checked in the order of the arguments; the texts are exact)
+##    "bfsum requires 4 or 5 input arguments!"
+##    "Too many output arguments for bfsum!"  more than two outputs.
+##    "Argument N must be a double matrix!"  a numeric argument of another class (single,
+##               integer, logical, sparse, char, cell ...).
+##    "Argument 1 must be a (number of observation points) x 3 matrix!"
+##    "Argument 2 must be a vector of length 2!"
+##    "Argument 3 must be a scalar or a vector with a length equal to the number of
+##     observation points!"
+##    "Argument 4 must be a scalar!"
+##    "Argument 5 must be a string", "Unknown error level!"
+##
+##  Ctrl-C stops a running call with the error "CTRL-C pressed!".
+##
+##  Example
+##    P = [0 0 10; 0 0 20; 3 4 30];             % at 10, 20 and about 30.4 mm from the origin
+##    [h, err] = bfsum(P, [0.1 300], 0, 1500);
+##    [~, k] = max(h); k - 1                    % the samples 67, 133 and 203
+##    stem((0:299) * 0.1, h); xlabel('t [us]');
+##
+##  See also: bfsum_arr.
