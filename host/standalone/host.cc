@@ -305,6 +305,19 @@ Call call(const std::string& name, int nlhs, const std::vector<const mxArray*>& 
   return result;
 }
 
+Call call_function(const std::function<void()>& body) {
+  take_console();
+  Call result;
+  try {
+    body();
+  } catch (const HostError& e) {
+    result.failed = true;
+    result.error = e.what();
+  }
+  result.console = take_console();
+  return result;
+}
+
 std::string take_console() {
   std::lock_guard<std::mutex> hold(console_lock);
   std::string s;

@@ -2,6 +2,7 @@
 // name the way a user would, reading the console, and raising an interrupt.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -51,6 +52,8 @@ struct Call {
 
 // Calls the plug-in called name with the inputs; never throws HostError (it lands in Call::error).
 Call call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs);
+// Runs body as an entry would run: its host error and its console text land in the Call.
+Call call_function(const std::function<void()>& body);
 bool known(const std::string& name);
 
 // The console: everything mexPrintf wrote since the last take.
