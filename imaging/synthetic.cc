@@ -33,7 +33,9 @@ constexpr std::int32_t RUN_POINTS = 64;
 // Long loops over positions look at the interrupt flag this often.
 constexpr std::size_t POLL = 1 << 16;
 
-PointTerms terms(const SynfocCall& c) { return {c.a * 0.5, c.cp, c.dt, static_cast<double>(c.M) - 2}; }
+PointTerms terms(const SynfocCall& c) {
+  return {c.a * 0.5, c.cp, c.dt, static_cast<double>(c.M) - 2};
+}
 
 double delay_of(const SynfocCall& c, std::size_t j) {
   return c.delay_per_scan ? c.delays[j] : c.delays[0];
@@ -44,8 +46,8 @@ double delay_of(const SynfocCall& c, std::size_t j) {
 SynfocCall read_synfoc(int nlhs, int nrhs, const mxArray* const prhs[], const char* name,
                        bool threaded) {
   const int inputs = threaded ? 8 : 7;
-  const std::string in_msg = std::string(name) + " requires " + std::to_string(inputs) +
-                             " input arguments!";
+  const std::string in_msg =
+      std::string(name) + " requires " + std::to_string(inputs) + " input arguments!";
   const std::string out_msg = std::string("Too many output arguments for ") + name + "!";
   check_count(nrhs, nlhs, inputs, inputs, 1, in_msg.c_str(), out_msg.c_str());
   SynfocCall c;
@@ -67,7 +69,8 @@ SynfocCall read_synfoc(int nlhs, int nrhs, const mxArray* const prhs[], const ch
   c.delay_per_scan = delays != 1;
   c.dt = check_scalar(prhs[3], 4, "Argument 4 (temporal sampling period) must be a scalar");
   c.cp = check_scalar(prhs[4], 5, "Argument 5 (sound speed) must be a scalar!");
-  c.no = check_points(prhs[5], 6, "Argument 6 must be a (number of observation points) x 3 matrix!");
+  c.no =
+      check_points(prhs[5], 6, "Argument 6 must be a (number of observation points) x 3 matrix!");
   c.points = mxGetPr(prhs[5]);
   c.a = check_scalar(prhs[6], 7, "Argument 7 must be a scalar!");
   return c;
@@ -98,8 +101,8 @@ double synfoc_plain(const SynfocCall& c, double x, double y, double z) {
   return s;
 }
 
-double synfoc_sum_scalar(const SynfocCall& c, const Candidates& cand, std::size_t k0,
-                         std::size_t n, double x, double y, double z, double s) {
+double synfoc_sum_scalar(const SynfocCall& c, const Candidates& cand, std::size_t k0, std::size_t n,
+                         double x, double y, double z, double s) {
   const PointTerms p = terms(c);
   for (std::size_t k = k0; k < k0 + n; ++k) {
     const Reading<ScalarLanes> r =
@@ -132,9 +135,32 @@ struct Ordered {
 // Points ordered at a time.
 constexpr std::int32_t CHUNK = 1 << 14;
 
+// The positions whose x is a number, in ascending x (ties by index): a run looks for its
+// candidates only among those whose x lies near its points. A position whose x is NaN has a
+// lateral distance of NaN from every point and never counts, so it can be left out.
+struct PositionIndex {
+  std::vector<double> x;
+  std::vector<std::size_t> j;
+
+  explicit PositionIndex(const SynfocCall& c) {
+    std::vector<std::pair<double, std::size_t>> by_x;
+    by_x.reserve(c.N);
+    for (std::size_t k = 0; k < c.N; ++k)
+      if (!std::isnan(c.positions[k])) by_x.emplace_back(c.positions[k], k);
+    std::sort(by_x.begin(), by_x.end());
+    x.reserve(by_x.size());
+    j.reserve(by_x.size());
+    for (const auto& e : by_x) {
+      x.push_back(e.first);
+      j.push_back(e.second);
+    }
+  }
+};
+
 class Imager {
  public:
-  Imager(const SynfocCall& c, Isa isa) : c_(c), isa_(isa) {
+  Imager(const SynfocCall& c, const PositionIndex& index, Isa isa)
+      : c_(c), index_(index), isa_(isa) {
     // A band of some 256 samples of two-way time: 2 / cp * 1000 us per mm of depth.
     depth_ = 256 * c.dt * c.cp / 2000;
     if (!(std::isfinite(depth_) && depth_ > 0)) depth_ = HUGE_VAL;
@@ -195,19 +221,44 @@ class Imager {
     cand_.z.clear();
     cand_.d.clear();
     cand_.column.clear();
-    for (std::size_t j = 0; j < c_.N; ++j) {
-      if (!head.off) {
-        const double ex = std::max(0.0, std::max(x_lo - xs[j], xs[j] - x_hi));
-        const double ey = std::max(0.0, std::max(y_lo - ys[j], ys[j] - y_hi));
-        if (std::sqrt(ex * ex + ey * ey) > limit) continue;
-      }
+    const auto take = [&](std::size_t j) {
       cand_.x.push_back(xs[j]);
       cand_.y.push_back(ys[j]);
       cand_.z.push_back(zs[j]);
       cand_.d.push_back(delay_of(c_, j));
       cand_.column.push_back(j * c_.M);
-      if (j % POLL == POLL - 1 && interrupted()) break;
+    };
+    const auto near = [&](std::size_t j) {
+      const double ex = std::max(0.0, std::max(x_lo - xs[j], xs[j] - x_hi));
+      const double ey = std::max(0.0, std::max(y_lo - ys[j], ys[j] - y_hi));
+      return !(std::sqrt(ex * ex + ey * ey) > limit);
+    };
+    if (head.off || !std::isfinite(limit)) {
+      for (std::size_t j = 0; j < c_.N; ++j) {
+        if (head.off || near(j)) take(j);
+        if (j % POLL == POLL - 1 && interrupted()) break;
+      }
+      return end;
     }
+    // Only positions whose x, as the distance computes it, lies within h of the box can pass:
+    // beyond h (at least 2^-500, so that squaring stays exact to a rounding, and a little above
+    // the limit) the distance, as computed, exceeds the limit. x_lo - x and x - x_hi, as
+    // computed, are monotonic in x, so the positions beyond h on either side are a prefix and a
+    // suffix of the ascending order.
+    const double h = std::max(limit * (1 + 0x1p-40), 0x1p-500);
+    const auto first = std::partition_point(index_.x.begin(), index_.x.end(),
+                                            [&](double x) { return x_lo - x > h; });
+    const auto last =
+        std::partition_point(first, index_.x.end(), [&](double x) { return !(x - x_hi > h); });
+    near_.clear();
+    for (auto k = first; k != last; ++k) {
+      const std::size_t j = index_.j[static_cast<std::size_t>(k - index_.x.begin())];
+      if (near(j)) near_.push_back(j);
+      if (near_.size() % POLL == POLL - 1 && interrupted()) break;
+    }
+    // Each point's sum runs in position order.
+    if (!std::is_sorted(near_.begin(), near_.end())) std::sort(near_.begin(), near_.end());
+    for (const std::size_t j : near_) take(j);
     return end;
   }
 
@@ -227,7 +278,9 @@ class Imager {
   }
 
   SynfocCall c_;
+  const PositionIndex& index_;
   Isa isa_;
+  std::vector<std::size_t> near_;
   double depth_;
   std::vector<Ordered> order_;
   Candidates cand_;
@@ -237,7 +290,8 @@ class Imager {
 
 bool image_points(const SynfocCall& call, std::int32_t first, std::int32_t end, double* out,
                   Isa isa, const std::atomic<bool>& abandon) {
-  Imager imager(call, isa);
+  const PositionIndex index(call);
+  Imager imager(call, index, isa);
   for (std::int32_t k = first; k < end; k += std::min(CHUNK, end - k))
     if (!imager.chunk(k, k + std::min(CHUNK, end - k), out, abandon)) return false;
   return true;
@@ -252,25 +306,43 @@ void run_synfoc(mxArray* plhs[], const SynfocCall& call, std::int32_t cpus) {
     const std::atomic<bool> never{false};
     image_points(call, 0, call.no, out, isa, never);
   } else {
+    // The workers take blocks of consecutive points from a shared counter rather than one fixed
+    // slice each: a call lasts only milliseconds, and a worker that loses its core for a while
+    // (or reads from farther away) would otherwise hold up the whole call. The blocks are small
+    // against the call and large against a run of points. Which worker images a point does not
+    // change its value. A worker that bails out names the slice a fixed partition would give it.
+    const PositionIndex index(call);
     struct Context {
       const SynfocCall* call;
+      const PositionIndex* index;
       double* out;
       Isa isa;
       std::vector<Slice> slices;
+      std::int32_t block;
+      std::atomic<std::int64_t> next{0};
       std::atomic<bool> abandon{false};
     } ctx;
     ctx.call = &call;
+    ctx.index = &index;
     ctx.out = out;
     ctx.isa = isa;
     ctx.slices = partition(call.no, cpus);
+    const std::int64_t share = call.no / (8 * static_cast<std::int64_t>(ctx.slices.size()) + 1);
+    ctx.block = static_cast<std::int32_t>(std::clamp<std::int64_t>(share, 256, CHUNK));
     detail::run_workers(
         ctx.slices.size(),
         [](void* p, std::size_t k) {
           auto& x = *static_cast<Context*>(p);
+          Imager imager(*x.call, *x.index, x.isa);
+          for (;;) {
+            const std::int64_t first = x.next.fetch_add(x.block);
+            if (first >= x.call->no) return;
+            const auto end =
+                static_cast<std::int32_t>(std::min<std::int64_t>(first + x.block, x.call->no));
+            if (!imager.chunk(static_cast<std::int32_t>(first), end, x.out, x.abandon)) break;
+          }
+          if (x.abandon.load()) return;
           const Slice s = x.slices[k];
-          if (image_points(*x.call, s.first_point, s.end_point, x.out, x.isa, x.abandon) ||
-              x.abandon.load())
-            return;
           char line[96];
           std::snprintf(line, sizeof line, "Thread for observation points %d -> %d bailing out!\n",
                         s.first_point + 1, s.end_point);

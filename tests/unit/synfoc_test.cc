@@ -194,10 +194,13 @@ TEST(Synfoc, TheApertureAdmitsPositionsWithinHalfItsWidth) {
 
 // Random scans, positions in random order and on a line scan, with some NaN entries: the image
 // of the plug-ins (vector loop and candidate filter) equals the plain loop over every position.
+// The last trials put positions where the search for a run's candidates has its edges: exactly
+// under the points with no aperture, infinitely far, NaN across, and a hair from a point with an
+// aperture of a hair.
 TEST(Synfoc, EqualsThePlainLoopOverEveryPosition) {
   std::mt19937_64 rng(17);
   std::uniform_real_distribution<double> u(-1, 1);
-  for (int trial = 0; trial < 12; ++trial) {
+  for (int trial = 0; trial < 14; ++trial) {
     Scan s;
     s.M = 300 + 50 * (trial % 3);
     const std::size_t N = 40 + 37 * trial;
@@ -220,7 +223,7 @@ TEST(Synfoc, EqualsThePlainLoopOverEveryPosition) {
       for (int k = 0; k < 12; ++k) {
         const double x = -18 + 1.2 * (trial % 2 ? i : k), z = 5 + 0.4 * (trial % 2 ? k : i);
         px.push_back(x);
-        py.push_back(trial > 8 ? u(rng) : 0);
+        py.push_back(trial > 8 && trial != 12 ? u(rng) : 0);
         pz.push_back(z);
       }
     for (int k = 0; k < 5; ++k) {
@@ -234,10 +237,25 @@ TEST(Synfoc, EqualsThePlainLoopOverEveryPosition) {
       s.bscan[9] = std::nan("");
     }
     if (trial == 4) s.delays = {std::nan("")};
+    if (trial == 12) {
+      s.a = 0;
+      for (std::size_t j = 0; j < N; ++j) s.positions[j] = -18 + 1.2 * static_cast<double>(j % 30);
+    }
+    if (trial == 13) {
+      s.a = 1e-300;
+      s.positions[0] = HUGE_VAL;
+      s.positions[1] = -HUGE_VAL;
+      s.positions[N + 2] = std::nan("");
+      s.positions[3] = px[0] + 1e-160;
+      s.positions[4] = px[0];
+      s.positions[N + 3] = s.positions[N + 4] = py[0];
+      s.positions[2 * N + 3] = s.positions[2 * N + 4] = 0;
+    }
     s.points = px;
     s.points.insert(s.points.end(), py.begin(), py.end());
     s.points.insert(s.points.end(), pz.begin(), pz.end());
     const std::vector<double> plain = s.plain();
+    if (trial >= 12) EXPECT_NE(plain[0], 0) << "trial " << trial << " counts no position";
     const std::vector<double> serial = run_ok("synfoc", s.inputs());
     EXPECT_TRUE(same_bits(serial, plain)) << "trial " << trial;
     for (double cpus : {1.0, 3.0, 1000.0, 1e9})
