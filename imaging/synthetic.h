@@ -59,8 +59,8 @@ struct Candidates {
 // by depth bands (each some 256 samples of two-way time deep), then along x and y. A run of
 // consecutive points of that order whose lateral spread is small against the aperture shares
 // one list of candidates: the positions whose lateral distance from the run's bounding box is
-// within a / 2 (with a margin far above the rounding of the distances), found by one pass over
-// all positions. A position outside it has w > a / 2 for every point of the run, as computed, so
+// within a / 2 (with a margin far above the rounding of the distances), looked for among the
+// positions near the box in x (the positions are sorted by x once per call). A position outside it has w > a / 2 for every point of the run, as computed, so
 // leaving it out changes no sum; each point's sum still runs in position order.
 bool image_points(const SynfocCall& call, std::int32_t first, std::int32_t end, double* out,
                   Isa isa, const std::atomic<bool>& abandon);
