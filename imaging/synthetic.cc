@@ -4,7 +4,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "console.h"
 #include "harness.h"
@@ -166,16 +168,27 @@ class Imager {
     if (!(std::isfinite(depth_) && depth_ > 0)) depth_ = HUGE_VAL;
   }
 
+  // The depth band of z (0 for every z when the bands are not finite).
+  double band(double z) const { return depth_ == HUGE_VAL ? 0 : std::floor(z / depth_); }
+
+  // The points first .. end - 1.
   bool chunk(std::int32_t first, std::int32_t end, double* out, const std::atomic<bool>& abandon) {
+    return points(
+        end - first, [first](std::int32_t q) { return first + q; }, out, abandon);
+  }
+
+  // The points at(0) .. at(count - 1), in the order of their keys.
+  template <class At>
+  bool points(std::int32_t count, At at, double* out, const std::atomic<bool>& abandon) {
     const std::size_t no = static_cast<std::size_t>(c_.no);
     const double* p = c_.points;
     order_.clear();
-    for (std::int32_t i = first; i < end; ++i) {
+    for (std::int32_t q = 0; q < count; ++q) {
+      const std::int32_t i = at(q);
       const std::size_t j = static_cast<std::size_t>(i);
       const double x = p[j], y = p[no + j], z = p[2 * no + j];
       const bool off = !(std::isfinite(x) && std::isfinite(y) && std::isfinite(z));
-      const double band = off || depth_ == HUGE_VAL ? 0 : std::floor(z / depth_);
-      order_.push_back({off, band, off ? 0 : x, off ? 0 : y, i});
+      order_.push_back({off, off ? 0 : band(z), off ? 0 : x, off ? 0 : y, i});
     }
     std::sort(order_.begin(), order_.end());
     for (std::size_t r = 0; r < order_.size();) {
@@ -286,6 +299,197 @@ class Imager {
   Candidates cand_;
 };
 
+// Waits until every worker of a call has arrived; gives up when the call is abandoned (a worker
+// that could not start, or one that failed, never arrives).
+class SpinBarrier {
+ public:
+  explicit SpinBarrier(std::size_t n) : n_(n) {}
+  bool wait(const std::atomic<bool>& abandon) {
+    const std::size_t generation = generation_.load(std::memory_order_acquire);
+    if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == n_) {
+      arrived_.store(0, std::memory_order_relaxed);
+      generation_.fetch_add(1, std::memory_order_acq_rel);
+    } else {
+      while (generation_.load(std::memory_order_acquire) == generation) {
+        if (abandon.load(std::memory_order_relaxed)) return false;
+        std::this_thread::yield();
+      }
+    }
+    return !abandon.load(std::memory_order_relaxed);
+  }
+
+ private:
+  const std::size_t n_;
+  std::atomic<std::size_t> arrived_{0};
+  std::atomic<std::size_t> generation_{0};
+};
+
+// Cells of the coarse order, at most.
+constexpr std::int32_t MAX_CELLS = 4096;
+
+// The finite points' extent seen by one worker.
+struct Extent {
+  double x_lo = HUGE_VAL, x_hi = -HUGE_VAL, band_lo = HUGE_VAL, band_hi = -HUGE_VAL;
+};
+
+// The coarse order of the threaded image: cells of depth bands (grouped when there are many)
+// by strips of x about a quarter aperture wide (fewer when the cells would be too many), the
+// points off the finite space in a cell of their own at the end.
+struct Grid {
+  double x_lo = 0, x_width = 1, band_lo = 0, band_group = 1;
+  std::int32_t x_cells = 1, band_cells = 1;
+
+  Grid() = default;
+  Grid(const Extent& e, double a) {
+    if (!(e.x_lo <= e.x_hi)) return;  // no finite point
+    band_lo = e.band_lo;
+    const double bands = e.band_hi - e.band_lo + 1;
+    band_cells = static_cast<std::int32_t>(std::min<double>(bands, MAX_CELLS));
+    band_group = bands / band_cells;
+    const double span = e.x_hi - e.x_lo;
+    const double strips = a > 0 && span > 0 ? std::ceil(span / (a / 4)) : 1;
+    x_cells = static_cast<std::int32_t>(
+        std::max<double>(1, std::min<double>(strips, MAX_CELLS / band_cells)));
+    x_lo = e.x_lo;
+    x_width = span / x_cells;
+  }
+  std::int32_t count() const { return band_cells * x_cells + 1; }
+  // The cell of a point (band as the imager gives it).
+  std::int32_t cell(bool off, double band, double x) const {
+    if (off) return band_cells * x_cells;
+    const auto index = [](double v, std::int32_t n) {
+      return v >= 0 ? static_cast<std::int32_t>(std::min<double>(v, n - 1)) : 0;
+    };
+    return index((band - band_lo) / band_group, band_cells) * x_cells +
+           index((x - x_lo) / x_width, x_cells);
+  }
+};
+
+// synfoc_p's workers. A fixed slice of points each would leave each worker a narrow strip of
+// the image (whatever order the caller gave the points in) and so far less reuse of what it
+// reads than one imager over the whole; and a call lasts only milliseconds, so a worker that
+// loses its core for a while would hold up all of it. So the workers first put every point in
+// a coarse order of depth bands and x strips (each counting and placing its own slice), then
+// take pieces of that order from a shared counter, large at first and smaller towards the end,
+// each imaged as a chunk. Which worker images a point does not change its value. A worker that
+// bails out names its fixed slice.
+void image_threaded(const SynfocCall& call, double* out, Isa isa, std::int32_t cpus) {
+  const PositionIndex index(call);
+  struct Context {
+    const SynfocCall* call;
+    const PositionIndex* index;
+    double* out;
+    Isa isa;
+    std::vector<Slice> slices;
+    std::vector<Extent> extents;
+    std::vector<std::int32_t> counts;  // per worker and cell
+    std::vector<std::int32_t> cells;   // per point
+    std::vector<std::int32_t> order;   // points in the coarse order
+    std::unique_ptr<SpinBarrier> barrier;
+    std::atomic<std::int64_t> next{0};
+    std::atomic<bool> abandon{false};
+  } ctx;
+  ctx.call = &call;
+  ctx.index = &index;
+  ctx.out = out;
+  ctx.isa = isa;
+  ctx.slices = partition(call.no, cpus);
+  const std::size_t workers = ctx.slices.size();
+  ctx.extents.resize(workers);
+  ctx.cells.resize(static_cast<std::size_t>(call.no));
+  ctx.order.resize(static_cast<std::size_t>(call.no));
+  ctx.counts.resize(workers * static_cast<std::size_t>(MAX_CELLS + 1));
+  ctx.barrier = std::make_unique<SpinBarrier>(workers);
+  detail::run_workers(
+      workers,
+      [](void* p, std::size_t t) {
+        auto& x = *static_cast<Context*>(p);
+        try {
+          const SynfocCall& c = *x.call;
+          const std::size_t no = static_cast<std::size_t>(c.no), n = x.slices.size();
+          const Slice s = x.slices[t];
+          const double* px = c.points;
+          const double* py = c.points + no;
+          const double* pz = c.points + 2 * no;
+          const auto off = [&](std::size_t j) {
+            return !(std::isfinite(px[j]) && std::isfinite(py[j]) && std::isfinite(pz[j]));
+          };
+          Imager imager(c, *x.index, x.isa);
+          // The extent of the slice's finite points.
+          Extent& e = x.extents[t];
+          for (std::int32_t i = s.first_point; i < s.end_point; ++i) {
+            const std::size_t j = static_cast<std::size_t>(i);
+            if (off(j)) continue;
+            const double b = imager.band(pz[j]);
+            e.x_lo = std::min(e.x_lo, px[j]), e.x_hi = std::max(e.x_hi, px[j]);
+            e.band_lo = std::min(e.band_lo, b), e.band_hi = std::max(e.band_hi, b);
+          }
+          if (!x.barrier->wait(x.abandon)) return;
+          // Every worker forms the same grid and counts its slice's points per cell.
+          Extent all;
+          for (const Extent& o : x.extents) {
+            all.x_lo = std::min(all.x_lo, o.x_lo), all.x_hi = std::max(all.x_hi, o.x_hi);
+            all.band_lo = std::min(all.band_lo, o.band_lo);
+            all.band_hi = std::max(all.band_hi, o.band_hi);
+          }
+          const Grid grid(all, c.a);
+          const std::size_t cells = static_cast<std::size_t>(grid.count());
+          std::int32_t* mine = x.counts.data() + t * cells;
+          for (std::int32_t i = s.first_point; i < s.end_point; ++i) {
+            const std::size_t j = static_cast<std::size_t>(i);
+            const bool o = off(j);
+            const std::int32_t k = grid.cell(o, o ? 0 : imager.band(pz[j]), px[j]);
+            x.cells[j] = k;
+            ++mine[k];
+          }
+          if (!x.barrier->wait(x.abandon)) return;
+          // The slice's points go after those of every earlier cell and, within their cell,
+          // after those of the earlier slices.
+          std::vector<std::int64_t> place(cells);
+          std::int64_t before = 0;
+          for (std::size_t k = 0; k < cells; ++k) {
+            std::int64_t earlier = 0, total = 0;
+            for (std::size_t w = 0; w < n; ++w) {
+              const std::int32_t count = x.counts[w * cells + k];
+              total += count;
+              if (w < t) earlier += count;
+            }
+            place[k] = before + earlier;
+            before += total;
+          }
+          for (std::int32_t i = s.first_point; i < s.end_point; ++i)
+            x.order[static_cast<std::size_t>(
+                place[static_cast<std::size_t>(x.cells[static_cast<std::size_t>(i)])]++)] = i;
+          if (!x.barrier->wait(x.abandon)) return;
+          // Pieces of a share of what is left, down to a few runs.
+          const std::int64_t least = 256;
+          for (;;) {
+            std::int64_t first = x.next.load(std::memory_order_relaxed), size;
+            do {
+              if (first >= c.no) return;
+              size = std::min<std::int64_t>(
+                  c.no - first, std::max<std::int64_t>(least, (c.no - first) / (2 * n)));
+            } while (!x.next.compare_exchange_weak(first, first + size));
+            const std::int32_t* piece = x.order.data() + first;
+            if (!imager.points(
+                    static_cast<std::int32_t>(size), [piece](std::int32_t q) { return piece[q]; },
+                    x.out, x.abandon))
+              break;
+          }
+          if (x.abandon.load()) return;
+          char line[96];
+          std::snprintf(line, sizeof line, "Thread for observation points %d -> %d bailing out!\n",
+                        s.first_point + 1, s.end_point);
+          console_print(line);
+        } catch (...) {
+          // The others would wait for this worker at a barrier.
+          x.abandon.store(true);
+          throw;
+        }
+      },
+      &ctx, ctx.abandon);
+}
+
 }  // namespace
 
 bool image_points(const SynfocCall& call, std::int32_t first, std::int32_t end, double* out,
@@ -306,49 +510,7 @@ void run_synfoc(mxArray* plhs[], const SynfocCall& call, std::int32_t cpus) {
     const std::atomic<bool> never{false};
     image_points(call, 0, call.no, out, isa, never);
   } else {
-    // The workers take blocks of consecutive points from a shared counter rather than one fixed
-    // slice each: a call lasts only milliseconds, and a worker that loses its core for a while
-    // (or reads from farther away) would otherwise hold up the whole call. The blocks are small
-    // against the call and large against a run of points. Which worker images a point does not
-    // change its value. A worker that bails out names the slice a fixed partition would give it.
-    const PositionIndex index(call);
-    struct Context {
-      const SynfocCall* call;
-      const PositionIndex* index;
-      double* out;
-      Isa isa;
-      std::vector<Slice> slices;
-      std::int32_t block;
-      std::atomic<std::int64_t> next{0};
-      std::atomic<bool> abandon{false};
-    } ctx;
-    ctx.call = &call;
-    ctx.index = &index;
-    ctx.out = out;
-    ctx.isa = isa;
-    ctx.slices = partition(call.no, cpus);
-    const std::int64_t share = call.no / (8 * static_cast<std::int64_t>(ctx.slices.size()) + 1);
-    ctx.block = static_cast<std::int32_t>(std::clamp<std::int64_t>(share, 256, CHUNK));
-    detail::run_workers(
-        ctx.slices.size(),
-        [](void* p, std::size_t k) {
-          auto& x = *static_cast<Context*>(p);
-          Imager imager(*x.call, *x.index, x.isa);
-          for (;;) {
-            const std::int64_t first = x.next.fetch_add(x.block);
-            if (first >= x.call->no) return;
-            const auto end =
-                static_cast<std::int32_t>(std::min<std::int64_t>(first + x.block, x.call->no));
-            if (!imager.chunk(static_cast<std::int32_t>(first), end, x.out, x.abandon)) break;
-          }
-          if (x.abandon.load()) return;
-          const Slice s = x.slices[k];
-          char line[96];
-          std::snprintf(line, sizeof line, "Thread for observation points %d -> %d bailing out!\n",
-                        s.first_point + 1, s.end_point);
-          console_print(line);
-        },
-        &ctx, ctx.abandon);
+    image_threaded(call, out, isa, cpus);
   }
   guard.finish();
 }
