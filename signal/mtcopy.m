@@ -21,7 +21,9 @@
 ##  changed, and the plug-in cannot tell: after A2 = A, mtcopy(A, ...) changes A2 as well; so it
 ##  does the caller's variable when A came into a function as an argument, and the matrix S
 ##  after A = S(:, 1:3). A(1) = A(1) before the call gives A data of its own (a matrix from
-##  zeros(...), not copied, has them already).
+##  zeros(...), not copied, has them already). A range such as A = 1:10, which Octave keeps as
+##  its two ends and a step, is not changed at all (the call writes into a temporary matrix);
+##  A(1) = A(1) makes it a matrix as well.
 ##
 ##  Refused arguments (checked in this order; the texts are exact)
 ##    "mtcopy requires 5 input arguments!"
