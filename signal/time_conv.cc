@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "time_conv_block.h"
-
 namespace vemba {
 namespace {
 
@@ -29,7 +27,7 @@ std::size_t conv_work_length(std::int32_t m) {
 }
 
 void conv_column(const double* a, std::int32_t m, const double* b, std::int32_t k, double* y,
-                 Accumulate mode, double* work, Isa isa) {
+                 Accumulate mode, double* work, Isa isa, ConvLoop loop) {
   const bool keep = mode != Accumulate::Set;
   if (m <= 0 || k <= 0) {
     // No terms: "=" leaves zeros, "+=" and "-=" leave the column as it is.
@@ -41,7 +39,7 @@ void conv_column(const double* a, std::int32_t m, const double* b, std::int32_t 
   std::fill_n(work, CONV_PAD, 0.0);
   std::copy_n(a, m, work + CONV_PAD);
   std::fill_n(work + CONV_PAD + m, CONV_PAD, 0.0);
-  const ConvJob job{work + CONV_PAD, m, b, k, y, keep, mode == Accumulate::Subtract};
+  const ConvJob job{work + CONV_PAD, m, b, k, y, keep, mode == Accumulate::Subtract, loop};
 #ifdef VEMBA_X86
   if (isa == Isa::Avx2) return conv_blocks_avx2(job);
 #else

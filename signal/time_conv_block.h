@@ -22,6 +22,9 @@ namespace vemba {
 // either end of the column (lanes that a mask then leaves out).
 constexpr std::int32_t CONV_PAD = 32;
 
+// The loop a column takes: chosen by the sizes, or (for the tests) either one.
+enum class ConvLoop { Chosen, Rows, Blocks };
+
 // One column's convolution as the block loop sees it.
 struct ConvJob {
   const double* a;  // the signal column, readable from a[-CONV_PAD] to a[m + CONV_PAD - 1]
@@ -31,6 +34,7 @@ struct ConvJob {
   double* y;        // the m + k - 1 output samples
   bool keep;        // start from y's contents ("+=", "-="); otherwise from 0
   bool subtract;    // y = y - p instead of y = p + y
+  ConvLoop loop;
 };
 
 // The AVX2 form of the block loop (time_conv_avx2.cc); only for processors that have AVX2.
@@ -105,8 +109,49 @@ void conv_blocks(const ConvJob& c) {
   }
 }
 
+// The plain loop's own order, for short signals: for each i, the products b[j] * a[i] of every
+// j added into y[i + j], many j at a time. Over a chunk of output samples at a time, so that the
+// chunk stays in the cache while every i passes over it; each sample still takes its terms in
+// increasing order of i.
+template <class L, bool Subtract>
+void conv_rows(const ConvJob& c) {
+  using V = typename L::V;
+  constexpr int width = L::width;
+  constexpr std::int64_t CHUNK = 1024;
+  const std::int64_t m = c.m, k = c.k, len = m + k - 1;
+  if (!c.keep)
+    for (std::int64_t l = 0; l < len; ++l) c.y[l] = 0.0;
+  for (std::int64_t c0 = 0; c0 < len; c0 += CHUNK) {
+    const std::int64_t c1 = conv_min(len, c0 + CHUNK);
+    for (std::int64_t i = 0; i < m; ++i) {
+      const std::int64_t j0 = conv_max(0, c0 - i), j1 = conv_min(k, c1 - i);
+      const V ai = L::set(c.a[i]);
+      double* yi = c.y + i;
+      std::int64_t j = j0;
+      for (; j + width <= j1; j += width) {
+        const V p = L::mul(L::load(c.b + j), ai);
+        const V y = L::load(yi + j);
+        L::store(yi + j, Subtract ? L::sub(y, p) : L::add(p, y));
+      }
+      for (; j < j1; ++j) {
+        const double p = c.b[j] * c.a[i];
+        yi[j] = Subtract ? yi[j] - p : p + yi[j];
+      }
+    }
+  }
+}
+
+// Which loop a column takes: conv_rows when the signal is short, most of all against a longer
+// kernel (the blocks' masked steps would form many more products than they keep), else the
+// blocks.
+inline bool conv_rows_first(std::int32_t m, std::int32_t k) { return m < 48 || (m < 160 && k >= m); }
+
 template <class L, int NV>
 void conv_blocks_for(const ConvJob& c) {
+  const bool rows = c.loop == ConvLoop::Rows ||
+                    (c.loop == ConvLoop::Chosen && conv_rows_first(c.m, c.k));
+  if (rows)
+    return c.subtract ? conv_rows<L, true>(c) : conv_rows<L, false>(c);
   if (c.subtract)
     conv_blocks<L, NV, true>(c);
   else

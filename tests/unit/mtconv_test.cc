@@ -1,5 +1,5 @@
-// mtconv: the block loop against the plain loop bit for bit (every lane type, every mode, sizes
-// around the block width, values that show a term too many), and the entry called by name through
+// mtconv: its loops against the plain loop bit for bit (every loop and lane type, every mode,
+// sizes around the block width, values that show a term too many), and the entry called by name through
 // the standalone host: its texts in test order, kernels as rows, columns and matrices, threads,
 // the in-place modes and their sequences, the targets it refuses, and Ctrl-C.
 #include <gtest/gtest.h>
@@ -74,17 +74,20 @@ std::multiset<std::string> lines(const std::string& text) {
 
 // --- The block loop.
 
+const vemba::ConvLoop kLoops[] = {vemba::ConvLoop::Chosen, vemba::ConvLoop::Rows,
+                                  vemba::ConvLoop::Blocks};
+
 std::vector<vemba::Isa> lane_types() {
   std::vector<vemba::Isa> isas{vemba::Isa::Scalar};
   if (vemba::best_isa() == vemba::Isa::Avx2) isas.push_back(vemba::Isa::Avx2);
   return isas;
 }
 
-TEST(TimeConv, BlockLoopGivesThePlainLoopsBitsForEverySizeAndMode) {
-  // Sizes around the block widths (8 and 32 samples), kernels longer than the signal, and
-  // single samples on either side.
+TEST(TimeConv, EveryLoopGivesThePlainLoopsBitsForEverySizeAndMode) {
+  // Sizes around the block widths (8 and 32 samples) and the chunks of the rows (1024), kernels
+  // longer than the signal, and single samples on either side.
   const int ms[] = {1, 2, 3, 7, 8, 9, 31, 32, 33, 63, 64, 65, 100, 257};
-  const int ks[] = {1, 2, 5, 16, 31, 32, 33, 40, 129, 300};
+  const int ks[] = {1, 2, 5, 16, 31, 32, 33, 40, 129, 300, 1100};
   std::mt19937_64 rng(11);
   for (vemba::Isa isa : lane_types()) {
     for (int m : ms) {
@@ -93,12 +96,15 @@ TEST(TimeConv, BlockLoopGivesThePlainLoopsBitsForEverySizeAndMode) {
         const std::vector<double> start = random_values(m + k - 1, rng);
         std::vector<double> work(vemba::conv_work_length(m));
         for (Accumulate mode : {Accumulate::Set, Accumulate::Add, Accumulate::Subtract}) {
-          std::vector<double> want = start, got = start;
+          std::vector<double> want = start;
           vemba::conv_column_plain(a.data(), m, b.data(), k, want.data(), mode);
-          vemba::conv_column(a.data(), m, b.data(), k, got.data(), mode, work.data(), isa);
-          EXPECT_TRUE(same_bits(got, want))
-              << "M " << m << ", K " << k << ", " << mode_name(mode) << ", isa "
-              << static_cast<int>(isa);
+          for (vemba::ConvLoop loop : kLoops) {
+            std::vector<double> got = start;
+            vemba::conv_column(a.data(), m, b.data(), k, got.data(), mode, work.data(), isa, loop);
+            EXPECT_TRUE(same_bits(got, want))
+                << "M " << m << ", K " << k << ", " << mode_name(mode) << ", isa "
+                << static_cast<int>(isa) << ", loop " << static_cast<int>(loop);
+          }
         }
       }
     }
@@ -120,10 +126,15 @@ TEST(TimeConv, NoLaneTakesATermOutsideTheColumn) {
         std::vector<double> start(static_cast<std::size_t>(m + k - 1), -0.0);
         std::vector<double> work(vemba::conv_work_length(m));
         for (Accumulate mode : {Accumulate::Set, Accumulate::Add, Accumulate::Subtract}) {
-          std::vector<double> want = start, got = start;
+          std::vector<double> want = start;
           vemba::conv_column_plain(a.data(), m, b.data(), k, want.data(), mode);
-          vemba::conv_column(a.data(), m, b.data(), k, got.data(), mode, work.data(), isa);
-          EXPECT_TRUE(same_bits(got, want)) << "M " << m << ", K " << k << ", " << mode_name(mode);
+          for (vemba::ConvLoop loop : kLoops) {
+            std::vector<double> got = start;
+            vemba::conv_column(a.data(), m, b.data(), k, got.data(), mode, work.data(), isa, loop);
+            EXPECT_TRUE(same_bits(got, want)) << "M " << m << ", K " << k << ", "
+                                              << mode_name(mode) << ", loop "
+                                              << static_cast<int>(loop);
+          }
         }
       }
     }
