@@ -29,8 +29,8 @@ struct ConvColumns {
         return false;
       }
     }
-    conv_column(a.column(i), a.rows, b.column(i), b.length,
-                y + OutputMatrix::column_offset(i, len), mode, work.data(), isa);
+    conv_column(a.column(i), a.rows, b.column(i), b.length, y + OutputMatrix::column_offset(i, len),
+                mode, work.data(), isa);
     return true;
   }
 };
@@ -43,8 +43,7 @@ void mtconv_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (!in_place && nlhs > 1) host_error("Too many output arguments for mtconv!");
   Accumulate mode = Accumulate::Set;
   if (in_place) {
-    if (nlhs > 0)
-      host_error("No output arguments required for mtconv in in-place operating mode!");
+    if (nlhs > 0) host_error("No output arguments required for mtconv in in-place operating mode!");
     if (mxIsChar(prhs[3])) host_error("Arg 4 must be a matrix (not a string)");
     // A fifth argument that is no text leaves the mode at "=".
     if (nrhs == 5 && mxIsChar(prhs[4]) && !mode_exact(read_text(prhs[4]), mode))
@@ -74,9 +73,9 @@ void mtconv_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   }
 
   InterruptGuard guard(plain_guard_messages());
-  threaded_columns(a.cols, cpus, ConvColumns{a, b, y, len, mode, best_isa(), {}},
-                   ColumnTexts{"mtconv: bailing out!\n",
-                               "mtconv: thread for column %d -> %d bailing out!\n"});
+  threaded_columns(
+      a.cols, cpus, ConvColumns{a, b, y, len, mode, best_isa(), {}},
+      ColumnTexts{"mtconv: bailing out!\n", "mtconv: thread for column %d -> %d bailing out!\n"});
   guard.finish();
 }
 

@@ -57,16 +57,16 @@ void mtcopy_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     host_error("Argument 1 has more than 2147483647 rows or columns!");
   const std::int64_t m1 = static_cast<std::int64_t>(mxGetM(prhs[0]));
   const std::int64_t n1 = static_cast<std::int64_t>(mxGetN(prhs[0]));
-  const Range rows = read_range(prhs[1], 2, m1,
-                                {"Argument 2 must be a 2 element vector!",
-                                 "1st element of argument 2 must be > 1!",
-                                 "One element of argument 2 exceeds row dimension of arg 1!",
-                                 "2nd element of argument 2 must not be smaller than the 1st!"});
-  const Range cols = read_range(prhs[2], 3, n1,
-                                {"Argument 3 must be a 2 element vector!",
-                                 "1st element of argument 3 must be > 1!",
-                                 "One element of argument 3 exceeds colomn dimension of arg 1!",
-                                 "2nd element of argument 3 must not be smaller than the 1st!"});
+  const Range rows = read_range(
+      prhs[1], 2, m1,
+      {"Argument 2 must be a 2 element vector!", "1st element of argument 2 must be > 1!",
+       "One element of argument 2 exceeds row dimension of arg 1!",
+       "2nd element of argument 2 must not be smaller than the 1st!"});
+  const Range cols = read_range(
+      prhs[2], 3, n1,
+      {"Argument 3 must be a 2 element vector!", "1st element of argument 3 must be > 1!",
+       "One element of argument 3 exceeds colomn dimension of arg 1!",
+       "2nd element of argument 3 must not be smaller than the 1st!"});
   check_double(prhs[3], 4);
   const std::size_t m4 = mxGetM(prhs[3]);
   if (m4 < static_cast<std::size_t>(rows.count))

@@ -41,11 +41,11 @@ void conv_column(const double* a, std::int32_t m, const double* b, std::int32_t 
   std::fill_n(work + CONV_PAD + m, CONV_PAD, 0.0);
   const ConvJob job{work + CONV_PAD, m, b, k, y, keep, mode == Accumulate::Subtract, loop};
 #ifdef VEMBA_X86
-  if (isa == Isa::Avx2) return conv_blocks_avx2(job);
+  if (isa == Isa::Avx2) return conv_loops_avx2(job);
 #else
   (void)isa;
 #endif
-  conv_blocks_for<Scalar, 8>(job);
+  conv_loops<Scalar, 8>(job);
 }
 
 void conv_column_plain(const double* a, std::int32_t m, const double* b, std::int32_t k, double* y,

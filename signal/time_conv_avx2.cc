@@ -1,4 +1,4 @@
-// The block loop of the column convolution on four lanes per AVX2 register, eight registers per
+// The loops of the column convolution on four lanes per AVX2 register, eight registers per
 // block. This file alone is compiled for AVX2 (never with fused multiply-adds); the kernel calls
 // it only on processors that have AVX2. It uses nothing but the templates of time_conv_block.h
 // and its own code, so that no function compiled here can stand in for one compiled for every
@@ -36,7 +36,7 @@ struct Avx2 {
 
 }  // namespace
 
-void conv_blocks_avx2(const ConvJob& job) { conv_blocks_for<Avx2, 8>(job); }
+void conv_loops_avx2(const ConvJob& job) { conv_loops<Avx2, 8>(job); }
 
 }  // namespace vemba
 #endif

@@ -1,17 +1,21 @@
-// The block loop of the time-domain column convolution, written once for any lane type: plain
-// doubles in the loop compiled for every processor, vectors of doubles in the AVX2 loop.
+// The loops of the time-domain column convolution, written once for any lane type: plain doubles
+// in the loops compiled for every processor, vectors of doubles in the AVX2 loops.
 //
 // Output sample y[m] is the sum over i of b[m - i] * a[i], its terms taken in increasing order
-// of i, each product p = b[j] * a[i] added as y = p + y (or subtracted, y = y - p). The loop keeps
-// that sequence of operations for every sample but forms W consecutive samples at once: for a
-// block m0 .. m0 + W - 1 it runs j from high to low (i from low to high for every lane), each step
-// multiplying b[j] into the signal samples a[m0 - j .. m0 - j + W - 1] and adding the products
-// into W accumulators. A lane whose i = m0 + l - j lies outside the column keeps its accumulator
-// as it is (a masked step), so that it never takes a term the plain loop does not form; away from
-// the column's ends every lane is in range and no mask is needed.
+// of i, each product p = b[j] * a[i] added as y = p + y (or subtracted, y = y - p). Both loops
+// keep that sequence of operations for every sample:
 //
-// This header holds data and templates only: the AVX2 loop is compiled for its instruction set
-// alone, and nothing it instantiates may be shared with code compiled for any processor.
+// - The blocks form W consecutive samples at once: for a block m0 .. m0 + W - 1 they run j from
+//   high to low (i from low to high for every lane), each step multiplying b[j] into the signal
+//   samples a[m0 - j .. m0 - j + W - 1] and adding the products into W accumulators. A lane whose
+//   i = m0 + l - j lies outside the column keeps its accumulator as it is (a masked step), so that
+//   it never takes a term the plain loop does not form; away from the column's ends every lane is
+//   in range and no mask is needed.
+// - The rows run the plain loop's own order, i outer, over many j at once; for short signals,
+//   where the blocks' masked steps would form far more products than they keep.
+//
+// This header holds data and templates only: the AVX2 loops are compiled for their instruction set
+// alone, and nothing they instantiate may be shared with code compiled for any processor.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +29,7 @@ constexpr std::int32_t CONV_PAD = 32;
 // The loop a column takes: chosen by the sizes, or (for the tests) either one.
 enum class ConvLoop { Chosen, Rows, Blocks };
 
-// One column's convolution as the block loop sees it.
+// One column's convolution as the loops see it.
 struct ConvJob {
   const double* a;  // the signal column, readable from a[-CONV_PAD] to a[m + CONV_PAD - 1]
   std::int32_t m;   // its samples (at least 1)
@@ -37,8 +41,8 @@ struct ConvJob {
   ConvLoop loop;
 };
 
-// The AVX2 form of the block loop (time_conv_avx2.cc); only for processors that have AVX2.
-void conv_blocks_avx2(const ConvJob& job);
+// The AVX2 form of the loops (time_conv_avx2.cc); only for processors that have AVX2.
+void conv_loops_avx2(const ConvJob& job);
 
 namespace {
 
@@ -144,14 +148,15 @@ void conv_rows(const ConvJob& c) {
 // Which loop a column takes: conv_rows when the signal is short, most of all against a longer
 // kernel (the blocks' masked steps would form many more products than they keep), else the
 // blocks.
-inline bool conv_rows_first(std::int32_t m, std::int32_t k) { return m < 48 || (m < 160 && k >= m); }
+inline bool conv_rows_first(std::int32_t m, std::int32_t k) {
+  return m < 48 || (m < 160 && k >= m);
+}
 
 template <class L, int NV>
-void conv_blocks_for(const ConvJob& c) {
-  const bool rows = c.loop == ConvLoop::Rows ||
-                    (c.loop == ConvLoop::Chosen && conv_rows_first(c.m, c.k));
-  if (rows)
-    return c.subtract ? conv_rows<L, true>(c) : conv_rows<L, false>(c);
+void conv_loops(const ConvJob& c) {
+  const bool rows =
+      c.loop == ConvLoop::Rows || (c.loop == ConvLoop::Chosen && conv_rows_first(c.m, c.k));
+  if (rows) return c.subtract ? conv_rows<L, true>(c) : conv_rows<L, false>(c);
   if (c.subtract)
     conv_blocks<L, NV, true>(c);
   else

@@ -1,9 +1,8 @@
 // mtconv: its loops against the plain loop bit for bit (every loop and lane type, every mode,
-// sizes around the block width, values that show a term too many), and the entry called by name through
-// the standalone host: its texts in test order, kernels as rows, columns and matrices, threads,
-// the in-place modes and their sequences, the targets it refuses, and Ctrl-C.
+// sizes around the block width, values that show a term too many), and the entry called by name
+// through the standalone host: its texts in test order, kernels as rows, columns and matrices,
+// threads, the in-place modes and their sequences, the targets it refuses, and Ctrl-C.
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 
 #include <atomic>
@@ -72,7 +71,7 @@ std::multiset<std::string> lines(const std::string& text) {
   return out;
 }
 
-// --- The block loop.
+// --- The loops.
 
 const vemba::ConvLoop kLoops[] = {vemba::ConvLoop::Chosen, vemba::ConvLoop::Rows,
                                   vemba::ConvLoop::Blocks};
@@ -131,9 +130,8 @@ TEST(TimeConv, NoLaneTakesATermOutsideTheColumn) {
           for (vemba::ConvLoop loop : kLoops) {
             std::vector<double> got = start;
             vemba::conv_column(a.data(), m, b.data(), k, got.data(), mode, work.data(), isa, loop);
-            EXPECT_TRUE(same_bits(got, want)) << "M " << m << ", K " << k << ", "
-                                              << mode_name(mode) << ", loop "
-                                              << static_cast<int>(loop);
+            EXPECT_TRUE(same_bits(got, want)) << "M " << m << ", K " << k << ", " << mode_name(mode)
+                                              << ", loop " << static_cast<int>(loop);
           }
         }
       }
@@ -162,8 +160,7 @@ TEST(TimeConv, EmptySignalsOrKernelsFormNoTerms) {
 
 Array col(const std::vector<double>& v) { return standalone::matrix(v.size(), 1, v); }
 
-Inputs conv_args(std::size_t m, std::size_t n, const std::vector<double>& a, Array b,
-                 double cpus) {
+Inputs conv_args(std::size_t m, std::size_t n, const std::vector<double>& a, Array b, double cpus) {
   Inputs in;
   in.add(standalone::matrix(m, n, a)).add(std::move(b)).add(standalone::scalar(cpus));
   return in;
@@ -204,45 +201,89 @@ TEST(Mtconv, BadCallsRaiseTheirMessageInTestOrder) {
       {0, with_mode("+=x"), "Non-valid string in arg 5!"},
       {0, with_mode(""), "Non-valid string in arg 5!"},
       // The mode comes before the signals, the signals before the kernel.
-      {0, set(with_mode("=="), 0, [] { return standalone::of_class(Class::Single, {3, 2}); }),
+      {0,
+       set(with_mode("=="), 0,
+           [] {
+             return standalone::of_class(Class::Single, {3, 2});
+           }),
        "Non-valid string in arg 5!"},
-      {1, set(good, 0, [] { return standalone::of_class(Class::Single, {3, 2}); }),
+      {1,
+       set(good, 0,
+           [] {
+             return standalone::of_class(Class::Single, {3, 2});
+           }),
        "Argument 1 must be a double matrix!"},
       {1, set(good, 0, [] { return standalone::sparse(3, 2); }),
        "Argument 1 must be a double matrix!"},
-      {1, set(set(good, 0, [] { return standalone::of_class(Class::Logical, {3, 2}); }), 1,
-              [] { return standalone::matrix(2, 3); }),
+      {1,
+       set(set(good, 0,
+               [] {
+                 return standalone::of_class(Class::Logical, {3, 2});
+               }),
+           1, [] { return standalone::matrix(2, 3); }),
        "Argument 1 must be a double matrix!"},
-      {1, set(good, 1, [] { return standalone::of_class(Class::Int32, {2, 1}); }),
+      {1,
+       set(good, 1,
+           [] {
+             return standalone::of_class(Class::Int32, {2, 1});
+           }),
        "Argument 2 must be a double matrix!"},
       {1, set(good, 1, [] { return standalone::matrix(2, 3); }), kernel_msg},
       {1, set(good, 1, [] { return standalone::matrix(0, 0); }), kernel_msg},
-      {1, set(set(good, 1, [] { return standalone::matrix(2, 3); }), 2,
-              [] { return standalone::scalar(0); }),
+      {1,
+       set(set(good, 1, [] { return standalone::matrix(2, 3); }), 2,
+           [] { return standalone::scalar(0); }),
        kernel_msg},
-      {1, set(good, 2, [] { return standalone::row({1, 2}); }), "Argument 3 must be a scalar!"},
+      {1,
+       set(good, 2,
+           [] {
+             return standalone::row({1, 2});
+           }),
+       "Argument 3 must be a scalar!"},
       {1, set(good, 2, [] { return standalone::matrix(0, 0); }), "Argument 3 must be a scalar!"},
-      {1, set(good, 2, [] { return standalone::text("4"); }), "Argument 3 must be a double matrix!"},
+      {1, set(good, 2, [] { return standalone::text("4"); }),
+       "Argument 3 must be a double matrix!"},
       {1, set(good, 2, [] { return standalone::scalar(0.5); }), cpu_msg},
       {1, set(good, 2, [] { return standalone::scalar(-3); }), cpu_msg},
       {1, set(good, 2, [] { return standalone::scalar(HUGE_VAL); }), cpu_msg},
       {1, set(good, 2, [] { return standalone::scalar(std::nan("")); }), cpu_msg},
       // The target: a real double matrix, then its rows, then its columns.
-      {0, set(set(in_place, 3, [] { return standalone::matrix(5, 2); }), 2,
-              [] { return standalone::scalar(0); }),
+      {0,
+       set(set(in_place, 3, [] { return standalone::matrix(5, 2); }), 2,
+           [] { return standalone::scalar(0); }),
        cpu_msg},
-      {0, set(in_place, 3, [] { return standalone::of_class(Class::Single, {4, 2}); }),
+      {0,
+       set(in_place, 3,
+           [] {
+             return standalone::of_class(Class::Single, {4, 2});
+           }),
        "Argument 4 must be a real double matrix!"},
-      {0, set(in_place, 3, [] { return standalone::of_class(Class::Int32, {4, 2}); }),
+      {0,
+       set(in_place, 3,
+           [] {
+             return standalone::of_class(Class::Int32, {4, 2});
+           }),
        "Argument 4 must be a real double matrix!"},
-      {0, set(in_place, 3, [] { return standalone::of_class(Class::Logical, {4, 2}); }),
+      {0,
+       set(in_place, 3,
+           [] {
+             return standalone::of_class(Class::Logical, {4, 2});
+           }),
        "Argument 4 must be a real double matrix!"},
-      {0, set(in_place, 3, [] { return standalone::of_class(Class::Cell, {4, 2}); }),
+      {0,
+       set(in_place, 3,
+           [] {
+             return standalone::of_class(Class::Cell, {4, 2});
+           }),
        "Argument 4 must be a real double matrix!"},
       {0, set(in_place, 3, [] { return standalone::sparse(4, 2); }),
        "Argument 4 must be a real double matrix!"},
-      {0, set(in_place, 3,
-              [] { return standalone::complex_matrix(4, 2, std::vector<double>(8), std::vector<double>(8)); }),
+      {0,
+       set(in_place, 3,
+           [] {
+             return standalone::complex_matrix(4, 2, std::vector<double>(8),
+                                               std::vector<double>(8));
+           }),
        "Argument 4 must be a real double matrix!"},
       {0, set(in_place, 3, [] { return standalone::matrix(5, 2); }),
        "Wrong number of rows in argument 4!"},
@@ -257,9 +298,9 @@ TEST(Mtconv, BadCallsRaiseTheirMessageInTestOrder) {
   };
   for (const Bad& b : cases) {
     const Inputs in = b.make();
-    const std::vector<double> target =
-        in.args.size() > 3 && mxIsDouble(in.args[3].get()) ? standalone::values(in.args[3].get())
-                                                           : std::vector<double>{};
+    const std::vector<double> target = in.args.size() > 3 && mxIsDouble(in.args[3].get())
+                                           ? standalone::values(in.args[3].get())
+                                           : std::vector<double>{};
     const standalone::Call c = standalone::call("mtconv", b.nlhs, in.list());
     EXPECT_TRUE(c.failed) << b.message;
     EXPECT_EQ(c.error, b.message);
@@ -322,8 +363,8 @@ TEST(Mtconv, EveryColumnWithItsKernelOnAnyNumberOfThreads) {
   // Sizes: K = 1, M = 1, kernels longer than the signals, N below and above the thread counts.
   const struct {
     int m, n, k;
-  } sizes[] = {{1, 1, 1}, {1, 5, 9}, {40, 3, 1}, {7, 4, 30}, {200, 17, 16}, {33, 64, 33},
-               {500, 2, 3}};
+  } sizes[] = {{1, 1, 1},     {1, 5, 9},    {40, 3, 1}, {7, 4, 30},
+               {200, 17, 16}, {33, 64, 33}, {500, 2, 3}};
   enum Form { ColumnKernel, RowKernel, KernelMatrix };
   std::mt19937_64 rng(3);
   for (const auto& s : sizes) {
@@ -333,8 +374,7 @@ TEST(Mtconv, EveryColumnWithItsKernelOnAnyNumberOfThreads) {
       const bool per_column = form == KernelMatrix;
       // A K x 1 or 1 x N kernel is one vector kernel: those sizes have no kernel matrix.
       if (per_column && (s.n == 1 || s.k == 1)) continue;
-      const std::vector<double> b(kernels.begin(),
-                                  kernels.begin() + s.k * (per_column ? s.n : 1));
+      const std::vector<double> b(kernels.begin(), kernels.begin() + s.k * (per_column ? s.n : 1));
       std::vector<double> want(static_cast<std::size_t>(s.m + s.k - 1) * s.n);
       plain_columns(a, s.m, s.n, b, s.k, per_column, want, Accumulate::Set);
       for (double cpus : {1.0, 2.9, 4.0, 100.0}) {
@@ -477,10 +517,10 @@ TEST(Mtconv, AnInterruptStopsEachThreadAfterItsColumnTheRestKeepTheirContents) {
 TEST(Mtconv, CtrlCEndsALongCall) {
   // 600 columns of 4000 samples with a kernel of 4000: about a second of work on one thread.
   const std::size_t m = 4000, n = 600, k = 4000;
-  const Inputs serial = conv_args(m, n, std::vector<double>(m * n, 1.0),
-                                  col(std::vector<double>(k, 0.5)), 1);
-  const Inputs threaded = conv_args(m, n, std::vector<double>(m * n, 1.0),
-                                    col(std::vector<double>(k, 0.5)), 3);
+  const Inputs serial =
+      conv_args(m, n, std::vector<double>(m * n, 1.0), col(std::vector<double>(k, 0.5)), 1);
+  const Inputs threaded =
+      conv_args(m, n, std::vector<double>(m * n, 1.0), col(std::vector<double>(k, 0.5)), 3);
   // A signal that arrives after the call has ended must not end the test program.
   const auto before = std::signal(SIGINT, SIG_IGN);
   for (bool by_signal : {false, true}) {
@@ -489,9 +529,10 @@ TEST(Mtconv, CtrlCEndsALongCall) {
     EXPECT_EQ(s.console, "mtconv: bailing out!\n");
     const standalone::Call t = testing_calls::interrupted_call("mtconv", threaded, by_signal);
     EXPECT_EQ(t.error, "CTRL-C pressed!\n");
-    EXPECT_EQ(lines(t.console),
-              lines("mtconv: thread for column 1 -> 200 bailing out!\nmtconv: thread for column "
-                    "201 -> 400 bailing out!\nmtconv: thread for column 401 -> 600 bailing out!\n"));
+    EXPECT_EQ(
+        lines(t.console),
+        lines("mtconv: thread for column 1 -> 200 bailing out!\nmtconv: thread for column "
+              "201 -> 400 bailing out!\nmtconv: thread for column 401 -> 600 bailing out!\n"));
   }
   std::signal(SIGINT, before);
   // A call after the interrupted ones runs to its end.

@@ -2,7 +2,6 @@
 // refuses besides), the block written into its region and nothing else, sources with more rows,
 // fractional range elements, threads, and an interrupt.
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 
 #include <atomic>
@@ -25,8 +24,8 @@ Array row(const std::vector<double>& v) { return standalone::matrix(1, v.size(),
 
 // mtcopy(A, rows, cols, B, cpus) with A an m1 x n1 matrix of 0.5s and B an m4 x n4 matrix of
 // 1, 2, 3 ... column by column.
-Inputs copy_args(std::size_t m1, std::size_t n1, std::vector<double> rows,
-                 std::vector<double> cols, std::size_t m4, std::size_t n4, double cpus) {
+Inputs copy_args(std::size_t m1, std::size_t n1, std::vector<double> rows, std::vector<double> cols,
+                 std::size_t m4, std::size_t n4, double cpus) {
   std::vector<double> b(m4 * n4);
   for (std::size_t k = 0; k < b.size(); ++k) b[k] = static_cast<double>(k + 1);
   Inputs in;
@@ -77,26 +76,42 @@ TEST(Mtcopy, BadCallsRaiseTheirMessageInTestOrder) {
        "mtcopy requires 5 input arguments!"},
       {1, good, "Too many output arguments for mtcopy, none required!"},
       // The destination: a real double matrix before its ranges are read.
-      {0, both(0, [] { return standalone::text("abcdefghijkl"); }, 1, range({0, 1})),
+      {0,
+       both(
+           0, [] { return standalone::text("abcdefghijkl"); }, 1, range({0, 1})),
        "Argument 1 must be a real double matrix!"},
-      {0, set(0, [] { return standalone::of_class(Class::Single, {4, 3}); }),
+      {0,
+       set(0,
+           [] {
+             return standalone::of_class(Class::Single, {4, 3});
+           }),
        "Argument 1 must be a real double matrix!"},
-      {0, set(0, [] { return standalone::of_class(Class::Int32, {4, 3}); }),
+      {0,
+       set(0,
+           [] {
+             return standalone::of_class(Class::Int32, {4, 3});
+           }),
        "Argument 1 must be a real double matrix!"},
       {0, set(0, [] { return standalone::sparse(4, 3); }),
        "Argument 1 must be a real double matrix!"},
-      {0, set(0,
-              [] {
-                return standalone::complex_matrix(4, 3, std::vector<double>(12),
-                                                  std::vector<double>(12));
-              }),
+      {0,
+       set(0,
+           [] {
+             return standalone::complex_matrix(4, 3, std::vector<double>(12),
+                                               std::vector<double>(12));
+           }),
        "Argument 1 must be a real double matrix!"},
       // The row range.
-      {0, set(1, [] { return standalone::of_class(Class::Int32, {1, 2}); }),
+      {0,
+       set(1,
+           [] {
+             return standalone::of_class(Class::Int32, {1, 2});
+           }),
        "Argument 2 must be a double matrix!"},
       {0, set(1, range({2})), "Argument 2 must be a 2 element vector!"},
       {0, set(1, range({1, 2, 3})), "Argument 2 must be a 2 element vector!"},
-      {0, set(1, [] { return standalone::matrix(0, 0); }), "Argument 2 must be a 2 element vector!"},
+      {0, set(1, [] { return standalone::matrix(0, 0); }),
+       "Argument 2 must be a 2 element vector!"},
       {0, set(1, range({0, 2})), first2},
       {0, set(1, range({0.9, 2})), first2},
       {0, set(1, range({-1, 2})), first2},
@@ -116,7 +131,8 @@ TEST(Mtcopy, BadCallsRaiseTheirMessageInTestOrder) {
       {0, both(1, range({3, 2}), 2, range({0, 1})), order2},
       // The column range.
       {0, set(2, [] { return standalone::text("ab"); }), "Argument 3 must be a double matrix!"},
-      {0, set(2, [] { return standalone::matrix(2, 2); }), "Argument 3 must be a 2 element vector!"},
+      {0, set(2, [] { return standalone::matrix(2, 2); }),
+       "Argument 3 must be a 2 element vector!"},
       {0, set(2, range({0, 2})), first3},
       {0, set(2, range({nan, nan})), first3},
       {0, set(2, range({2, 4})), beyond3},
@@ -124,17 +140,32 @@ TEST(Mtcopy, BadCallsRaiseTheirMessageInTestOrder) {
       {0, set(2, range({3, 2})), order3},
       {0, set(2, range({3, nan})), order3},
       // The source: its class, then rows at least those of the range, then exactly the columns.
-      {0, set(3, [] { return standalone::of_class(Class::Logical, {2, 2}); }),
+      {0,
+       set(3,
+           [] {
+             return standalone::of_class(Class::Logical, {2, 2});
+           }),
        "Argument 4 must be a double matrix!"},
       {0, set(3, [] { return standalone::matrix(1, 2); }), rows4},
       {0, both(1, range({1, 4}), 3, [] { return standalone::matrix(3, 2); }), rows4},
       {0, set(3, [] { return standalone::matrix(2, 3); }), cols4},
       {0, set(3, [] { return standalone::matrix(2, 1); }), cols4},
-      {0, both(3, [] { return standalone::matrix(2, 1); }, 4, [] { return standalone::scalar(0); }),
+      {0,
+       both(
+           3, [] { return standalone::matrix(2, 1); }, 4, [] { return standalone::scalar(0); }),
        cols4},
       // The thread count.
-      {0, set(4, [] { return row({1, 2}); }), "Argument 5 must be a scalar!"},
-      {0, set(4, [] { return standalone::of_class(Class::Uint8, {1, 1}); }),
+      {0,
+       set(4,
+           [] {
+             return row({1, 2});
+           }),
+       "Argument 5 must be a scalar!"},
+      {0,
+       set(4,
+           [] {
+             return standalone::of_class(Class::Uint8, {1, 1});
+           }),
        "Argument 5 must be a double matrix!"},
       {0, set(4, [] { return standalone::scalar(0.99); }), cpu_msg},
       {0, set(4, [] { return standalone::scalar(HUGE_VAL); }), cpu_msg},
@@ -143,8 +174,8 @@ TEST(Mtcopy, BadCallsRaiseTheirMessageInTestOrder) {
   for (const Bad& b : cases) {
     const Inputs in = b.make();
     const bool doubles = mxIsDouble(in.args[0].get()) && !mxIsSparse(in.args[0].get());
-    const std::vector<double> before = doubles ? standalone::values(in.args[0].get())
-                                               : std::vector<double>{};
+    const std::vector<double> before =
+        doubles ? standalone::values(in.args[0].get()) : std::vector<double>{};
     const standalone::Call c = standalone::call("mtcopy", b.nlhs, in.list());
     EXPECT_TRUE(c.failed) << b.message;
     EXPECT_EQ(c.error, b.message);
