@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the toolbox and then runs the demo ("demo"), the whole test suite ("test") or the
-# benchmarks ("bench", further arguments going to the benchmark, e.g. --benchmark_filter=vembacirc).
+# Builds the toolbox and then runs the demo ("demo"), the whole test suite ("test"), the
+# benchmarks of the standalone host ("bench", further arguments going to the benchmark, e.g.
+# --benchmark_filter=vembacirc) or the benchmarks in GNU Octave ("bench-octave": every
+# bench/bench_*.m, or with names only those, e.g. "bench-octave mtconv" for bench/bench_mtconv.m).
 # Installs the Debian packages it needs when any is missing (as root).
 set -euo pipefail
 
@@ -42,8 +44,20 @@ case "$what" in
   bench)
     "$build/bench_sir" "${@:2}"
     ;;
+  bench-octave)
+    scripts=()
+    if [ $# -gt 1 ]; then
+      for name in "${@:2}"; do scripts+=("$top/bench/bench_$name.m"); done
+    else
+      scripts=("$top"/bench/bench_*.m)
+    fi
+    for script in "${scripts[@]}"; do
+      [ -f "$script" ] || { echo "No benchmark $script" >&2; exit 2; }
+      octave-cli --no-gui --norc --quiet --no-history "$script" "$build/toolbox"
+    done
+    ;;
   *)
-    echo "usage: $0 demo|test|bench" >&2
+    echo "usage: $0 demo|test|bench|bench-octave [name ...]" >&2
     exit 2
     ;;
 esac

@@ -59,15 +59,20 @@ std::int32_t convolution_length(std::int32_t m, std::int32_t k, const char* too_
   return o > 0 ? static_cast<std::int32_t>(o) : 0;
 }
 
-double* read_target(const mxArray* y, int pos, std::int32_t rows, std::int32_t cols,
-                    const char* rows_msg, const char* cols_msg,
-                    const mxArray* const* sources, int nsources) {
+double* writable_matrix(const mxArray* y, int pos) {
   // Only the real data of a full double matrix can be written in place; writing through any
   // other class would store doubles into storage laid out differently.
   if (!mxIsDouble(y) || mxIsSparse(y) || mxIsComplex(y)) {
     const std::string msg = "Argument " + std::to_string(pos) + " must be a real double matrix!";
     host_error(msg.c_str());
   }
+  return mxGetPr(y);
+}
+
+double* read_target(const mxArray* y, int pos, std::int32_t rows, std::int32_t cols,
+                    const char* rows_msg, const char* cols_msg,
+                    const mxArray* const* sources, int nsources) {
+  writable_matrix(y, pos);
   if (mxGetM(y) != static_cast<std::size_t>(rows)) host_error(rows_msg);
   if (mxGetN(y) != static_cast<std::size_t>(cols)) host_error(cols_msg);
   for (int s = 0; s < nsources; ++s)

@@ -43,6 +43,10 @@ Kernel read_kernel(const mxArray* b, int pos, std::int32_t ncols, const char* ms
 // exceeds the 32-bit range.
 std::int32_t convolution_length(std::int32_t m, std::int32_t k, const char* too_large_msg);
 
+// A matrix written in place (argument pos): a real, full double matrix, else "Argument <pos> must
+// be a real double matrix!". Returns its data.
+double* writable_matrix(const mxArray* y, int pos);
+
 // The in-place target (argument pos): a real, full double matrix of rows x cols whose data do
 // not overlap the data of the arguments it is computed from, else the texts shown in the
 // definition. Returns its data, written through by the plug-in.

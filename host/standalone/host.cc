@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "standalone.h"
@@ -208,6 +209,15 @@ namespace vemba {
 bool host_interrupt_pending() { return interrupt_flag.load(std::memory_order_relaxed) != 0; }
 
 void host_interrupt_clear() { interrupt_flag.store(0); }
+
+// The standalone host sets them all to NaN, so that a test sees any sample a plug-in leaves
+// unwritten.
+mxArray* host_unset_matrix(std::size_t m, std::size_t n) {
+  mxArray* a = mxCreateDoubleMatrix(static_cast<mwSize>(m), static_cast<mwSize>(n), mxREAL);
+  double* p = mxGetPr(a);
+  for (std::size_t k = 0; k < m * n; ++k) p[k] = std::numeric_limits<double>::quiet_NaN();
+  return a;
+}
 
 }  // namespace vemba
 

@@ -4,10 +4,10 @@
 #   bash ctrl_c.sh <path to octave-cli> <toolbox dir>
 #
 # Octave runs in a detached tmux session on a socket of its own, so no terminal is needed. For
-# vembarect, then vembarect_p, vembacirc_p and synfoc_p on several threads: a call of many seconds is
-# started, Ctrl-C is sent after about 2 s, and the call must end with "CTRL-C pressed!" (each
-# worker of a threaded call saying it bails out) with the prompt back shortly after; short calls
-# must then give the results they gave before any interrupt. Last, Octave's own Ctrl-C must still
+# vembarect, then vembarect_p, vembacirc_p, synfoc_p and mtconv on several threads: a call of many
+# seconds is started, Ctrl-C is sent after about 2 s, and the call must end with "CTRL-C pressed!"
+# (each worker of a threaded call saying it bails out) with the prompt back shortly after; short
+# calls must then give the results they gave before any interrupt. Last, Octave's own Ctrl-C must still
 # stop a loop.
 # Exits 0 on success, 1 with the pane's text on failure, 2 for a bad command line.
 set -u
@@ -106,9 +106,10 @@ run "printf('%s:%s=%d\n', 'BASE', 'PLATEAU', all(abs(median([hs(1340:1370, 1), h
 check "BASE:PLATEAU" "the short calls' on-axis plateau is not v * cp"
 run "short_ok = @() isequal(vembarect(PS, sargs{:}), hs) && isequal(vembarect_p(PS, sargs{:}, 3), hs) && isequal(vembacirc(PS, csargs{:}), hc) && isequal(vembacirc_p(PS, csargs{:}, 3), hc);"
 
-# The slices of the 800 points among 4 workers.
+# The slices of the 800 points among 4 workers, and the line a worker prints for its slice.
 slices=("1 -> 200" "201 -> 400" "401 -> 600" "601 -> 800")
-bail_out() { echo "Thread for observation points $1 bailing out!"; }
+bail_line='Thread for observation points %s bailing out!'
+bail_out() { printf "$bail_line\n" "$1"; }
 
 # interrupt <name> <call> [threaded]: starts the long call, sends Ctrl-C after about 2 s, checks
 # the error and the prompt (and with "threaded" one more bail-out line of each of the 4
@@ -154,6 +155,18 @@ run "SB = zeros(4, 3e6); ST = zeros(3e6, 3); SP = [zeros(8000, 2), ones(8000, 1)
 slices=("1 -> 2000" "2001 -> 4000" "4001 -> 6000" "6001 -> 8000")
 interrupt synfoc_p "synfoc_p(SB, ST, 0, 1, 1500, SP, Inf, 4)" threaded
 echo "ctrl_c: synfoc_p interrupted"
+
+# The time-domain convolution: 320 columns of 25,000 samples with a kernel of 25,000 (some 0.1 s
+# per column and thread here), on 4 workers; the short call's result before any interrupt of
+# mtconv, and Octave's conv of the same column.
+run "LA = ones(25000, 320); lb = ones(25000, 1); SA = rand(300, 7); sb = rand(16, 1);"
+run "SC = mtconv(SA, sb, 3); printf('%s:%s=%d\n', 'BASE', 'CONV', max(abs(SC(:, 5) - conv(SA(:, 5), sb))) < 1e-12);"
+check "BASE:CONV" "mtconv differs from conv before any interrupt"
+run "short_ok = @() isequal(mtconv(SA, sb, 3), SC) && isequal(mtconv(SA, sb, 1), SC);"
+slices=("1 -> 80" "81 -> 160" "161 -> 240" "241 -> 320")
+bail_line='mtconv: thread for column %s bailing out!'
+interrupt mtconv "mtconv(LA, lb, 4)" threaded
+echo "ctrl_c: mtconv interrupted"
 
 # The calls gave Octave its signal handlers back: Ctrl-C still stops a loop of Octave's own.
 run "tic; while (toc < 30) end; printf('%s:%s\n', 'LOOP', 'FINISHED');"

@@ -1,0 +1,59 @@
+##  mtcopy(A, [R1 R2], [C1 C2], B, N_CPU)
+##
+##  Writes the block B into rows R1 to R2 and columns C1 to C2 of the matrix A, in place: A is
+##  changed through its data and nothing is returned. The block's columns are shared out among
+##  N_CPU worker threads (threads even when one is used). The same as A(R1:R2, C1:C2) =
+##  B(1:R2-R1+1, :) for whole-numbered ranges, without a new copy of A.
+##
+##  Inputs
+##    A          M1 x N1 real double matrix, the destination, modified by the call.
+##    [R1 R2]    rows of A, 1-based, inclusive (two elements, any shape):
+##               1 <= R1 <= R2 <= M1. The elements are truncated toward zero where tested;
+##               the first row is fix(R1 - 1) + 1 and the count fix((R2 - R1) + 1).
+##    [C1 C2]    columns of A, the same way: 1 <= C1 <= C2 <= N1.
+##    B          double matrix of at least R2 - R1 + 1 rows and exactly C2 - C1 + 1 columns
+##               (real part only); column k of the region receives the first R2 - R1 + 1 rows
+##               of column k of B.
+##    N_CPU      threads to use (finite, at least 1; truncated toward zero); never more threads
+##               than block columns are started. nproc() gives the machine's cores.
+##
+##  A is changed through its data. Octave shares the data of a copy until one of the two is
+##  changed, and the plug-in cannot tell: after A2 = A, mtcopy(A, ...) changes A2 as well; so it
+##  does the caller's variable when A came into a function as an argument, and the matrix S
+##  after A = S(:, 1:3). A(1) = A(1) before the call gives A data of its own (a matrix from
+##  zeros(...), not copied, has them already). A range such as A = 1:10, which Octave keeps as
+##  its two ends and a step, is not changed at all (the call writes into a temporary matrix);
+##  A(1) = A(1) makes it a matrix as well.
+##
+##  Refused arguments (checked in this order; the texts are exact)
+##    "mtcopy requires 5 input arguments!"
+##    "Too many output arguments for mtcopy, none required!"
+##    "Argument 1 must be a real double matrix!"  another class, complex or sparse.
+##    "Argument 1 has more than 2147483647 rows or columns!"
+##    "Argument 2 must be a double matrix!", "Argument 2 must be a 2 element vector!"
+##    "1st element of argument 2 must be > 1!"  R1 below 1 (1 itself is accepted).
+##    "One element of argument 2 exceeds row dimension of arg 1!"
+##    "2nd element of argument 2 must not be smaller than the 1st!"  R2 < R1, or R2 NaN.
+##    "Argument 3 must be a double matrix!", "Argument 3 must be a 2 element vector!"
+##    "1st element of argument 3 must be > 1!"
+##    "One element of argument 3 exceeds colomn dimension of arg 1!"
+##    "2nd element of argument 3 must not be smaller than the 1st!"
+##    "Argument 4 must be a double matrix!"
+##    "Argument 4 has not the number of rows as given by arg 2!"  fewer than R2 - R1 + 1.
+##    "Argument 4 has not the number of columns as given by arg 3!"
+##    "Argument 1 must not share its data with the arguments it is computed from!"  B holding
+##               data of A (B = A, or B = A(:, 1:2)): the threads would read what others write.
+##    "Argument 5 must be a double matrix!", "Argument 5 must be a scalar!"
+##    "Argument 5 must be larger or equal to 1 (min number of CPUs)!"  also for Inf and NaN.
+##
+##  Ctrl-C stops each thread after the column it is copying; every thread prints "mtcopy: thread
+##  for column i -> j bailing out!" (its block columns i to j) and the call ends with the error
+##  "CTRL-C pressed!". The columns not yet copied keep what they held.
+##
+##  Example
+##    A = zeros(4, 3);
+##    mtcopy(A, [2 3], [2 3], [1 2; 3 4], 2);
+##    A                                   % rows 2-3, columns 2-3 hold [1 2; 3 4]
+##    S = zeros(1000, 500); mtcopy(S, [1 1000], [1 500], rand(1200, 500), nproc());
+##
+##  See also: mtconv, mtfftconv.
