@@ -255,7 +255,9 @@ TEST(Synfoc, EqualsThePlainLoopOverEveryPosition) {
     s.points.insert(s.points.end(), py.begin(), py.end());
     s.points.insert(s.points.end(), pz.begin(), pz.end());
     const std::vector<double> plain = s.plain();
-    if (trial >= 12) EXPECT_NE(plain[0], 0) << "trial " << trial << " counts no position";
+    if (trial >= 12) {
+      EXPECT_NE(plain[0], 0) << "trial " << trial << " counts no position";
+    }
     const std::vector<double> serial = run_ok("synfoc", s.inputs());
     EXPECT_TRUE(same_bits(serial, plain)) << "trial " << trial;
     for (double cpus : {1.0, 3.0, 1000.0, 1e9})
