@@ -1664,7 +1664,8 @@ Verdict judge(const Input& x) {
         break;
       case Pos::Cpus:
         if (!arg.vector_of(1)) return fail(n + " must be a scalar!");
-        if (!(arg.re[0] >= 1))
+        // Infinity is no count of threads either.
+        if (!(arg.re[0] >= 1) || std::isinf(arg.re[0]))
           return fail(n + " must be larger or equal to 1 (min number of CPUs)!");
         break;
       case Pos::Level: {

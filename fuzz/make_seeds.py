@@ -60,6 +60,7 @@ ANNU_METHODS = {"off": 0, "on": 1, "ud": 2}
 METHODS = {"off": 0, "x": 1, "y": 2, "xy": 3, "x+y": 4}
 WINDOWS = {"off": 0, "triangle": 1, "gauss": 2, "raised": 3, "simply": 4, "clamped": 5, "ud": 6}
 NAN = 0x80  # a value byte: NaN, from the palette of awkward numbers
+INF = 0x80 | 1  # a value byte: +Inf, from the palette of awkward numbers
 TINY = 0x80 | 12  # a value byte: 1e-300, from the palette of awkward numbers
 DBL_MAX = 0x80 | 31  # a value byte: the largest finite double, from the palette of awkward numbers
 TWIN_CPUS = {1: 0, 2: 1, 3: 2, 4: 3, 7: 4, 16: 5}
@@ -464,6 +465,9 @@ SEEDS = {
     timing() + delay() + speed() + arr_method("ud") +
     element_focal((ELEMENT_DELAY[0.1],), other_count=True) + steer("off") + angles() +
     apod("off") + weights() + param(0),
+    # Regression: a CPU count of Inf is refused like one below 1 (the threaded SIR text).
+    "regression_parallel_cpus_inf": header("vembarect_p", 1, False, False) + points(1) +
+    sides() + sampling(nt=100) + delay() + material() + natural(INF),
 }
 
 # Reproducers found by the fuzzer, kept byte for byte (in this layout): an array call without
