@@ -48,9 +48,10 @@
 //              integers and halves over and under the points, or on a line along x from -15 to
 //              15 mm at one y and z read once, its start times are one or one per A-scan, its
 //              dt such that a point 30 mm deep is 100 to 4000 samples away, its apertures a few
-//              mm, 0 and negative), from a palette of awkward
-//              numbers (NaN, +-Inf, 1e300, 2^31, 2^53, tiny, -0, ...), as small numbers or as
-//              raw bytes. Texts are the position's keywords, their mutants (letter case, a NUL
+//              mm, 0 and negative, and its points up to 20000, more than it orders at a time, on
+//              rows of 31 along x), from a palette of awkward numbers (NaN, +-Inf, 1e300, 2^31,
+//              2^53, tiny, -0, ...), as small numbers or as raw bytes. Texts are the
+//              position's keywords, their mutants (letter case, a NUL
 //              and bytes after it, padded or repeated to 39, 40, 55, 56 characters and more, a
 //              blank before or after, a letter less or more), raw bytes, or the keyword of
 //              another position.
@@ -213,6 +214,7 @@ enum class Pos {
   ScanDt,         // dt alone
   ScanSpeed,      // cp alone, with its own text
   Aperture,       // the aperture width a
+  ImagePoints,    // no x 3 observation points, up to more than one chunk of them
 };
 
 enum class Family {
@@ -717,7 +719,7 @@ const std::vector<Plugin>& plugins() {
       {"synfoc",
        "synfoc_p",
        Family::Synfoc,
-       {P::BScan, P::ScanPositions, P::ScanDelay, P::ScanDt, P::ScanSpeed, P::Points,
+       {P::BScan, P::ScanPositions, P::ScanDelay, P::ScanDt, P::ScanSpeed, P::ImagePoints,
         P::Aperture},
        1,
        "synfoc requires 7 input arguments!",
@@ -731,7 +733,7 @@ const std::vector<Plugin>& plugins() {
       {"synfoc_p",
        "synfoc",
        Family::Synfoc,
-       {P::BScan, P::ScanPositions, P::ScanDelay, P::ScanDt, P::ScanSpeed, P::Points,
+       {P::BScan, P::ScanPositions, P::ScanDelay, P::ScanDt, P::ScanSpeed, P::ImagePoints,
         P::Aperture, P::Cpus},
        1,
        "synfoc_p requires 8 input arguments!",
@@ -1135,11 +1137,18 @@ std::vector<mwSize> natural_dims(Bytes& in, Pos pos, const Context& ctx) {
   // A-scan lengths (none, too short for a reading, up to 4096 samples) and counts.
   static const mwSize samples[] = {1000, 500, 100, 4, 3, 2, 1, 0, 2000, 10, 50, 420, 4096, 200, 5, 64};
   static const mwSize scans[] = {31, 16, 1, 3, 0, 8, 64, 2, 5, 10, 32, 7, 61, 100, 4, 21};
+  // The image's points: those of the other plug-ins, and more than the 2^14 points that synfoc
+  // orders at a time.
+  static const mwSize image_rows[] = {1,  2,   3,   5,    10,    0,    4, 7,
+                                      16, 31, 64, 100, 200, 1000, 16385, 20000};
   const mwSize n = static_cast<mwSize>(ctx.elements);
   std::vector<mwSize> dims;
   switch (pos) {
     case Pos::Points:
       dims = {rows[in.byte() % 16], 3};
+      break;
+    case Pos::ImagePoints:
+      dims = {image_rows[in.byte() % 16], 3};
       break;
     case Pos::Centres:
       dims = {elements[in.byte() % 16], 3};
@@ -1202,7 +1211,8 @@ std::vector<mwSize> natural_dims(Bytes& in, Pos pos, const Context& ctx) {
 
 Role element_role(Pos pos, std::size_t j, std::size_t rows, bool ud) {
   switch (pos) {
-    case Pos::Points: {
+    case Pos::Points:
+    case Pos::ImagePoints: {
       const std::size_t c = rows == 0 ? 0 : j / rows;
       return c == 0 ? Role::X : c == 1 ? Role::Y : c == 2 ? Role::Z : Role::Generic;
     }
@@ -1298,7 +1308,15 @@ std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count
         v[j] = explicit_count ? v[j % explicit_count] : palette(role)[0];
         break;
       case 2:
-        if (pos == Pos::Points && role == Role::X) {
+        if (pos == Pos::ImagePoints) {
+          // Rows of up to 31 points 1 mm apart along x from -15 mm at y = 0: one row 30 mm deep,
+          // or rows 0.5 mm apart from 5 mm down.
+          const std::size_t i = j % rows, c = j / rows;
+          v[j] = c == 0   ? -15 + static_cast<double>(i % 31)
+                 : c == 1 ? palette(role)[0]
+                 : c == 2 ? (rows <= 31 ? 30 : 5 + 0.5 * static_cast<double>(i / 31))
+                          : palette(role)[0];
+        } else if (pos == Pos::Points && role == Role::X) {
           // A line of points from x = -15 to 15 mm.
           const std::size_t i = j % rows;
           v[j] = rows > 1 ? -15 + 30 * static_cast<double>(i) / static_cast<double>(rows - 1) : 0;
@@ -1695,6 +1713,7 @@ Verdict judge(const Input& x) {
     if (nul) unsure = true;
     switch (role) {
       case Pos::Points:
+      case Pos::ImagePoints:
         if (arg.cols() != 3) return fail(p.points_msg);
         no = arg.rows();
         break;
@@ -1981,6 +2000,7 @@ Outcome run(const std::string& name, int nlhs, const std::vector<const Arg*>& ar
   if (trace_enabled()) trace_call(name, nlhs, args);
   if (standalone::interrupt_pending()) broken("an interrupt is pending before the call");
   Outcome o;
+  const auto start = std::chrono::steady_clock::now();
   watchdog().arm();
   try {
     o.call = standalone::call(name, nlhs, inputs);
@@ -1997,10 +2017,11 @@ Outcome run(const std::string& name, int nlhs, const std::vector<const Arg*>& ar
   if (o.interrupt_asked && !pending && !ctrl_c)
     broken("the call took the interrupt request without reporting it");
   if (trace_enabled()) {
-    std::fprintf(stderr, "  -> %s%s%s%s, console %zu chars: %s\n",
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    std::fprintf(stderr, "  -> %s%s%s%s in %.1f ms, console %zu chars: %s\n",
                  o.call.failed ? "failed \"" : "ok", escaped(o.call.error).c_str(),
                  o.call.failed ? "\"" : "", o.interrupt_asked ? " (interrupt asked)" : "",
-                 o.call.console.size(), escaped(o.call.console, 160).c_str());
+                 took.count(), o.call.console.size(), escaped(o.call.console, 160).c_str());
     if (!o.call.failed && o.call.out[0])
       std::fprintf(stderr, "  -> out[0] %zu x %zu\n", mxGetM(o.call.out[0].get()),
                    mxGetN(o.call.out[0].get()));

@@ -66,6 +66,8 @@ TINY = 0x80 | 12  # a value byte: 1e-300, from the palette of awkward numbers
 DBL_MAX = 0x80 | 31  # a value byte: the largest finite double, from the palette of awkward numbers
 TWIN_CPUS = {1: 0, 2: 1, 3: 2, 4: 3, 7: 4, 16: 5}
 # Synthetic aperture focusing.
+IMAGE_ROWS = {1: 0, 2: 1, 3: 2, 5: 3, 10: 4, 0: 5, 4: 6, 7: 7, 16: 8, 31: 9, 64: 10, 100: 11,
+              200: 12, 1000: 13, 16385: 14, 20000: 15}
 SCAN_M = {1000: 0, 500: 1, 100: 2, 4: 3, 3: 4, 2: 5, 1: 6, 0: 7, 2000: 8, 10: 9, 50: 10, 420: 11,
           4096: 12, 200: 13, 5: 14, 64: 15}
 SCAN_N = {31: 0, 16: 1, 1: 2, 3: 3, 0: 4, 8: 5, 64: 6, 2: 7, 5: 8, 10: 9, 32: 10, 7: 11, 61: 12,
@@ -293,12 +295,12 @@ def scan_delay(values=(0,), per_scan=False, pokes=()):
 
 
 def image_points(rows, xs=None, ys=None, zs=None, pokes=()):
-    """Observation points: a line x = -15 .. 15 mm at y = 0, z = 30 mm, or the given columns
-    (X, Y, Z values)."""
+    """Observation points at y = 0 in rows of 31 along x from -15 mm 1 mm apart (one row 30 mm
+    deep, or rows 0.5 mm apart from 5 mm down), or the given columns (X, Y, Z values)."""
     if xs is None:
-        return bytes([0, ROWS[rows], 0]) + fill(pattern=2, pokes=pokes)
+        return bytes([0, IMAGE_ROWS[rows], 0]) + fill(pattern=2, pokes=pokes)
     values = [X[v] for v in xs] + [Y[v] for v in ys] + [Z[v] for v in zs]
-    return bytes([0, ROWS[rows], 0]) + fill(pattern=3, pokes=pokes, read=bytes(values))
+    return bytes([0, IMAGE_ROWS[rows], 0]) + fill(pattern=3, pokes=pokes, read=bytes(values))
 
 
 def aperture(a=10):
@@ -581,6 +583,14 @@ SEEDS = {
                                 n_cpu=cpus(4)),
     "synfoc_short_scans": synfoc("synfoc", twin=True, twin_cpus=2, b=bscan(3, 31), dt=1),
     "synfoc_p_four_samples": synfoc("synfoc_p", twin=True, b=bscan(4, 31), dt=1, n_cpu=cpus(1)),
+    # More points than are ordered at a time, in rows 0.5 mm apart down to 269 and 327 mm:
+    # synfoc and synfoc_p on one thread (two chunks each), compared. (More threads are slow here:
+    # they share the coverage counters.)
+    "synfoc_two_chunks_twin": synfoc("synfoc", twin=True, twin_cpus=1, b=bscan(1000, 16),
+                                     t=line_scan(n=16), dt=0.5, pts=image_points(16385)),
+    "synfoc_p_two_chunks_twin": synfoc("synfoc_p", twin=True, b=bscan(1000, 16),
+                                       t=line_scan(n=16), dt=0.5, pts=image_points(20000),
+                                       n_cpu=cpus(1)),
     # synfoc_p with a million CPUs on 100 points: one thread per point.
     "synfoc_p_thread_per_point": synfoc("synfoc_p", twin=True, pts=image_points(100),
                                         n_cpu=cpus(1e6)),
