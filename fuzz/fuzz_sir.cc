@@ -1,13 +1,13 @@
 // libFuzzer target: every entry of the standalone host (the rectangular, circular, line and
 // focused pistons, the spherical caps and the cylinders, vemba_apodwin, the arrays of
 // rectangles, discs and cylinders and the annular array, serial and threaded, the closed-form
-// pistons anrect, ancirc and anscirc, vemba_att, and the delay-and-sum plug-ins bfsum and
-// bfsum_arr) called with argument lists built from the fuzzer's bytes, checking what every call
-// must keep.
+// pistons anrect, ancirc and anscirc, vemba_att, the delay-and-sum plug-ins bfsum and
+// bfsum_arr, and synthetic aperture focusing, synfoc and synfoc_p) called with argument lists
+// built from the fuzzer's bytes, checking what every call must keep.
 //
 // Input layout (bytes are read from the front; a missing byte reads as 0, and 0 everywhere picks
 // the first, ordinary choice, so that an empty input is a valid one-point vembarect call):
-//   h0         % 35: the entry, in the order of the table of plug-ins below (0 vembarect,
+//   h0         % 37: the entry, in the order of the table of plug-ins below (0 vembarect,
 //              1 vembarect_p, 2 vembacirc, 3 vembacirc_p, 4 vembaline, 5 vembaline_p,
 //              6 vembarect_f, 7 vembarect_f_p, 8 vembacirc_f, 9 vembacirc_f_p, 10 vemba_apodwin,
 //              11 vembasphere_f, 12 vembasphere_d, 13 vembasphere_f_p, 14 vembasphere_d_p,
@@ -15,8 +15,9 @@
 //              19 vemba_arr_rect, 20 vemba_arr_rect_p, 21 vemba_arr_circ, 22 vemba_arr_circ_p,
 //              23 vemba_arr_cylind_f, 24 vemba_arr_cylind_d, 25 vemba_arr_cylind_f_p,
 //              26 vemba_arr_cylind_d_p, 27 vemba_arr_annu, 28 vemba_arr_annu_p, 29 anrect,
-//              30 ancirc, 31 anscirc, 32 vemba_att, 33 bfsum, 34 bfsum_arr; the last six were
-//              appended, so that the bytes 0 .. 28, then 0 .. 32, keep their entry).
+//              30 ancirc, 31 anscirc, 32 vemba_att, 33 bfsum, 34 bfsum_arr, 35 synfoc,
+//              36 synfoc_p; the last eight were appended, so that the bytes 0 .. 28, then
+//              0 .. 32, then 0 .. 34, keep their entry).
 //   h1         bits 0-1: nlhs (0..3); bit 2: when the arguments are valid and the work small, also
 //              run them through the twin entry (serial <-> threaded) and at the ignore level, and
 //              compare; bits 3-4: argument count (0: without the error level, 1 and 3: with it,
@@ -25,7 +26,8 @@
 //              anscirc and vemba_att have no twin, no error level and one output: bit 2 and the
 //              CPU count are unused, and every count but 2 gives their one argument count. bfsum
 //              and bfsum_arr have no twin either (bit 2 and the CPU count are unused) but an
-//              optional error level.
+//              optional error level. synfoc and synfoc_p are each other's twin (on that CPU
+//              count) and have no error level: every count but 2 gives their one argument count.
 //   arguments  one after another in the entry's order, each starting with its kind (% 11): 0 the
 //              ordinary layout of its position (a double matrix, or a text for a focusing,
 //              steering or apodization method or an error level), 1 a double matrix of any
@@ -41,9 +43,15 @@
 //              angles either way, weights, ascending radii or radii in any order, dx 0.1..2 mm,
 //              dt 0.01..0.1 us, nt up to a few thousand, cp 1500, a focal distance, a window
 //              length, an apodization parameter, a trapezoid count; the closed forms and
-//              vemba_att take [dt nt], [v cp] and [cp alpha]), from a palette of awkward
-//              numbers (NaN, +-Inf, 1e300, 2^31, 2^53, tiny, -0, ...), as small numbers or as
-//              raw bytes. Texts are the position's keywords, their mutants (letter case, a NUL
+//              vemba_att take [dt nt], [v cp] and [cp alpha]; synfoc's B-scan has 0 to 4096
+//              samples of 0 to 100 A-scans, its transducer positions (one row per A-scan) lie on
+//              integers and halves over and under the points, or on a line along x from -15 to
+//              15 mm at one y and z read once, its start times are one or one per A-scan, its
+//              dt such that a point 30 mm deep is 100 to 4000 samples away, its apertures a few
+//              mm, 0 and negative, and its points up to 20000, more than it orders at a time, on
+//              rows of 31 along x), from a palette of awkward numbers (NaN, +-Inf, 1e300, 2^31,
+//              2^53, tiny, -0, ...), as small numbers or as raw bytes. Texts are the
+//              position's keywords, their mutants (letter case, a NUL
 //              and bytes after it, padded or repeated to 39, 40, 55, 56 characters and more, a
 //              blank before or after, a letter less or more), raw bytes, or the keyword of
 //              another position.
@@ -89,7 +97,12 @@
 // (at "warn" as many empty columns as bfsum's delay lines or bfsum_arr's centroid lines); with
 // no x (elements + nt) <= 2^22 the bits, the lines and the error value of the model computed
 // here from their help texts (each point's or element's sample rounded to even, the weighted
-// impulses' centroid S1 / S0).
+// impulses' centroid S1 / S0). synfoc and synfoc_p fail with the exact text of the first wrong
+// count or argument (a CPU count that is not finite or below 1 once truncated), print nothing
+// but, for synfoc_p after an interrupt, one bail-out line per worker at most, each naming a
+// slice of min(cpus, no) workers; otherwise they never fail but by an interrupt and give a
+// no x 1 real double column, with no x N <= 2^22 the bits of the sum of their help text computed
+// here position by position, and on the compared inputs the bits of their twin.
 //
 // Each call is bounded: inputs whose SIR matrix or window would exceed 2^22 samples, that would
 // start more than 128 threads, or whose attenuated pulses exceed 2^21 samples (one pulse is made
@@ -99,7 +112,7 @@
 // 2^25 doubles over the driver's copies; a call without points is never skipped for its columns.
 // The closed forms, vemba_att, bfsum and bfsum_arr are kept to nt x no <= 2^22 samples, anscirc
 // to n x nt x no <= 2^24 trapezoids, and vemba_att to a pulse of at most 2^21 samples (one is
-// made even without points).
+// made even without points); synfoc_p and the threaded twin of synfoc to 128 threads.
 // A watchdog thread asks for an interrupt 100 ms into every call. Twin and model runs are only
 // made on at most 2^18 cells over all points and elements (a disc or a cap counts
 // pi R^2 / (dx dy) cells and its rows, a cylinder (a / dx) cells in each of its 2 phimax / dphi
@@ -138,6 +151,7 @@ constexpr double kAfterInterrupt = 67108864;           // 2^26: an array point's
 constexpr double kAnnularColumns = 33554432;           // 2^25 doubles of annular columns
 constexpr double kTwinColumns = 4194304;               // 2^22 column samples over all points
 constexpr double kMaxTrapezoids = 16777216;            // 2^24: anscirc's n x nt x no
+constexpr double kSynfocReadings = 4194304;            // 2^22: points x A-scans modelled
 const std::chrono::milliseconds kWatchdog(100);
 const char kCtrlC[] = "CTRL-C pressed!\n";
 
@@ -193,6 +207,14 @@ enum class Pos {
   AttMedium,   // vemba_att's [cp alpha]
   // The delay-and-sum plug-ins (with Points, Timing, Delay, Level and the arrays' positions).
   SoundSpeed,  // cp alone
+  // Synthetic aperture focusing (with Points and Cpus).
+  BScan,          // M x N, one A-scan per column
+  ScanPositions,  // N x 3 transducer positions
+  ScanDelay,      // one delay, or one per A-scan
+  ScanDt,         // dt alone
+  ScanSpeed,      // cp alone, with its own text
+  Aperture,       // the aperture width a
+  ImagePoints,    // no x 3 observation points, up to more than one chunk of them
 };
 
 enum class Family {
@@ -215,8 +237,9 @@ enum class Family {
   AnCirc,   // ancirc
   AnSCirc,  // anscirc
   Att,      // vemba_att
-  Bfsum,    // bfsum
-  BfsumArr  // bfsum_arr
+  Bfsum,     // bfsum
+  BfsumArr,  // bfsum_arr
+  Synfoc     // synfoc and synfoc_p
 };
 
 const char kUnknownLevel[] = "Unknown error level!";
@@ -266,6 +289,8 @@ struct Plugin {
   }
   // bfsum and bfsum_arr: no twin, no cells; an optional error level.
   bool delay_sum() const { return family == Family::Bfsum || family == Family::BfsumArr; }
+  // synfoc and synfoc_p: twins of each other, no level, no cells, one output.
+  bool synthetic() const { return family == Family::Synfoc; }
   // The index of the argument in the position, or -1.
   int at(Pos pos) const {
     for (std::size_t k = 0; k < args.size(); ++k)
@@ -328,6 +353,16 @@ const ArrayTexts kBfsumArrTexts{"Argument 2 must a (number of array elements) x 
                                 "Argument 7 to must be a scalar!", "Unknown beamsteering method!",
                                 "Argument 9 must be a vector of length 2!",
                                 "Unknown apodization method!"};
+
+// synfoc's and synfoc_p's texts.
+const char kScanPositionsMsg[] = "Arg 2 must be a (number of transducer positions) x 3 matrix!";
+const char kScanDelayMsg[] =
+    "Argument 3 (delay(s)) must be a scalar or a vector with a length equal to the number of "
+    "A-scans!";
+const char kScanDtMsg[] = "Argument 4 (temporal sampling period) must be a scalar";
+const char kScanSpeedMsg[] = "Argument 5 (sound speed) must be a scalar!";
+const char kSynfocPointsMsg[] = "Argument 6 must be a (number of observation points) x 3 matrix!";
+const char kApertureMsg[] = "Argument 7 must be a scalar!";
 
 using P = Pos;
 
@@ -679,6 +714,36 @@ const std::vector<Plugin>& plugins() {
        nullptr,
        kPointsMsg,
        &kBfsumArrTexts},
+      // Synthetic aperture focusing, appended after them: exactly their argument count, one
+      // output, no error level.
+      {"synfoc",
+       "synfoc_p",
+       Family::Synfoc,
+       {P::BScan, P::ScanPositions, P::ScanDelay, P::ScanDt, P::ScanSpeed, P::ImagePoints,
+        P::Aperture},
+       1,
+       "synfoc requires 7 input arguments!",
+       "Too many output arguments for synfoc!",
+       kScanPositionsMsg,
+       "",
+       "",
+       kUnknownLevel,
+       nullptr,
+       kSynfocPointsMsg},
+      {"synfoc_p",
+       "synfoc",
+       Family::Synfoc,
+       {P::BScan, P::ScanPositions, P::ScanDelay, P::ScanDt, P::ScanSpeed, P::ImagePoints,
+        P::Aperture, P::Cpus},
+       1,
+       "synfoc_p requires 8 input arguments!",
+       "Too many output arguments for synfoc_p!",
+       kScanPositionsMsg,
+       "",
+       "",
+       kUnknownLevel,
+       nullptr,
+       kSynfocPointsMsg},
   };
   return table;
 }
@@ -780,6 +845,14 @@ enum class Role {
   Weight,
   Ring,       // an annular radius
   Intervals,  // anscirc's trapezoid count
+  // Synthetic aperture focusing.
+  Sample,     // a B-scan sample
+  ScanX,      // transducer positions
+  ScanY,
+  ScanZ,
+  ScanDelay,  // an A-scan's start time, us
+  ScanDt,
+  Aperture,
 };
 
 const std::vector<double>& palette(Role r) {
@@ -825,6 +898,18 @@ const std::vector<double>& palette(Role r) {
                                         0, 10, 3.5, 0.25, 7,   6,   -1, 20};
   // Trapezoid counts: ordinary ones, the smallest, fractions truncated below 1, none.
   static const std::vector<double> intervals{10, 1, 2, 4, 100, 1000, 0, 0.5, 3, 16, 1.9, -1};
+  // Transducer positions on integers and halves (a 3-4-5 triangle with a point makes a lateral
+  // distance of exactly 5 mm, half the first aperture), over and under the points' depths.
+  static const std::vector<double> sample{1, 0, -1, 0.5, 2, 1000, 0.25, -3, 1e-3, 7, -0.5, 3};
+  static const std::vector<double> scan_x{0, 3, -3, 5, -5, 1, -1, 10, -10, 2.5, 4, 15, -15, 0.5};
+  static const std::vector<double> scan_y{0, 4, -4, 1, -1, 2, 5, 0.5};
+  static const std::vector<double> scan_z{0, 1, -1, 5, 0.5, 30, -2, 10};
+  // Start times either way, a few samples to the whole depth (counted twice).
+  static const std::vector<double> scan_delay{0, 1, -1, 5, 0.5, 10, -0.25, 2, 20};
+  // With cp 1500 m/s a point 30 mm deep is 400 samples of 0.1 us away, 4000 of 0.01 us.
+  static const std::vector<double> scan_dt{0.1, 0.05, 0.025, 0.2, 0.01, 0.5, 1, 0.04};
+  // Apertures of a few mm, none (0: straight above or below only) and negative ones (nothing).
+  static const std::vector<double> aperture{10, 5, 2, 20, 0, -1, 8, 6, 3, 1, 30, 0.5, 100, 12};
   switch (r) {
     case Role::X:
       return x;
@@ -880,6 +965,20 @@ const std::vector<double>& palette(Role r) {
       return ring;
     case Role::Intervals:
       return intervals;
+    case Role::Sample:
+      return sample;
+    case Role::ScanX:
+      return scan_x;
+    case Role::ScanY:
+      return scan_y;
+    case Role::ScanZ:
+      return scan_z;
+    case Role::ScanDelay:
+      return scan_delay;
+    case Role::ScanDt:
+      return scan_dt;
+    case Role::Aperture:
+      return aperture;
     case Role::Generic:
       break;
   }
@@ -1027,6 +1126,7 @@ struct Context {
   std::size_t points = 1;    // rows of argument 1
   std::size_t elements = 1;  // rows of the element centres, or the number of radii
   bool ud = false;           // the focusing method read is "ud"
+  std::size_t scans = 1;     // A-scans of a B-scan (its columns)
 };
 
 // The ordinary dimensions of a position, then optionally transposed or given a trailing 1.
@@ -1034,11 +1134,21 @@ std::vector<mwSize> natural_dims(Bytes& in, Pos pos, const Context& ctx) {
   static const mwSize rows[] = {1, 2, 3, 5, 10, 0, 4, 7, 16, 31, 64, 100, 200, 1000, 8, 1};
   static const mwSize elements[] = {1, 2, 3, 4, 5, 8, 16, 0, 7, 10, 32, 64, 1, 2, 3, 128};
   static const mwSize radii[] = {1, 3, 5, 2, 0, 7, 4, 9, 1, 3, 5, 11, 6, 3, 1, 5};
+  // A-scan lengths (none, too short for a reading, up to 4096 samples) and counts.
+  static const mwSize samples[] = {1000, 500, 100, 4, 3, 2, 1, 0, 2000, 10, 50, 420, 4096, 200, 5, 64};
+  static const mwSize scans[] = {31, 16, 1, 3, 0, 8, 64, 2, 5, 10, 32, 7, 61, 100, 4, 21};
+  // The image's points: those of the other plug-ins, and more than the 2^14 points that synfoc
+  // orders at a time.
+  static const mwSize image_rows[] = {1,  2,   3,   5,    10,    0,    4, 7,
+                                      16, 31, 64, 100, 200, 1000, 16385, 20000};
   const mwSize n = static_cast<mwSize>(ctx.elements);
   std::vector<mwSize> dims;
   switch (pos) {
     case Pos::Points:
       dims = {rows[in.byte() % 16], 3};
+      break;
+    case Pos::ImagePoints:
+      dims = {image_rows[in.byte() % 16], 3};
       break;
     case Pos::Centres:
       dims = {elements[in.byte() % 16], 3};
@@ -1069,6 +1179,17 @@ std::vector<mwSize> natural_dims(Bytes& in, Pos pos, const Context& ctx) {
     case Pos::Delay:
       dims = {(in.byte() & 1) ? static_cast<mwSize>(ctx.points) : 1, 1};
       break;
+    case Pos::BScan: {
+      const mwSize m = samples[in.byte() % 16];
+      dims = {m, scans[in.byte() % 16]};
+      break;
+    }
+    case Pos::ScanPositions:
+      dims = {static_cast<mwSize>(ctx.scans), 3};
+      break;
+    case Pos::ScanDelay:
+      dims = {(in.byte() & 1) ? static_cast<mwSize>(ctx.scans) : 1, 1};
+      break;
     case Pos::Material:
       dims = {1, 3};
       break;
@@ -1090,7 +1211,8 @@ std::vector<mwSize> natural_dims(Bytes& in, Pos pos, const Context& ctx) {
 
 Role element_role(Pos pos, std::size_t j, std::size_t rows, bool ud) {
   switch (pos) {
-    case Pos::Points: {
+    case Pos::Points:
+    case Pos::ImagePoints: {
       const std::size_t c = rows == 0 ? 0 : j / rows;
       return c == 0 ? Role::X : c == 1 ? Role::Y : c == 2 ? Role::Z : Role::Generic;
     }
@@ -1127,7 +1249,20 @@ Role element_role(Pos pos, std::size_t j, std::size_t rows, bool ud) {
     case Pos::Intervals:
       return Role::Intervals;
     case Pos::SoundSpeed:
+    case Pos::ScanSpeed:
       return Role::Speed;
+    case Pos::BScan:
+      return Role::Sample;
+    case Pos::ScanPositions: {
+      const std::size_t c = rows == 0 ? 0 : j / rows;
+      return c == 0 ? Role::ScanX : c == 1 ? Role::ScanY : c == 2 ? Role::ScanZ : Role::Generic;
+    }
+    case Pos::ScanDelay:
+      return Role::ScanDelay;
+    case Pos::ScanDt:
+      return Role::ScanDt;
+    case Pos::Aperture:
+      return Role::Aperture;
     case Pos::Cap:
       return j == 0 ? Role::Radius : j == 1 ? Role::Curvature : Role::Generic;
     case Pos::Cylinder:
@@ -1160,6 +1295,9 @@ std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count
   std::vector<double> v(count);
   for (std::size_t j = 0; j < explicit_count; ++j) v[j] = value(in, element_role(pos, j, rows, ud));
   std::size_t individually = 0;
+  // The y and z of a line scan, each read once when first needed.
+  double line_at[3] = {0, 0, 0};
+  bool line_read[3] = {false, false, false};
   for (std::size_t j = explicit_count; j < count; ++j) {
     const Role role = element_role(pos, j, rows, ud);
     switch (pattern) {
@@ -1170,7 +1308,15 @@ std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count
         v[j] = explicit_count ? v[j % explicit_count] : palette(role)[0];
         break;
       case 2:
-        if (pos == Pos::Points && role == Role::X) {
+        if (pos == Pos::ImagePoints) {
+          // Rows of up to 31 points 1 mm apart along x from -15 mm at y = 0: one row 30 mm deep,
+          // or rows 0.5 mm apart from 5 mm down.
+          const std::size_t i = j % rows, c = j / rows;
+          v[j] = c == 0   ? -15 + static_cast<double>(i % 31)
+                 : c == 1 ? palette(role)[0]
+                 : c == 2 ? (rows <= 31 ? 30 : 5 + 0.5 * static_cast<double>(i / 31))
+                          : palette(role)[0];
+        } else if (pos == Pos::Points && role == Role::X) {
           // A line of points from x = -15 to 15 mm.
           const std::size_t i = j % rows;
           v[j] = rows > 1 ? -15 + 30 * static_cast<double>(i) / static_cast<double>(rows - 1) : 0;
@@ -1182,6 +1328,22 @@ std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count
           v[j] = static_cast<double>(j + 1);
         } else if (pos == Pos::Centres) {
           v[j] = palette(role)[0];
+        } else if (pos == Pos::ScanPositions) {
+          // A line scan along x from -15 to 15 mm (1 mm apart for 31 positions) at one y and z.
+          const std::size_t c = j / rows;
+          if (c == 0) {
+            const std::size_t i = j % rows;
+            v[j] = rows > 1 ? -15 + 30 * static_cast<double>(i) / static_cast<double>(rows - 1) : 0;
+          } else if (c < 3) {
+            if (!line_read[c]) line_at[c] = value(in, role), line_read[c] = true;
+            v[j] = line_at[c];
+          } else {
+            v[j] = palette(role)[0];
+          }
+        } else if (pos == Pos::BScan) {
+          // Each A-scan a ramp over its samples, the column in its low bits: a reading shows
+          // which samples of which A-scan it took.
+          v[j] = 1 + static_cast<double>(j % rows) + static_cast<double>(j / rows) / 64;
         } else {
           const auto& p = palette(role);
           v[j] = pos == Pos::Points ? p[0] : p[j % p.size()];
@@ -1344,6 +1506,7 @@ Input read_input(Bytes& in) {
     if (pos == Pos::Points) ctx.points = a.rows();
     if (pos == Pos::Centres) ctx.elements = a.rows();
     if (pos == Pos::Radii) ctx.elements = a.count();
+    if (pos == Pos::BScan) ctx.scans = a.cols();
     if (pos == Pos::ArrMethod || pos == Pos::AnnuMethod) ctx.ud = a.text == "ud";
     x.args.push_back(std::move(a));
   }
@@ -1536,6 +1699,7 @@ Verdict judge(const Input& x) {
   };
   const std::vector<Arg>& a = x.args;
   std::size_t no = 0;
+  std::size_t scans = 0;  // A-scans of a B-scan
   for (std::size_t k = 0; k < nrhs; ++k) {
     const Arg& arg = a[k];
     const Pos role = p.args[k];
@@ -1549,6 +1713,7 @@ Verdict judge(const Input& x) {
     if (nul) unsure = true;
     switch (role) {
       case Pos::Points:
+      case Pos::ImagePoints:
         if (arg.cols() != 3) return fail(p.points_msg);
         no = arg.rows();
         break;
@@ -1664,7 +1829,8 @@ Verdict judge(const Input& x) {
         break;
       case Pos::Cpus:
         if (!arg.vector_of(1)) return fail(n + " must be a scalar!");
-        if (!(arg.re[0] >= 1))
+        // Infinity is no count of threads either.
+        if (!(arg.re[0] >= 1) || std::isinf(arg.re[0]))
           return fail(n + " must be larger or equal to 1 (min number of CPUs)!");
         break;
       case Pos::Level: {
@@ -1711,6 +1877,24 @@ Verdict judge(const Input& x) {
         break;
       case Pos::SoundSpeed:
         if (!arg.vector_of(1)) return fail(n + " must be a scalar!");
+        break;
+      case Pos::BScan:
+        scans = arg.cols();
+        break;
+      case Pos::ScanPositions:
+        if (arg.rows() != scans || arg.cols() != 3) return fail(p.shape_msg);
+        break;
+      case Pos::ScanDelay:
+        if (arg.count() != 1 && arg.count() != scans) return fail(kScanDelayMsg);
+        break;
+      case Pos::ScanDt:
+        if (!arg.vector_of(1)) return fail(kScanDtMsg);
+        break;
+      case Pos::ScanSpeed:
+        if (!arg.vector_of(1)) return fail(kScanSpeedMsg);
+        break;
+      case Pos::Aperture:
+        if (!arg.vector_of(1)) return fail(kApertureMsg);
         break;
       case Pos::Extra:
         break;
@@ -1816,6 +2000,7 @@ Outcome run(const std::string& name, int nlhs, const std::vector<const Arg*>& ar
   if (trace_enabled()) trace_call(name, nlhs, args);
   if (standalone::interrupt_pending()) broken("an interrupt is pending before the call");
   Outcome o;
+  const auto start = std::chrono::steady_clock::now();
   watchdog().arm();
   try {
     o.call = standalone::call(name, nlhs, inputs);
@@ -1832,10 +2017,11 @@ Outcome run(const std::string& name, int nlhs, const std::vector<const Arg*>& ar
   if (o.interrupt_asked && !pending && !ctrl_c)
     broken("the call took the interrupt request without reporting it");
   if (trace_enabled()) {
-    std::fprintf(stderr, "  -> %s%s%s%s, console %zu chars: %s\n",
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    std::fprintf(stderr, "  -> %s%s%s%s in %.1f ms, console %zu chars: %s\n",
                  o.call.failed ? "failed \"" : "ok", escaped(o.call.error).c_str(),
                  o.call.failed ? "\"" : "", o.interrupt_asked ? " (interrupt asked)" : "",
-                 o.call.console.size(), escaped(o.call.console, 160).c_str());
+                 took.count(), o.call.console.size(), escaped(o.call.console, 160).c_str());
     if (!o.call.failed && o.call.out[0])
       std::fprintf(stderr, "  -> out[0] %zu x %zu\n", mxGetM(o.call.out[0].get()),
                    mxGetN(o.call.out[0].get()));
@@ -3025,6 +3211,144 @@ void check_delay_sum(const Input& x, const Verdict& v, const Outcome& o) {
   }
 }
 
+// --- synfoc and synfoc_p.
+
+// The image value of the point (x, y, z) by the help text: over the positions j in order, those
+// whose lateral distance w is at most a / 2 read their A-scan at the two-way time of flight
+// t = ((r*2)/cp*1000 - delay*2) / dt samples, r = sqrt((z - zj)^2 + w^2), rounded to k (ties to
+// even) with f = t - k, for 2 <= k <= M - 2 only: (1 - f) B(k) and then f B(k + 1) for f >= 0,
+// (1 + f) B(k) and then -f B(k - 1) for f < 0, added to the sum one after the other.
+double synfoc_value(const std::vector<Arg>& a, double x, double y, double z) {
+  const std::size_t M = a[0].rows(), N = a[0].cols();
+  const double* B = a[0].re.data();
+  const double* xs = a[1].re.data();
+  const double* ys = xs + N;
+  const double* zs = ys + N;
+  const std::vector<double>& delays = a[2].re;
+  const double dt = a[3].re[0], cp = a[4].re[0], aperture = a[6].re[0];
+  double s = 0;
+  for (std::size_t j = 0; j < N; ++j) {
+    const double w = std::sqrt((xs[j] - x) * (xs[j] - x) + (ys[j] - y) * (ys[j] - y));
+    if (!(w <= aperture / 2)) continue;
+    const double r = std::sqrt((z - zs[j]) * (z - zs[j]) + w * w);
+    const double delay = delays.size() == 1 ? delays[0] : delays[j];
+    const double t = ((r * 2) / cp * 1000 - delay * 2) / dt;
+    const double k = std::nearbyint(t);
+    if (!(k >= 2 && k <= static_cast<double>(M) - 2)) continue;
+    const double f = t - k;
+    const double* column = B + j * M;
+    const std::size_t i = static_cast<std::size_t>(k);
+    if (f >= 0) {
+      s = s + (1 - f) * column[i];
+      s = s + f * column[i + 1];
+    } else {
+      s = s + (1 + f) * column[i];
+      s = s - f * column[i - 1];
+    }
+  }
+  return s;
+}
+
+// The workers synfoc_p starts for a CPU count (finite, at least 1): the count truncated toward
+// zero and saturated to the 32-bit range, at most one per point.
+std::int64_t synfoc_threads(double cpus, std::size_t no) {
+  const double t = std::min(std::trunc(cpus), 2147483647.0);
+  return std::min(static_cast<std::int64_t>(t), static_cast<std::int64_t>(no));
+}
+
+// The console of an interrupted call: nothing from synfoc; from synfoc_p at most one bail-out
+// line per worker, each naming its slice of the n = min(cpus, no) slices
+// (i no / n + 1 -> (i + 1) no / n).
+void check_synfoc_interrupted(const Plugin& p, const standalone::Call& c, std::size_t no,
+                              double cpus) {
+  if (!p.threaded()) {
+    if (!c.console.empty())
+      broken("an interrupted synfoc printed \"" + escaped(c.console) + "\"");
+    return;
+  }
+  const std::int64_t n = synfoc_threads(cpus, no);
+  std::vector<std::string> slices;
+  const std::int64_t points = static_cast<std::int64_t>(no);
+  for (std::int64_t i = 0; i < n; ++i)
+    slices.push_back("Thread for observation points " + std::to_string(i * points / n + 1) +
+                     " -> " + std::to_string((i + 1) * points / n) + " bailing out!\n");
+  std::vector<std::string> seen;
+  for (const std::string& l : lines_of(c.console)) {
+    if (std::find(slices.begin(), slices.end(), l) == slices.end())
+      broken("an interrupted synfoc_p printed \"" + escaped(l) + "\", no slice's bail-out line");
+    if (std::find(seen.begin(), seen.end(), l) != seen.end())
+      broken("a worker of synfoc_p bailed out twice: \"" + escaped(l) + "\"");
+    seen.push_back(l);
+  }
+}
+
+// The threaded twin starts no more than kMaxThreads workers.
+bool synfoc_twin_affordable(const Input& x) {
+  const Plugin& q = plugin_named(x.plugin->twin);
+  return !q.threaded() || synfoc_threads(x.twin_cpus, x.args[5].rows()) <= kMaxThreads;
+}
+
+// The same arguments through the twin (synfoc_p on the header's CPU count, or synfoc): both
+// succeed, with the same bits, or the twin is interrupted.
+void synfoc_twin_check(const Input& x, const standalone::Call& c) {
+  const Plugin& p = *x.plugin;
+  const Plugin& q = plugin_named(p.twin);
+  const Arg cpus = scalar_arg(x.twin_cpus);
+  std::vector<const Arg*> args;
+  for (std::size_t k = 0; k < 7; ++k) args.push_back(&x.args[k]);
+  if (q.threaded()) args.push_back(&cpus);
+  const Outcome other = run(q.name, x.nlhs, args);
+  const standalone::Call& d = other.call;
+  const std::string pair = std::string(p.name) + " and " + q.name;
+  if (d.failed && d.error == kCtrlC) {
+    check_synfoc_interrupted(q, d, x.args[5].rows(), x.twin_cpus);
+    return;
+  }
+  if (d.failed) broken(pair + ": the twin refused valid arguments: \"" + escaped(d.error) + "\"");
+  if (!d.console.empty()) broken(std::string(q.name) + " printed \"" + escaped(d.console) + "\"");
+  if (!same_outputs(c, d)) broken(pair + " give different bits");
+}
+
+// A synfoc or synfoc_p call: argument errors with their exact texts and nothing printed; valid
+// arguments never refused but by an interrupt (synfoc_p printing only its workers' bail-out
+// lines), otherwise nothing printed and a no x 1 real double column; when no x N <= 2^22 the
+// bits of the help text's sum for every point (NaN for NaN); and on request the twin's bits.
+void check_synfoc(const Input& x, const Verdict& v, const Outcome& o) {
+  const standalone::Call& c = o.call;
+  check_common(x, v, c);
+  if (v.kind != Verdict::Valid) return;
+  const Plugin& p = *x.plugin;
+  const std::vector<Arg>& a = x.args;
+  const std::size_t no = a[5].rows();
+  if (c.failed) {
+    if (c.error != kCtrlC) broken("valid arguments refused: \"" + escaped(c.error) + "\"");
+    check_synfoc_interrupted(p, c, no, p.threaded() ? a[7].re[0] : 1);
+    return;
+  }
+  if (!c.console.empty()) broken(std::string(p.name) + " printed \"" + escaped(c.console) + "\"");
+  const mxArray* h = c.out[0].get();
+  if (!h) broken("a successful call without its image");
+  if (!mxIsDouble(h) || mxIsComplex(h) || mxIsSparse(h) || mxGetNumberOfDimensions(h) != 2)
+    broken("the image is no real double matrix");
+  if (mxGetM(h) != no || mxGetN(h) != 1)
+    broken("the image is " + std::to_string(mxGetM(h)) + " x " + std::to_string(mxGetN(h)) +
+           ", not " + std::to_string(no) + " x 1");
+  if (static_cast<double>(no) * static_cast<double>(a[0].cols()) <= kSynfocReadings) {
+    const double* got = mxGetPr(h);
+    const double* pts = a[5].re.data();
+    for (std::size_t i = 0; i < no; ++i) {
+      const double expected = synfoc_value(a, pts[i], pts[no + i], pts[2 * no + i]);
+      if (!same_bits_or_nan(got[i], expected)) {
+        char line[160];
+        std::snprintf(line, sizeof line, "the value of point %zu is %.17g, the help text's sum %.17g",
+                      i, got[i], expected);
+        broken(line);
+      }
+    }
+  }
+  if (x.twin && synfoc_twin_affordable(x)) synfoc_twin_check(x, c);
+}
+
 // --- Bounds on the work of one call.
 
 // The columns of one point's elements: an element array's scratch column per element, the
@@ -3041,6 +3365,16 @@ bool too_costly(const Input& x) {
   const std::vector<Arg>& a = x.args;
   if (p.family == Family::Window) return false;  // bounded once judged
   if (p.analytic() || p.delay_sum()) return analytic_too_costly(p, a);
+  if (p.synthetic()) {
+    // Only synfoc_p's workers are bounded: a point's work between two looks at the interrupt
+    // flag is at most a run of points over every position.
+    const int c = p.cpus_at();
+    if (c < 0 || static_cast<int>(a.size()) <= c || a.size() < 6 || !a[5].full_double() ||
+        !a[c].full_double() || a[c].count() != 1)
+      return false;
+    const double cpus = a[c].re[0];
+    return cpus >= 1 && std::isfinite(cpus) && synfoc_threads(cpus, a[5].rows()) > kMaxThreads;
+  }
   const std::size_t s = static_cast<std::size_t>(p.at(Pos::Sampling));
   const std::size_t mat = static_cast<std::size_t>(p.at(Pos::Material));
   if (a.size() <= s) return false;
@@ -3111,6 +3445,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (x.plugin->delay_sum()) {
     check_delay_sum(x, v, o);
+    return 0;
+  }
+  if (x.plugin->synthetic()) {
+    check_synfoc(x, v, o);
     return 0;
   }
   check_call(x, v, o);

@@ -20,7 +20,7 @@ ENTRIES = ["vembarect", "vembarect_p", "vembacirc", "vembacirc_p", "vembaline", 
            "vemba_arr_rect", "vemba_arr_rect_p", "vemba_arr_circ", "vemba_arr_circ_p",
            "vemba_arr_cylind_f", "vemba_arr_cylind_d", "vemba_arr_cylind_f_p",
            "vemba_arr_cylind_d_p", "vemba_arr_annu", "vemba_arr_annu_p", "anrect", "ancirc",
-           "anscirc", "vemba_att", "bfsum", "bfsum_arr"]
+           "anscirc", "vemba_att", "bfsum", "bfsum_arr", "synfoc", "synfoc_p"]
 
 # Palette indexes, as in fuzz_sir.cc.
 ROWS = {1: 0, 2: 1, 3: 2, 5: 3, 10: 4, 0: 5, 4: 6, 7: 7, 16: 8, 31: 9, 64: 10, 100: 11, 200: 12,
@@ -38,7 +38,8 @@ VELOCITY = {1: 0}
 SPEED = {1500: 0}
 ALPHA = {0: 0, 0.5: 3, 1: 4}
 FOCAL = {20: 0, 30: 1, 10: 2, 50: 3, 0: 4, 5: 5, -20: 6}
-CPUS = {1: 0, 2: 1, 3: 2, 4: 3, 8: 4, 16: 5}
+CPUS = {1: 0, 2: 1, 3: 2, 4: 3, 8: 4, 16: 5, 1e6: 9}
+CPUS_BELOW_ONE = 7  # 0.9, in the palette of CPU counts
 SAMPLES = {4: 0, 0: 1, 1: 2, 2: 3, 2.9: 4, 5: 5, 64: 6, 100: 7, 1000: 8, -0.5: 9, 16777217: 15}
 PARAM = {0: 0, 1: 1, 2: 2, 0.5: 3, -1: 4}
 ELEMENT_ROWS = {1: 0, 2: 1, 3: 2, 4: 3, 5: 4, 8: 5, 16: 6, 0: 7, 7: 8, 10: 9, 32: 10, 64: 11,
@@ -60,9 +61,29 @@ ANNU_METHODS = {"off": 0, "on": 1, "ud": 2}
 METHODS = {"off": 0, "x": 1, "y": 2, "xy": 3, "x+y": 4}
 WINDOWS = {"off": 0, "triangle": 1, "gauss": 2, "raised": 3, "simply": 4, "clamped": 5, "ud": 6}
 NAN = 0x80  # a value byte: NaN, from the palette of awkward numbers
+INF = 0x80 | 1  # a value byte: +Inf, from the palette of awkward numbers
 TINY = 0x80 | 12  # a value byte: 1e-300, from the palette of awkward numbers
 DBL_MAX = 0x80 | 31  # a value byte: the largest finite double, from the palette of awkward numbers
 TWIN_CPUS = {1: 0, 2: 1, 3: 2, 4: 3, 7: 4, 16: 5}
+# Synthetic aperture focusing.
+IMAGE_ROWS = {1: 0, 2: 1, 3: 2, 5: 3, 10: 4, 0: 5, 4: 6, 7: 7, 16: 8, 31: 9, 64: 10, 100: 11,
+              200: 12, 1000: 13, 16385: 14, 20000: 15}
+SCAN_M = {1000: 0, 500: 1, 100: 2, 4: 3, 3: 4, 2: 5, 1: 6, 0: 7, 2000: 8, 10: 9, 50: 10, 420: 11,
+          4096: 12, 200: 13, 5: 14, 64: 15}
+SCAN_N = {31: 0, 16: 1, 1: 2, 3: 3, 0: 4, 8: 5, 64: 6, 2: 7, 5: 8, 10: 9, 32: 10, 7: 11, 61: 12,
+          100: 13, 4: 14, 21: 15}
+SAMPLE = {1: 0, 0: 1, -1: 2, 0.5: 3, 2: 4, 1000: 5, 0.25: 6, -3: 7, 1e-3: 8, 7: 9, -0.5: 10, 3: 11}
+SCAN_X = {0: 0, 3: 1, -3: 2, 5: 3, -5: 4, 1: 5, -1: 6, 10: 7, -10: 8, 2.5: 9, 4: 10, 15: 11,
+          -15: 12, 0.5: 13}
+SCAN_Y = {0: 0, 4: 1, -4: 2, 1: 3, -1: 4, 2: 5, 5: 6, 0.5: 7}
+SCAN_Z = {0: 0, 1: 1, -1: 2, 5: 3, 0.5: 4, 30: 5, -2: 6, 10: 7}
+SCAN_DELAY = {0: 0, 1: 1, -1: 2, 5: 3, 0.5: 4, 10: 5, -0.25: 6, 2: 7, 20: 8}
+SCAN_DT = {0.1: 0, 0.05: 1, 0.025: 2, 0.2: 3, 0.01: 4, 0.5: 5, 1: 6, 0.04: 7}
+APERTURE = {10: 0, 5: 1, 2: 2, 20: 3, 0: 4, -1: 5, 8: 6, 6: 7, 3: 8, 1: 9, 30: 10, 0.5: 11,
+            100: 12, 12: 13}
+X = {0: 0, 5: 1, -5: 2, 10: 3, -15: 4, 15: 5, 2.5: 6, 1: 7, -1: 8, 0.1: 9}
+Y = {0: 0, 2: 1, -2: 2, 5: 3, 0.5: 4}
+Z = {30: 0, 20: 1, 10: 2, 5: 3, 1: 4, 0.1: 5, 0: 6, -30: 7, 50: 8, 100: 9, 2: 10}
 
 
 def header(entry, nlhs, twin, with_level, twin_cpus=1):
@@ -70,10 +91,13 @@ def header(entry, nlhs, twin, with_level, twin_cpus=1):
     return bytes([ENTRIES.index(entry), h1])
 
 
-def fill(values=(), pattern=0):
+def fill(values=(), pattern=0, pokes=(), read=b""):
     """Fill byte: the first len(values) elements given (palette indexes), the rest by pattern
-    (0: the position's first value, 2: points on a line x = -15 .. 15 mm)."""
-    return bytes([len(values) | pattern << 3]) + bytes(values)
+    (0: the position's first value, 1: the given ones repeated, 2: points on a line
+    x = -15 .. 15 mm, 3: each read one by one), with the bytes the pattern reads, then pokes:
+    (element index, value byte) pairs."""
+    poked = b"".join(bytes([j & 0xFF, j >> 8, b]) for j, b in pokes)
+    return bytes([len(values) | pattern << 3 | len(pokes) << 5]) + bytes(values) + read + poked
 
 
 def points(rows, line=True):
@@ -239,6 +263,61 @@ def array_rest(focus="off", focal_values=(FOCAL[20],), steering="off", theta=0, 
     """Arguments 7 to 13 of an element array."""
     return (arr_method(focus) + element_focal(focal_values) + steer(steering) +
             angles(theta, phi) + apod(apodization) + weights(apod_weights) + param(p))
+
+
+def bscan(m, n, samples=None, pokes=()):
+    """An m x n B-scan: each A-scan a ramp over its samples with its column in the low bits, or
+    the first 64 samples read one by one from the given SAMPLE values (cycled), the rest
+    repeating them."""
+    dims = bytes([0, SCAN_M[m], SCAN_N[n], 0])
+    if samples is None:
+        return dims + fill(pattern=2, pokes=pokes)
+    read = bytes(SAMPLE[samples[k % len(samples)]] for k in range(min(64, m * n)))
+    return dims + fill(pattern=3, pokes=pokes, read=read)
+
+
+def line_scan(y=0, z=0, pokes=(), n=31):
+    """n transducer positions on a line along x from -15 to 15 mm at one y and z."""
+    read = bytes([SCAN_Y[y], SCAN_Z[z]]) if n > 0 else b""
+    return bytes([0, 0]) + fill(pattern=2, pokes=pokes, read=read)
+
+
+def scattered(xs, ys, zs):
+    """Transducer positions given column by column (SCAN_X, SCAN_Y, SCAN_Z values)."""
+    values = [SCAN_X[v] for v in xs] + [SCAN_Y[v] for v in ys] + [SCAN_Z[v] for v in zs]
+    return bytes([0, 0]) + fill(pattern=3, read=bytes(values))
+
+
+def scan_delay(values=(0,), per_scan=False, pokes=()):
+    """One start time, or one per A-scan (the given ones repeated)."""
+    return (bytes([0, int(per_scan), 0]) +
+            fill([SCAN_DELAY[v] for v in values], pattern=1, pokes=pokes))
+
+
+def image_points(rows, xs=None, ys=None, zs=None, pokes=()):
+    """Observation points at y = 0 in rows of 31 along x from -15 mm 1 mm apart (one row 30 mm
+    deep, or rows 0.5 mm apart from 5 mm down), or the given columns (X, Y, Z values)."""
+    if xs is None:
+        return bytes([0, IMAGE_ROWS[rows], 0]) + fill(pattern=2, pokes=pokes)
+    values = [X[v] for v in xs] + [Y[v] for v in ys] + [Z[v] for v in zs]
+    return bytes([0, IMAGE_ROWS[rows], 0]) + fill(pattern=3, pokes=pokes, read=bytes(values))
+
+
+def aperture(a=10):
+    return natural(APERTURE[a])
+
+
+def synfoc(entry, nlhs=1, twin=False, twin_cpus=1, b=None, t=None, d=None, dt=0.1, pts=None,
+           a=None, n_cpu=None):
+    """A synfoc or synfoc_p call; by default a line scan of 31 positions 1 mm apart with a
+    1000 x 31 B-scan, 31 points on the line 30 mm deep in its plane, a = 10 mm."""
+    dt_arg = dt if isinstance(dt, bytes) else natural(SCAN_DT[dt])
+    out = (header(entry, nlhs, twin, False, twin_cpus) + (b or bscan(1000, 31)) +
+           (t or line_scan()) + (d or scan_delay()) + dt_arg + speed() +
+           (pts or image_points(31)) + (a or aperture(10)))
+    if n_cpu is not None:
+        out += n_cpu
+    return out
 
 
 SEEDS = {
@@ -464,6 +543,77 @@ SEEDS = {
     timing() + delay() + speed() + arr_method("ud") +
     element_focal((ELEMENT_DELAY[0.1],), other_count=True) + steer("off") + angles() +
     apod("off") + weights() + param(0),
+    # synfoc on a line scan and points in its plane, 1 mm apart (positions 5 mm from a point lie
+    # exactly on the aperture's edge), against the help text's sum and synfoc_p on 3 threads.
+    "synfoc_line_scan_twin": synfoc("synfoc", twin=True, twin_cpus=3),
+    # The line 2 mm off the points' plane and 1 mm above it, per-scan start times, on 16
+    # threads and against synfoc.
+    "synfoc_p_line_off_plane_twin": synfoc("synfoc_p", twin=True, t=line_scan(y=2, z=1),
+                                           d=scan_delay((0, 1, -0.25, 0.5), per_scan=True),
+                                           n_cpu=cpus(16)),
+    # 16 scattered positions (a 3-4-5 triangle puts (3, 4) and (-3, -4) 5 mm from the origin),
+    # samples read one by one, points at several depths and off the plane; a = 10 and a = 0.
+    "synfoc_scattered_twin": synfoc(
+        "synfoc", twin=True, twin_cpus=2,
+        b=bscan(420, 16, samples=[1, -1, 0.5, 2, 1000, 0.25, -3, 7, 3, -0.5, 1e-3, 0]),
+        t=scattered([0, 3, -3, 5, -5, 1, -1, 10, 2.5, 4, 0.5, 3, -3, 0, 15, -15],
+                    [0, 4, -4, 0, 0, 1, -1, 0, 2, 5, 0.5, -4, 4, 1, 0, 0],
+                    [0, 0, 1, -1, 0, 5, 0.5, 0, -2, 0, 0, 1, 0, 10, 0, 0]),
+        dt=0.2, pts=image_points(10, [0, 5, -5, 10, -15, 15, 2.5, 1, -1, 0.1],
+                                 [0, 2, -2, 5, 0.5, 0, 0, 2, 0, 0],
+                                 [30, 20, 10, 5, 1, 30, 20, 50, 100, 2])),
+    "synfoc_p_aperture_zero": synfoc(
+        "synfoc_p", twin=True,
+        t=scattered([0, 0, 3, 0, 0], [0, 0, 4, 0, 0], [0, -1, 0, 1, 10]),
+        b=bscan(1000, 5), pts=image_points(3, [0, 0, 5], [0, 0, 0], [30, 20, 10]), a=aperture(0),
+        n_cpu=cpus(2)),
+    # NaN entries: a position's x, a start time, a sample and a point's z; then a NaN, a negative
+    # and an infinite aperture.
+    "synfoc_nan_entries": synfoc(
+        "synfoc", twin=True, twin_cpus=4, b=bscan(1000, 31, pokes=[(15 * 1000 + 400, NAN)]),
+        t=line_scan(pokes=[(12, NAN)]), d=scan_delay((0,), per_scan=True, pokes=[(20, NAN)]),
+        pts=image_points(31, pokes=[(2 * 31 + 7, NAN)])),
+    "synfoc_nan_aperture": synfoc("synfoc", a=natural(NAN)),
+    "synfoc_p_negative_aperture": synfoc("synfoc_p", a=aperture(-1), n_cpu=cpus(3)),
+    "synfoc_infinite_aperture": synfoc("synfoc", twin=True, twin_cpus=7, a=natural(INF)),
+    # Empty shapes: no points, no A-scans (a 1000 x 0 B-scan and 0 x 3 positions), A-scans of 3
+    # samples (none readable) and of 4 (sample 2 alone).
+    "synfoc_no_points": synfoc("synfoc", twin=True, pts=image_points(0)),
+    "synfoc_p_no_scans": synfoc("synfoc_p", twin=True, b=bscan(1000, 0), t=line_scan(n=0),
+                                n_cpu=cpus(4)),
+    "synfoc_short_scans": synfoc("synfoc", twin=True, twin_cpus=2, b=bscan(3, 31), dt=1),
+    "synfoc_p_four_samples": synfoc("synfoc_p", twin=True, b=bscan(4, 31), dt=1, n_cpu=cpus(1)),
+    # More points than are ordered at a time, in rows 0.5 mm apart down to 269 and 327 mm:
+    # synfoc and synfoc_p on one thread (two chunks each), compared. (More threads are slow here:
+    # they share the coverage counters.)
+    "synfoc_two_chunks_twin": synfoc("synfoc", twin=True, twin_cpus=1, b=bscan(1000, 16),
+                                     t=line_scan(n=16), dt=0.5, pts=image_points(16385)),
+    "synfoc_p_two_chunks_twin": synfoc("synfoc_p", twin=True, b=bscan(1000, 16),
+                                       t=line_scan(n=16), dt=0.5, pts=image_points(20000),
+                                       n_cpu=cpus(1)),
+    # synfoc_p with a million CPUs on 100 points: one thread per point.
+    "synfoc_p_thread_per_point": synfoc("synfoc_p", twin=True, pts=image_points(100),
+                                        n_cpu=cpus(1e6)),
+    # Argument errors: 16 positions for 31 A-scans, two start times, dt not a scalar, a CPU
+    # count below 1 and one of Inf, one argument too few (the count byte after the flags) and
+    # two outputs.
+    "synfoc_positions_count": synfoc("synfoc", t=bytes([1, 0, 10, 3]) + fill()),
+    "synfoc_delay_count": synfoc("synfoc", d=bytes([1, 0, 1, 2]) + fill()),
+    "synfoc_p_dt_shape": synfoc("synfoc_p", dt=bytes([1, 0, 1, 2]) + fill(), n_cpu=cpus(2)),
+    "synfoc_p_cpus_below_one": synfoc("synfoc_p", n_cpu=natural(CPUS_BELOW_ONE)),
+    "synfoc_p_cpus_inf": synfoc("synfoc_p", n_cpu=natural(INF)),
+    "synfoc_p_seven_arguments": bytes([ENTRIES.index("synfoc_p"), 1 | 2 << 3, 7]) +
+    synfoc("synfoc_p")[2:],
+    "synfoc_two_outputs": synfoc("synfoc", nlhs=2),
+    # Far more readings than 100 ms allow (16000 A-scans of 4 samples, 1000 points, every
+    # position within the aperture): the watchdog's interrupt ends the call.
+    "synfoc_p_interrupted": synfoc("synfoc_p", b=bytes([1, 1, 4, 12, 10]) + fill(),
+                                   pts=image_points(1000), a=natural(INF), n_cpu=cpus(4)),
+    "synfoc_interrupted": synfoc("synfoc", b=bytes([1, 1, 4, 12, 10]) + fill(),
+                                 pts=image_points(1000), a=natural(INF)),
+    # Regression: a CPU count of Inf is refused like one below 1 (the threaded SIR text).
+    "regression_parallel_cpus_inf": header("vembarect_p", 1, False, False) + points(1) +
+    sides() + sampling(nt=100) + delay() + material() + natural(INF),
 }
 
 # Reproducers found by the fuzzer, kept byte for byte (in this layout): an array call without
