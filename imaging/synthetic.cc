@@ -193,7 +193,20 @@ class Imager {
     std::sort(order_.begin(), order_.end());
     for (std::size_t r = 0; r < order_.size();) {
       const std::size_t r_end = run(r);
-      for (std::size_t q = r; q < r_end; ++q) {
+      std::size_t q = r;
+#ifdef VEMBA_X86
+      // Two points at a time: their sums are chains of additions that can run side by side.
+      if (isa_ == Isa::Avx2 && c_.M <= static_cast<std::size_t>(INT32_MAX)) {
+        for (; q + 1 < r_end; q += 2) {
+          const std::size_t j1 = static_cast<std::size_t>(order_[q].i);
+          const std::size_t j2 = static_cast<std::size_t>(order_[q + 1].i);
+          const double p1[3] = {p[j1], p[no + j1], p[2 * no + j1]};
+          const double p2[3] = {p[j2], p[no + j2], p[2 * no + j2]};
+          synfoc_sum2_avx2(c_, cand_, p1, p2, out[j1], out[j2]);
+        }
+      }
+#endif
+      for (; q < r_end; ++q) {
         const std::size_t j = static_cast<std::size_t>(order_[q].i);
         out[j] = sum(p[j], p[no + j], p[2 * no + j]);
       }

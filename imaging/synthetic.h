@@ -13,8 +13,8 @@
 // positions that can contribute rather than with all of them.
 #pragma once
 
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -60,8 +60,9 @@ struct Candidates {
 // consecutive points of that order whose lateral spread is small against the aperture shares
 // one list of candidates: the positions whose lateral distance from the run's bounding box is
 // within a / 2 (with a margin far above the rounding of the distances), looked for among the
-// positions near the box in x (the positions are sorted by x once per call). A position outside it has w > a / 2 for every point of the run, as computed, so
-// leaving it out changes no sum; each point's sum still runs in position order.
+// positions near the box in x (the positions are sorted by x once per call). A position outside it
+// has w > a / 2 for every point of the run, as computed, so leaving it out changes no sum; each
+// point's sum still runs in position order.
 bool image_points(const SynfocCall& call, std::int32_t first, std::int32_t end, double* out,
                   Isa isa, const std::atomic<bool>& abandon);
 
@@ -76,5 +77,8 @@ double synfoc_sum_scalar(const SynfocCall& call, const Candidates& cand, std::si
 // check the processor first).
 double synfoc_sum_avx2(const SynfocCall& call, const Candidates& cand, double x, double y,
                        double z);
+// Two points at once over the same candidates (their sums in separate chains), into s1 and s2.
+void synfoc_sum2_avx2(const SynfocCall& call, const Candidates& cand, const double* p1,
+                      const double* p2, double& s1, double& s2);
 
 }  // namespace vemba

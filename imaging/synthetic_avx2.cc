@@ -35,14 +35,16 @@ struct Lanes {
   // points needs no square root here.
   static V4 lateral(V4 dx, V4 dy) {
     const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), dx.v);
-    const __m256d plain = _mm256_and_pd(
-        _mm256_and_pd(_mm256_cmp_pd(dy.v, _mm256_setzero_pd(), _CMP_EQ_OQ),
-                      _mm256_cmp_pd(size, _mm256_set1_pd(0x1p-500), _CMP_GE_OQ)),
-        _mm256_cmp_pd(size, _mm256_set1_pd(0x1p500), _CMP_LE_OQ));
+    const __m256d plain =
+        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(dy.v, _mm256_setzero_pd(), _CMP_EQ_OQ),
+                                    _mm256_cmp_pd(size, _mm256_set1_pd(0x1p-500), _CMP_GE_OQ)),
+                      _mm256_cmp_pd(size, _mm256_set1_pd(0x1p500), _CMP_LE_OQ));
     if (_mm256_movemask_pd(plain) == 0xF) return {size};
     return {_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx.v, dx.v), _mm256_mul_pd(dy.v, dy.v)))};
   }
-  static V4 round(V4 x) { return {_mm256_round_pd(x.v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)}; }
+  static V4 round(V4 x) {
+    return {_mm256_round_pd(x.v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)};
+  }
   static V4 neg(V4 x) { return {_mm256_xor_pd(x.v, _mm256_set1_pd(-0.0))}; }
   static V4 less_equal(V4 a, V4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ)}; }
   static V4 both(V4 a, V4 b) { return {_mm256_and_pd(a.v, b.v)}; }
@@ -60,9 +62,9 @@ double synfoc_sum_avx2(const SynfocCall& c, const Candidates& cand, double x, do
   alignas(32) double w0[4], w1[4];
   alignas(16) std::int32_t i0[4], i1[4];
   for (; k + 4 <= n; k += 4) {
-    const Reading<Lanes> r =
-        read_lanes<Lanes>(p, X, Y, Z, Lanes::load(cand.x.data() + k), Lanes::load(cand.y.data() + k),
-                          Lanes::load(cand.z.data() + k), Lanes::load(cand.d.data() + k));
+    const Reading<Lanes> r = read_lanes<Lanes>(
+        p, X, Y, Z, Lanes::load(cand.x.data() + k), Lanes::load(cand.y.data() + k),
+        Lanes::load(cand.z.data() + k), Lanes::load(cand.d.data() + k));
     int counts = _mm256_movemask_pd(r.counts.v);
     if (counts == 0) continue;
     // Lanes that do not count are read at sample 0 and never used.
@@ -80,6 +82,56 @@ double synfoc_sum_avx2(const SynfocCall& c, const Candidates& cand, double x, do
     if ((k & ((1u << 16) - 1)) == 0 && interrupted()) return s;
   }
   return synfoc_sum_scalar(c, cand, k, n - k, x, y, z, s);
+}
+
+void synfoc_sum2_avx2(const SynfocCall& c, const Candidates& cand, const double* p1,
+                      const double* p2, double& s1, double& s2) {
+  const PointTerms p = {c.a * 0.5, c.cp, c.dt, static_cast<double>(c.M) - 2};
+  const V4 X1 = Lanes::set(p1[0]), Y1 = Lanes::set(p1[1]), Z1 = Lanes::set(p1[2]);
+  const V4 X2 = Lanes::set(p2[0]), Y2 = Lanes::set(p2[1]), Z2 = Lanes::set(p2[2]);
+  const std::size_t n = cand.size();
+  double a1 = 0, a2 = 0;
+  std::size_t k = 0;
+  alignas(32) double w0[8], w1[8];
+  alignas(16) std::int32_t i0[8], i1[8];
+  for (; k + 4 <= n; k += 4) {
+    const V4 xj = Lanes::load(cand.x.data() + k), yj = Lanes::load(cand.y.data() + k);
+    const V4 zj = Lanes::load(cand.z.data() + k), dj = Lanes::load(cand.d.data() + k);
+    const Reading<Lanes> r = read_lanes<Lanes>(p, X1, Y1, Z1, xj, yj, zj, dj);
+    const Reading<Lanes> q = read_lanes<Lanes>(p, X2, Y2, Z2, xj, yj, zj, dj);
+    int c1 = _mm256_movemask_pd(r.counts.v), c2 = _mm256_movemask_pd(q.counts.v);
+    if ((c1 | c2) == 0) continue;
+    _mm_store_si128(reinterpret_cast<__m128i*>(i0),
+                    _mm256_cvtpd_epi32(_mm256_and_pd(r.k.v, r.counts.v)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i1),
+                    _mm256_cvtpd_epi32(_mm256_and_pd(r.other.v, r.counts.v)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i0 + 4),
+                    _mm256_cvtpd_epi32(_mm256_and_pd(q.k.v, q.counts.v)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i1 + 4),
+                    _mm256_cvtpd_epi32(_mm256_and_pd(q.other.v, q.counts.v)));
+    _mm256_store_pd(w0, r.w0.v);
+    _mm256_store_pd(w1, r.w1.v);
+    _mm256_store_pd(w0 + 4, q.w0.v);
+    _mm256_store_pd(w1 + 4, q.w1.v);
+    // The two points' sums are separate chains, each still in position order.
+    for (int l = 0; l < 4; ++l) {
+      const double* A = c.bscan + cand.column[k + static_cast<std::size_t>(l)];
+      if (c1 & (1 << l)) {
+        a1 = a1 + w0[l] * A[i0[l]];
+        a1 = a1 + w1[l] * A[i1[l]];
+      }
+      if (c2 & (1 << l)) {
+        a2 = a2 + w0[4 + l] * A[i0[4 + l]];
+        a2 = a2 + w1[4 + l] * A[i1[4 + l]];
+      }
+    }
+    if ((k & ((1u << 16) - 1)) == 0 && interrupted()) {
+      s1 = a1, s2 = a2;
+      return;
+    }
+  }
+  s1 = synfoc_sum_scalar(c, cand, k, n - k, p1[0], p1[1], p1[2], a1);
+  s2 = synfoc_sum_scalar(c, cand, k, n - k, p2[0], p2[1], p2[2], a2);
 }
 
 }  // namespace vemba
