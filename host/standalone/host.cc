@@ -152,6 +152,13 @@ mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag) {
   return a;
 }
 
+mxArray* mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID, mxComplexity flag) {
+  mxArray* a = mxCreateDoubleMatrix(m, n, flag);
+  std::fill_n(a->re.data(), a->count(), std::nan(""));
+  if (flag == mxCOMPLEX) std::fill_n(a->im.data(), a->count(), std::nan(""));
+  return a;
+}
+
 mxArray* mxCreateString(const char* text) {
   const std::size_t n = std::strlen(text);
   mxArray* a = make(standalone::Class::Char, {1, static_cast<mwSize>(n)});
