@@ -105,6 +105,9 @@ void FftPlans::inverse(Bin* c, double* r) const {
 }
 
 void FftPlans::forward_padded(const double* x, std::int32_t m, double* r, Bin* c) const {
+  // A sequence is longer than the transform only when the other one is empty (o = m - 1); the
+  // convolution is zero then, whatever part of it is transformed.
+  m = std::min(m, n_);
   std::copy_n(x, m, r);
   std::fill(r + m, r + n_, 0.0);
   forward(r, c);

@@ -103,7 +103,8 @@ class FftPlans {
   void forward(const double* r, Bin* c) const;
   // r = the n samples of the spectrum c, without the 1/n factor; c is overwritten.
   void inverse(Bin* c, double* r) const;
-  // c = the spectrum of x (m samples) followed by n - m zeros, formed in r.
+  // c = the spectrum of x (m samples) followed by n - m zeros, formed in r (only the first n
+  // samples of a longer x).
   void forward_padded(const double* x, std::int32_t m, double* r, Bin* c) const;
 
  private:
