@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the toolbox and then runs the demo ("demo"), the whole test suite ("test") or the
-# benchmarks ("bench", further arguments going to the benchmark, e.g. --benchmark_filter=vembacirc).
+# Builds the toolbox and then runs the demo ("demo"), the whole test suite ("test"), the
+# benchmarks ("bench", further arguments going to the benchmark, e.g. --benchmark_filter=vembacirc)
+# or the Octave-side benchmarks ("bench-octave": every bench/*.m against the toolbox, in Octave).
 # Installs the Debian packages it needs when any is missing (as root).
 set -euo pipefail
 
@@ -42,8 +43,13 @@ case "$what" in
   bench)
     "$build/bench_sir" "${@:2}"
     ;;
+  bench-octave)
+    for script in "$top"/bench/*.m; do
+      octave-cli --no-gui --norc --quiet --no-history "$script" "$build/toolbox"
+    done
+    ;;
   *)
-    echo "usage: $0 demo|test|bench" >&2
+    echo "usage: $0 demo|test|bench|bench-octave" >&2
     exit 2
     ;;
 esac
