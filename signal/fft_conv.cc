@@ -141,8 +141,7 @@ std::unique_ptr<FftArray<Bin>> kernel_spectra(const FftPlans& plans, const doubl
     // Formed in the work arrays, whose alignment the plans were made for, then copied out.
     plans.forward_padded(b + static_cast<std::size_t>(d) * static_cast<std::size_t>(k), k,
                          w.r2.get(), w.c2.get());
-    std::memcpy(table->get() + static_cast<std::size_t>(d) * bins, w.c2.get(),
-                bins * sizeof(Bin));
+    std::memcpy(table->get() + static_cast<std::size_t>(d) * bins, w.c2.get(), bins * sizeof(Bin));
   }
   return table;
 }

@@ -158,7 +158,8 @@ struct Pages {
   const double* column(std::int32_t d, std::int32_t i) const {
     const std::size_t m = static_cast<std::size_t>(rows);
     return data + (static_cast<std::size_t>(d) * static_cast<std::size_t>(cols) +
-                   static_cast<std::size_t>(i)) * m;
+                   static_cast<std::size_t>(i)) *
+                      m;
   }
 };
 

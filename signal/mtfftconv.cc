@@ -72,10 +72,11 @@ void mtfftconv_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
       prhs[1], 2, a.cols,
       "Argument 2 must be a vector or a matrix with the same number of columns as arg 1!",
       "Argument 2 is too large!");
-  const std::int32_t cpus = check_cpus(prhs[2], 3, "Argument 3 must be a scalar!",
-                                       "Argument 3 must be larger or equal to 1 (min number of CPUs)!");
-  const std::int32_t o =
-      convolution_length(a.rows, b.length, "The convolution is too long (more than 2^31 - 1 rows)!");
+  const std::int32_t cpus =
+      check_cpus(prhs[2], 3, "Argument 3 must be a scalar!",
+                 "Argument 3 must be larger or equal to 1 (min number of CPUs)!");
+  const std::int32_t o = convolution_length(
+      a.rows, b.length, "The convolution is too long (more than 2^31 - 1 rows)!");
   double* y;
   if (form.in_place) {
     y = read_target(prhs[3], 4, o, a.cols, "Wrong number of rows in argument 4!",

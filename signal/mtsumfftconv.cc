@@ -82,8 +82,9 @@ void mtsumfftconv_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs
   if (mxGetM(prhs[1]) > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     host_error("Argument 2 is too large!");
   const std::int32_t k = static_cast<std::int32_t>(mxGetM(prhs[1]));
-  const std::int32_t cpus = check_cpus(prhs[2], 3, "Argument 3 must be a scalar!",
-                                       "Argument 3 must be larger or equal to 1 (min number of CPUs)!");
+  const std::int32_t cpus =
+      check_cpus(prhs[2], 3, "Argument 3 must be a scalar!",
+                 "Argument 3 must be larger or equal to 1 (min number of CPUs)!");
   const std::int32_t o =
       convolution_length(a.rows, k, "The convolution is too long (more than 2^31 - 1 rows)!");
   double* y;
@@ -105,12 +106,11 @@ void mtsumfftconv_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs
     // Every column uses the same page kernels: their spectra are formed once, here.
     const auto kernels = kernel_spectra(plans, mxGetPr(prhs[1]), k, a.count);
     if (!kernels->ok()) host_error(WORK_ARRAYS_FAIL);
-    threaded_columns(
-        a.cols, cpus,
-        SumColumns(plans, a, kernels->get(), y, o,
-                   form.in_place ? Accumulate::Add : Accumulate::Set),
-        {"mtsumfftconv: bailing out!\n", "mtsumfftconv: thread for column %d -> %d bailing out!\n",
-         WORK_ARRAYS_FAIL});
+    threaded_columns(a.cols, cpus,
+                     SumColumns(plans, a, kernels->get(), y, o,
+                                form.in_place ? Accumulate::Add : Accumulate::Set),
+                     {"mtsumfftconv: bailing out!\n",
+                      "mtsumfftconv: thread for column %d -> %d bailing out!\n", WORK_ARRAYS_FAIL});
   }
   guard.finish();
 }

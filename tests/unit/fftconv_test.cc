@@ -44,8 +44,8 @@ std::vector<double> random_values(std::size_t n, unsigned seed) {
 
 // An M x N x L double array from column-major values.
 Array cube(std::size_t m, std::size_t n, std::size_t l, const std::vector<double>& values) {
-  Array a = standalone::of_class(Class::Double, {static_cast<mwSize>(m), static_cast<mwSize>(n),
-                                                 static_cast<mwSize>(l)});
+  Array a = standalone::of_class(
+      Class::Double, {static_cast<mwSize>(m), static_cast<mwSize>(n), static_cast<mwSize>(l)});
   std::copy(values.begin(), values.end(), mxGetPr(a.get()));
   return a;
 }
@@ -66,7 +66,8 @@ std::vector<double> direct(const std::vector<double>& a, std::size_t m, std::siz
     for (std::size_t r = 0; r < o; ++r) {
       long double s = 0;
       for (std::size_t j = 0; j < m; ++j)
-        if (r >= j && r - j < k) s += static_cast<long double>(a[i * m + j]) * b[(per_column ? i * k : 0) + r - j];
+        if (r >= j && r - j < k)
+          s += static_cast<long double>(a[i * m + j]) * b[(per_column ? i * k : 0) + r - j];
       y[i * o + r] = static_cast<double>(s);
     }
   return y;
@@ -139,7 +140,7 @@ TEST(FftConv, PlansAreSingleThreadedAndTheHostsThreadCountIsPutBack) {
   ASSERT_NE(fftw_init_threads(), 0);
   fftw_forget_wisdom();
   fftw_plan_with_nthreads(3);
-  ASSERT_FALSE(run_ok("mtfftconv", conv_args(120, 4, 7, 2)).empty());  // 126 samples
+  ASSERT_FALSE(run_ok("mtfftconv", conv_args(120, 4, 7, 2)).empty());        // 126 samples
   ASSERT_FALSE(run_ok("mtsumfftconv", sum_args(120, 4, 2, 15, 2)).empty());  // 134 -> 135
   EXPECT_EQ(fftw_planner_nthreads(), 3);
   EXPECT_FALSE(wisdom_for(126, FFTW_ESTIMATE)) << "planned with the host's 3 threads";
@@ -229,13 +230,26 @@ TEST(Mtfftconv, BadCallsRaiseTheirMessageInTestOrder) {
           {0, with({target, text("+="), text("+=")}),
            "The string in 5th arg do not seem to be in a fftw wisdom format!"},
           {1, with({target, text(wisdom), text("-=")}), in_place_out},
-          {1, set(0, [] { return standalone::of_class(Class::Single, {5, 3}); }),
+          {1,
+           set(0,
+               [] {
+                 return standalone::of_class(Class::Single, {5, 3});
+               }),
            "Argument 1 must be a double matrix!"},
           {1, set(1, [] { return standalone::matrix(2, 2); }),
            "Argument 2 must be a vector or a matrix with the same number of columns as arg 1!"},
-          {1, set(1, [] { return standalone::of_class(Class::Int32, {2, 1}); }),
+          {1,
+           set(1,
+               [] {
+                 return standalone::of_class(Class::Int32, {2, 1});
+               }),
            "Argument 2 must be a double matrix!"},
-          {1, set(2, [] { return standalone::row({1, 2}); }), "Argument 3 must be a scalar!"},
+          {1,
+           set(2,
+               [] {
+                 return standalone::row({1, 2});
+               }),
+           "Argument 3 must be a scalar!"},
           {1, set(2, [] { return standalone::matrix(0, 0); }), "Argument 3 must be a scalar!"},
           {1, set(2, [] { return standalone::scalar(0.99); }),
            "Argument 3 must be larger or equal to 1 (min number of CPUs)!"},
@@ -247,7 +261,9 @@ TEST(Mtfftconv, BadCallsRaiseTheirMessageInTestOrder) {
            "Wrong number of columns in argument 4!"},
           {0, with({[] { return standalone::text("xxxxxxxxxxxxxxxxxx"); }, text("=")}),
            "Argument 4 must be a real double matrix!"},
-          {0, with({[] { return standalone::of_class(Class::Single, {6, 3}); }}),
+          {0, with({[] {
+             return standalone::of_class(Class::Single, {6, 3});
+           }}),
            "Argument 4 must be a real double matrix!"},
           {0, with({[] { return standalone::complex_matrix(6, 3, {}, {}); }, text("-=")}),
            "Argument 4 must be a real double matrix!"},
@@ -260,9 +276,9 @@ TEST(Mtfftconv, BadCallsRaiseTheirMessageInTestOrder) {
       });
   // A target that is one of the sources would be overwritten while it is read.
   Inputs same = conv_args(6, 3, 1, 2);
-  const standalone::Call c =
-      standalone::call("mtfftconv", 0, {same.args[0].get(), same.args[1].get(),
-                                        same.args[2].get(), same.args[0].get()});
+  const standalone::Call c = standalone::call(
+      "mtfftconv", 0,
+      {same.args[0].get(), same.args[1].get(), same.args[2].get(), same.args[0].get()});
   EXPECT_EQ(c.error, "Argument 4 must not share its data with the arguments it is computed from!");
 }
 
@@ -285,46 +301,64 @@ TEST(Mtsumfftconv, BadCallsRaiseTheirMessageInTestOrder) {
   const std::string no_out =
       "No output arguments required for mtsumfftconv in in-place operating mode!";
   const std::string counts = "mtsumfftconv requires 3 to 5 input arguments!";
-  expect_refused(
-      "mtsumfftconv",
-      {
-          {1, [good] { return good().drop(); }, counts},
-          {3, [good] { return good().drop(); }, counts},
-          {0, with({target, text(wisdom), text("+=")}), counts},
-          {3, good, "Too many output arguments for mtsumfftconv!"},
-          {1, with({text("wisdom")}),
-           "The string in arg 4 do not seem to be in fftw wisdom format!"},
-          {3, with({text(wisdom)}), "Too many output arguments for mtsumfftconv!"},
-          {1, with({target}), no_out},
-          {0, with({target, [] { return standalone::scalar(1); }}),
-           "Argument 5 do not seem to be in fftw wisdom string format!"},
-          {0, with({target, text("+=")}),
-           "The string in arg 5 do not seem to be in fftw wisdom format!"},
-          {1, with({target, text(wisdom)}), no_out},
-          {1, set(0, [] { return standalone::matrix(5, 6); }),
-           "Argument 1 should be a 3D Matrix\n"},
-          {1, set(0, [] { return standalone::of_class(Class::Double, {5, 3, 1, 2}); }),
-           "Argument 1 should be a 3D Matrix\n"},
-          {1, set(0, [] { return standalone::of_class(Class::Single, {5, 3, 2}); }),
-           "Argument 1 must be a double matrix!"},
-          {1, set(1, [] { return standalone::matrix(2, 3); }),
-           "3rd dimension of arg 1 must match the number of columns in arg 2\n"},
-          {1, set(1, [] { return standalone::matrix(4, 1); }),
-           "3rd dimension of arg 1 must match the number of columns in arg 2\n"},
-          {1, set(1, [] { return standalone::of_class(Class::Logical, {2, 2}); }),
-           "Argument 2 must be a double matrix!"},
-          {1, set(2, [] { return standalone::row({1, 2}); }), "Argument 3 must be a scalar!"},
-          {1, set(2, [] { return standalone::scalar(-3); }),
-           "Argument 3 must be larger or equal to 1 (min number of CPUs)!"},
-          {0, with({[] { return standalone::matrix(5, 3); }}),
-           "Wrong number of rows in argument 4!"},
-          {0, with({[] { return standalone::matrix(6, 4); }, text(wisdom)}),
-           "Wrong number of columns in argument 4!"},
-          {0, with({[] { return standalone::of_class(Class::Int32, {6, 3}); }}),
-           "Argument 4 must be a real double matrix!"},
-          {1, with({text("(fftw_wisdom junk)")}), "Failed to load fftw wisdom!"},
-          {0, with({target, text("(fftw_wisdom)")}), "Failed to load fftw wisdom!"},
-      });
+  expect_refused("mtsumfftconv",
+                 {
+                     {1, [good] { return good().drop(); }, counts},
+                     {3, [good] { return good().drop(); }, counts},
+                     {0, with({target, text(wisdom), text("+=")}), counts},
+                     {3, good, "Too many output arguments for mtsumfftconv!"},
+                     {1, with({text("wisdom")}),
+                      "The string in arg 4 do not seem to be in fftw wisdom format!"},
+                     {3, with({text(wisdom)}), "Too many output arguments for mtsumfftconv!"},
+                     {1, with({target}), no_out},
+                     {0, with({target, [] { return standalone::scalar(1); }}),
+                      "Argument 5 do not seem to be in fftw wisdom string format!"},
+                     {0, with({target, text("+=")}),
+                      "The string in arg 5 do not seem to be in fftw wisdom format!"},
+                     {1, with({target, text(wisdom)}), no_out},
+                     {1, set(0, [] { return standalone::matrix(5, 6); }),
+                      "Argument 1 should be a 3D Matrix\n"},
+                     {1,
+                      set(0,
+                          [] {
+                            return standalone::of_class(Class::Double, {5, 3, 1, 2});
+                          }),
+                      "Argument 1 should be a 3D Matrix\n"},
+                     {1,
+                      set(0,
+                          [] {
+                            return standalone::of_class(Class::Single, {5, 3, 2});
+                          }),
+                      "Argument 1 must be a double matrix!"},
+                     {1, set(1, [] { return standalone::matrix(2, 3); }),
+                      "3rd dimension of arg 1 must match the number of columns in arg 2\n"},
+                     {1, set(1, [] { return standalone::matrix(4, 1); }),
+                      "3rd dimension of arg 1 must match the number of columns in arg 2\n"},
+                     {1,
+                      set(1,
+                          [] {
+                            return standalone::of_class(Class::Logical, {2, 2});
+                          }),
+                      "Argument 2 must be a double matrix!"},
+                     {1,
+                      set(2,
+                          [] {
+                            return standalone::row({1, 2});
+                          }),
+                      "Argument 3 must be a scalar!"},
+                     {1, set(2, [] { return standalone::scalar(-3); }),
+                      "Argument 3 must be larger or equal to 1 (min number of CPUs)!"},
+                     {0, with({[] { return standalone::matrix(5, 3); }}),
+                      "Wrong number of rows in argument 4!"},
+                     {0, with({[] { return standalone::matrix(6, 4); }, text(wisdom)}),
+                      "Wrong number of columns in argument 4!"},
+                     {0, with({[] {
+                        return standalone::of_class(Class::Int32, {6, 3});
+                      }}),
+                      "Argument 4 must be a real double matrix!"},
+                     {1, with({text("(fftw_wisdom junk)")}), "Failed to load fftw wisdom!"},
+                     {0, with({target, text("(fftw_wisdom)")}), "Failed to load fftw wisdom!"},
+                 });
 }
 
 enum class Shape { Column, Row, Matrix };
@@ -350,8 +384,9 @@ TEST(Mtfftconv, EqualsTheDirectConvolutionOverATableOfSizes) {
       {7, 1, 0, S::Column, 1},       // no kernel samples: 6 zero rows
   };
   for (const auto& c : cases) {
-    const std::string label = std::to_string(c.m) + " x " + std::to_string(c.n) + ", K = " +
-                              std::to_string(c.k) + ", " + std::to_string(c.cpus) + " CPUs";
+    const std::string label = std::to_string(c.m) + " x " + std::to_string(c.n) +
+                              ", K = " + std::to_string(c.k) + ", " + std::to_string(c.cpus) +
+                              " CPUs";
     const std::vector<double> a = random_values(c.m * c.n, 7);
     const bool per_column = c.kernel == Shape::Matrix;
     const std::size_t bsize = per_column ? c.k * c.n : c.k;
@@ -437,8 +472,8 @@ TEST(Mtfftconv, InPlaceModesAndTheirSequences) {
     std::vector<const char*> texts;
     const std::vector<double>& expected;
   } modes[] = {
-      {{"="}, r},      {{"+="}, plus}, {{"-="}, minus},
-      {{"+=junk"}, plus}, {{"=="}, r},   {{"-=  "}, minus},
+      {{"="}, r},         {{"+="}, plus}, {{"-="}, minus},
+      {{"+=junk"}, plus}, {{"=="}, r},    {{"-=  "}, minus},
   };
   for (const auto& m : modes) {
     Target t(128, 5, y0);
@@ -468,9 +503,9 @@ TEST(Mtsumfftconv, SumsThePagesConvolutions) {
     std::size_t m, n, l, k;
     double cpus;
   } cases[] = {
-      {50, 4, 2, 7, 2}, {3, 1, 5, 2, 1}, {1, 6, 3, 9, 4}, {200, 9, 4, 1, 3}, {97, 2, 6, 33, 8},
-      {0, 3, 2, 4, 2},  // no signal samples: 3 zero rows
-      {6, 2, 3, 0, 2},  // no kernel samples: 5 zero rows
+      {50, 4, 2, 7, 2},  {3, 1, 5, 2, 1},   {1, 6, 3, 9, 4},
+      {200, 9, 4, 1, 3}, {97, 2, 6, 33, 8}, {0, 3, 2, 4, 2},  // no signal samples: 3 zero rows
+      {6, 2, 3, 0, 2},                                        // no kernel samples: 5 zero rows
   };
   for (const auto& c : cases) {
     const std::string label = std::to_string(c.m) + " x " + std::to_string(c.n) + " x " +
@@ -651,8 +686,8 @@ TEST(FftConv, AWorkerWithoutWorkArraysOrAThreadThatCannotStartFailsTheCallAfterT
   // page spectra), then six per worker.
   for (int at : {1, 6, 7, 8, 14, 20}) {
     for (const char* name : {"mtfftconv", "mtsumfftconv"}) {
-      const Inputs in = std::string(name) == "mtfftconv" ? conv_args(80, 12, 9, 3)
-                                                           : sum_args(80, 12, 2, 9, 3);
+      const Inputs in =
+          std::string(name) == "mtfftconv" ? conv_args(80, 12, 9, 3) : sum_args(80, 12, 2, 9, 3);
       allocations = 0;
       fail_at = at;
       vemba::fft_alloc = counting;
