@@ -525,15 +525,15 @@ TEST(Mtsumfftconv, SumsThePagesConvolutions) {
     in.add(standalone::scalar(c.cpus));
     const std::vector<double> y = run_ok("mtsumfftconv", in);
     expect_close(y, ref, 1e-12, label);
-    // In place the sum is added: into zeros the same values, twice their double.
+    // In place the sum is added: into zeros the same values, twice their double (each of these
+    // calls forgets the wisdom: to rounding).
     Target t(o, c.n, std::vector<double>(o * c.n, 0.0));
     ASSERT_FALSE(in_place("mtsumfftconv", in, t).failed) << label;
-    const std::vector<double> once = t.values();
-    expect_close(once, y, 1e-14, label);
+    expect_close(t.values(), y, 1e-14, label);
     ASSERT_FALSE(in_place("mtsumfftconv", in, t).failed) << label;
     std::vector<double> twice(y.size());
-    for (std::size_t i = 0; i < y.size(); ++i) twice[i] = once[i] + once[i];
-    EXPECT_TRUE(same_bits(t.values(), twice)) << label;
+    for (std::size_t i = 0; i < y.size(); ++i) twice[i] = y[i] + y[i];
+    expect_close(t.values(), twice, 1e-14, label);
   }
 }
 
