@@ -80,7 +80,7 @@ FftPlans::FftPlans(std::int32_t o, std::int32_t ncols, Rigor rigor, const Wisdom
     c2r_ = b;
   }
   if (wisdom.give) {
-    char* text = fftw_export_wisdom_to_string();
+    char* text = fftw_export_wisdom_to_string();  // malloc'd by FFTW
     if (text) {
       wisdom_ = text;
       std::free(text);

@@ -41,9 +41,9 @@
 ##  Outputs
 ##    Y          (M + K - 1) x N matrix (an empty one when M + K - 1 < 1).
 ##    WISDOM     optional: FFTW's wisdom text right after planning. Asking for it makes this and
-##               every later call of mtfftconv in the session plan with FFTW_MEASURE (slower to
-##               plan, faster to run) instead of FFTW_ESTIMATE; passing the text back to a later
-##               call (or session) spares it the measuring.
+##               every later call of mtfftconv (until the plug-in is cleared) plan with
+##               FFTW_MEASURE (slower to plan, faster to run) instead of FFTW_ESTIMATE; passing the
+##               text back to a later call (or session) spares it the measuring.
 ##
 ##  Wisdom and Octave's own fft
 ##    mtfftconv runs inside Octave and uses Octave's FFTW library and planner, whose plans and

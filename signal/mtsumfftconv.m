@@ -32,8 +32,8 @@
 ##  Outputs
 ##    Y          (M + K - 1) x N matrix.
 ##    WISDOM     optional: FFTW's wisdom text right after planning. Asking for it makes this and
-##               every later call of mtsumfftconv in the session plan with FFTW_MEASURE (slower
-##               to plan, faster to run) instead of FFTW_ESTIMATE.
+##               every later call of mtsumfftconv (until the plug-in is cleared) plan with
+##               FFTW_MEASURE (slower to plan, faster to run) instead of FFTW_ESTIMATE.
 ##
 ##  Wisdom and Octave's own fft
 ##    As for mtfftconv (see help mtfftconv): the plug-in shares Octave's FFTW planner and never
