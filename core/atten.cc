@@ -3,28 +3,22 @@
 #include <fftw3.h>
 
 #include <cmath>
-#include <mutex>
 #include <new>
+
+#include "fft_plan.h"
 
 namespace vemba {
 namespace {
 
-// FFTW's planner is not thread-safe, and it is shared with the host.
-std::mutex planner_lock;
-
 fftw_plan plan_inverse(std::int32_t n, fftw_complex* in, double* out) {
-  std::lock_guard<std::mutex> hold(planner_lock);
-  // Plans inherit the planner's thread count, which a host may have raised for its own plans.
-  const int host_threads = fftw_planner_nthreads();
-  if (host_threads != 1) fftw_plan_with_nthreads(1);
+  PlannerHold hold;
   fftw_plan p = fftw_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-  if (host_threads != 1) fftw_plan_with_nthreads(host_threads);
   if (!p) throw std::bad_alloc();
   return p;
 }
 
 void destroy_plan(void* p) {
-  std::lock_guard<std::mutex> hold(planner_lock);
+  PlannerHold hold;
   fftw_destroy_plan(static_cast<fftw_plan>(p));
 }
 

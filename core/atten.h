@@ -8,8 +8,9 @@
 // unit sum and is delayed circularly by it samples.
 //
 // The inverse DFT is computed in-process with FFTW, in serial and threaded plug-ins alike, so that
-// both give the same bits. Plans are made under a lock and always single-threaded, whatever
-// thread count the host set for its own FFTW plans (which is left as it was).
+// both give the same bits. Plans are made under the planner hold (fft_plan.h): one at a time and
+// single-threaded, whatever thread count the host set for its own FFTW plans (which is left as it
+// was).
 #pragma once
 
 #include <cstdint>

@@ -14,11 +14,6 @@ bool host_interrupt_pending();
 // Called on the host's thread once the plug-in has acted on the request.
 void host_interrupt_clear();
 
-// A new real double matrix of m x n elements whose values the host need not set: for outputs
-// that the plug-in writes whole (a host may still give zeros). Its pages are then first touched
-// by the workers that write them, not all by the calling thread.
-mxArray* host_unset_matrix(std::size_t m, std::size_t n);
-
 // An entry point with the host's calling convention.
 using Entry = void (*)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 

@@ -10,8 +10,4 @@ bool host_interrupt_pending() { return octave_signal_caught != 0; }
 
 void host_interrupt_clear() { octave_signal_caught = 0; }
 
-mxArray* host_unset_matrix(std::size_t m, std::size_t n) {
-  return mxCreateUninitNumericMatrix(m, n, mxDOUBLE_CLASS, mxREAL);
-}
-
 }  // namespace vemba

@@ -80,6 +80,14 @@ double* read_target(const mxArray* y, int pos, std::int32_t rows, std::int32_t c
   return mxGetPr(y);
 }
 
+double* new_result(mxArray** slot, std::int32_t rows, std::int32_t cols) {
+  // Clearing a large result would cost a pass over it on the calling thread; left uncleared, its
+  // pages are first touched by the workers that write them.
+  *slot = mxCreateUninitNumericMatrix(rows < 0 ? 0 : rows, cols < 0 ? 0 : cols, mxDOUBLE_CLASS,
+                                      mxREAL);
+  return mxGetPr(*slot);
+}
+
 bool shares_data(const mxArray* a, const mxArray* b) {
   return extent_of(a).overlaps(extent_of(b));
 }

@@ -54,6 +54,10 @@ double* read_target(const mxArray* y, int pos, std::int32_t rows, std::int32_t c
                     const char* rows_msg, const char* cols_msg,
                     const mxArray* const* sources, int nsources);
 
+// A new rows x cols result in the output slot, created without clearing: for plug-ins that write
+// every element of it (a call that stops early raises an error, and the host discards it).
+double* new_result(mxArray** slot, std::int32_t rows, std::int32_t cols);
+
 // True when the real data of a and b overlap (empty data overlap nothing).
 bool shares_data(const mxArray* a, const mxArray* b);
 // The refusal of a target that shares data with a source: it would be overwritten while it is

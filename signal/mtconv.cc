@@ -66,10 +66,8 @@ void mtconv_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     y = read_target(prhs[3], 4, len, a.cols, "Wrong number of rows in argument 4!",
                     "Wrong number of columns in argument 4!", prhs, 2);
   } else {
-    // Every sample of every column is written (the columns start from zeros), so the host need
-    // not clear the output first, and each worker first touches the pages of its own columns.
-    plhs[0] = host_unset_matrix(static_cast<std::size_t>(len), static_cast<std::size_t>(a.cols));
-    y = mxGetPr(plhs[0]);
+    // Every sample of every column is written (the columns start from zeros).
+    y = new_result(&plhs[0], len, a.cols);
   }
 
   InterruptGuard guard(plain_guard_messages());

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <mutex>
 
 #include "standalone.h"
@@ -153,6 +152,13 @@ mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag) {
   return a;
 }
 
+mxArray* mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID, mxComplexity flag) {
+  mxArray* a = mxCreateDoubleMatrix(m, n, flag);
+  std::fill_n(a->re.data(), a->count(), std::nan(""));
+  if (flag == mxCOMPLEX) std::fill_n(a->im.data(), a->count(), std::nan(""));
+  return a;
+}
+
 mxArray* mxCreateString(const char* text) {
   const std::size_t n = std::strlen(text);
   mxArray* a = make(standalone::Class::Char, {1, static_cast<mwSize>(n)});
@@ -209,15 +215,6 @@ namespace vemba {
 bool host_interrupt_pending() { return interrupt_flag.load(std::memory_order_relaxed) != 0; }
 
 void host_interrupt_clear() { interrupt_flag.store(0); }
-
-// The standalone host sets them all to NaN, so that a test sees any sample a plug-in leaves
-// unwritten.
-mxArray* host_unset_matrix(std::size_t m, std::size_t n) {
-  mxArray* a = mxCreateDoubleMatrix(static_cast<mwSize>(m), static_cast<mwSize>(n), mxREAL);
-  double* p = mxGetPr(a);
-  for (std::size_t k = 0; k < m * n; ++k) p[k] = std::numeric_limits<double>::quiet_NaN();
-  return a;
-}
 
 }  // namespace vemba
 

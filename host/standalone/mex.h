@@ -16,6 +16,7 @@ typedef std::int64_t mwIndex;
 typedef struct mxArray_tag mxArray;
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
+typedef enum { mxDOUBLE_CLASS } mxClassID;  // the one class plug-ins create uninitialised
 
 std::size_t mxGetM(const mxArray* a);
 std::size_t mxGetN(const mxArray* a);  // product of every dimension after the first
@@ -37,6 +38,9 @@ bool mxIsSparse(const mxArray* a);
 int mxGetString(const mxArray* a, char* buf, mwSize len);
 
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag);
+// A matrix whose every element the plug-in writes itself; here the elements start as NaN, so
+// that one the plug-in left unwritten shows.
+mxArray* mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID classid, mxComplexity flag);
 mxArray* mxCreateString(const char* text);
 void mxDestroyArray(mxArray* a);
 

@@ -1,0 +1,116 @@
+##  [Y, WISDOM] = mtfftconv(A, B, N_CPU)
+##  [Y, WISDOM] = mtfftconv(A, B, N_CPU, WISDOM_IN)
+##  mtfftconv(A, B, N_CPU, Y)
+##  mtfftconv(A, B, N_CPU, Y, MODE)
+##  mtfftconv(A, B, N_CPU, Y, WISDOM_IN)
+##  mtfftconv(A, B, N_CPU, Y, WISDOM_IN, MODE)
+##
+##  Full linear convolution of every column of A with a kernel, computed through the FFT (FFTW)
+##  with the columns shared out among N_CPU worker threads. Column i of the result is
+##    Y(m, i) = sum_j A(j, i) * b(m - j + 1),   m = 1 .. M + K - 1,
+##  what conv(A(:, i), b) gives, to the rounding of the transforms (about 1e-15 of the largest
+##  value). The sums hold products of samples: multiply by the sampling period for the
+##  convolution of continuous-time signals.
+##
+##  Each column and its kernel are padded with zeros to a transform length L >= M + K - 1 (the
+##  next length made of the factors 2, 3, 5 and 7, the fast ones), transformed, multiplied bin by
+##  bin with the 1/L factor, and transformed back; the first M + K - 1 samples are kept. The
+##  transforms are planned once per call and a vector kernel is transformed once per call.
+##
+##  The typical use: SIRs of many observation points (columns of a matrix from vembarect_p or an
+##  array function) convolved with an excitation pulse and a receive response to give pulse-echo
+##  signals; with the in-place forms the results are written into, or added to, a matrix that
+##  already exists, so that no second matrix of that size is made.
+##
+##  Inputs
+##    A          M x N real double matrix: N signals of M samples, one per column (the real
+##               part of a complex matrix is used).
+##    B          the kernel: a vector of K samples (row or column) used for every column, or a
+##               K x N matrix whose column i is the kernel of column i (K > 1 rows).
+##    N_CPU      threads to use: one value, truncated toward zero, at least 1; never more threads
+##               than columns are started; with 1 (or one column) the call computes on its own
+##               thread. nproc() gives the machine's cores.
+##    WISDOM_IN  optional: FFTW wisdom, a text as returned in WISDOM (it must begin with "(" and
+##               contain "fftw_wisdom"); imported before planning.
+##    Y          in-place forms: the target, a real double matrix of exactly M + K - 1 rows and N
+##               columns, not sharing its data with A or B. It is written, nothing is returned.
+##    MODE       in-place forms: "=" (default) writes the result into Y, "+=" adds it to Y,
+##               "-=" subtracts it from Y. Only the beginning of the text is compared: any text
+##               that begins with "+=" counts as "+=".
+##
+##  Outputs
+##    Y          (M + K - 1) x N matrix (an empty one when M + K - 1 < 1).
+##    WISDOM     optional: FFTW's wisdom text right after planning. Asking for it makes this and
+##               every later call of mtfftconv (until the plug-in is cleared) plan with
+##               FFTW_MEASURE (slower to plan, faster to run) instead of FFTW_ESTIMATE; passing the
+##               text back to a later call (or session) spares it the measuring.
+##
+##  Wisdom and Octave's own fft
+##    mtfftconv runs inside Octave and uses Octave's FFTW library and planner, whose plans and
+##    wisdom Octave's fft, ifft and fftw also use. So that Octave's transforms keep working, the
+##    planner's state is never reset: the plug-in destroys only its own plans and frees only its
+##    own arrays, and it plans single-threaded, putting back the thread count that Octave set
+##    for its own plans (fftw ("threads")). What follows from that:
+##    - Wisdom imported or gathered by a call stays in the session's planner after the call; it
+##      is not discarded when the call ends. Later calls (and Octave's own fft) may use it.
+##    - WISDOM holds all wisdom in the session's planner: also what Octave's fft and earlier
+##      calls gathered, and what was loaded with fftw ("dwisdom", ...).
+##    - The four-argument in-place form, mtfftconv(A, B, N_CPU, Y), forgets all wisdom of the
+##      session first, Octave's too (fftw ("dwisdom") is then nearly empty). Plans that Octave
+##      made before stay valid; new ones are planned afresh.
+##    - Wisdom is only valid for the FFTW it came from: a text from another program or another
+##      FFTW version may be refused with "Failed to load fftw wisdom!".
+##
+##  In-place targets and shared data
+##    Octave hands the plug-in the data of Y itself, even when another variable shares it
+##    (after Y2 = Y, or for a matrix passed on by a function): after
+##      Y2 = Y; mtfftconv(A, b, 4, Y, "+=")
+##    Y2 has changed too. A plug-in cannot tell that the data are shared; Y(1) = Y(1) before the
+##    call gives Y data of its own. Slices of whole columns may share their source's data in the
+##    same way.
+##
+##  Refused arguments (the texts are exact)
+##    "mtfftconv requires 3 to 6 input arguments!"
+##    "Too many output arguments for mtfftconv!"  more than two outputs.
+##    "The string in arg 4 do not seem to be in fftw wisdom format!"
+##    "4th arg is not a fftw wisdom string and in-place mode is assumed. But then there should be
+##     no output args!"  an in-place form (4 to 6 inputs) called with an output.
+##    "Argument 5 is not a valid string format!", "Non-valid string in arg 5!"  a fifth argument
+##               that is no text, or neither a mode nor wisdom.
+##    "Argument 6 is not a valid string format!", "Non-valid string in arg 6!"  a sixth argument
+##               that is no text, or no mode.
+##    "Argument 5 must be a string!", "The string in 5th arg do not seem to be in a fftw wisdom
+##     format!"  the six-argument form's wisdom.
+##    "Argument N must be a double matrix!"  A or B of another class (single, integer, logical,
+##               sparse, char ...).
+##    "Argument 2 must be a vector or a matrix with the same number of columns as arg 1!"
+##    "Argument 3 must be a scalar!", "Argument 3 must be larger or equal to 1 (min number of
+##     CPUs)!"
+##    "Argument 4 must be a real double matrix!"  an in-place target of another class, complex
+##               or sparse.
+##    "Wrong number of rows in argument 4!", "Wrong number of columns in argument 4!"
+##    "Argument 4 must not share its data with the arguments it is computed from!"
+##    "Failed to load fftw wisdom!"  a text that looks like wisdom and is not (or is another
+##               FFTW's).
+##    "Failed to allocate memory for the work arrays!"  the transforms' memory could not be had.
+##    "Error when creating a new thread!"
+##
+##  Ctrl-C stops every thread after its current column; each prints "mtfftconv: thread for
+##  column i -> j bailing out!" (one thread: "mtfftconv: bailing out!") and the call ends with
+##  the error "CTRL-C pressed!". An in-place Y then holds the finished columns and the old values
+##  elsewhere.
+##
+##  Example
+##    dt = 0.01;                                  % us: 100 MHz sampling
+##    x = linspace(-10, 10, 201)';
+##    P = [x, zeros(size(x)), 30 * ones(size(x))];          % a line at z = 30 mm
+##    h = vembarect_p(P, [10 10], [0.05 0.05 dt 400], 19.5, [1 1500 0], nproc()); % from 19.5 us
+##    t = (0:99)' * dt;
+##    e = sin(2*pi*5*t) .* (0.5 - 0.5*cos(2*pi*t / t(end)));  % 5 MHz excitation, 1 us
+##    r = e;                                      % receive response of the transducer
+##    hh = mtfftconv(h, h, nproc()) * dt;         % transmit SIR * receive SIR, point by point
+##    pe = zeros(rows(hh) + numel(e) + numel(r) - 2, columns(hh));
+##    mtfftconv(hh, conv(e, r) * dt, nproc(), pe);           % pulse-echo signals, in place
+##    imagesc(x, 2 * 19.5 + (0:rows(pe) - 1) * dt, pe); xlabel('x [mm]'); ylabel('t [us]');
+##
+##  See also: mtsumfftconv, mtconv, conv, fftw.

@@ -1,0 +1,87 @@
+##  [Y, WISDOM] = mtsumfftconv(A, B, N_CPU)
+##  [Y, WISDOM] = mtsumfftconv(A, B, N_CPU, WISDOM_IN)
+##  mtsumfftconv(A, B, N_CPU, Y)
+##  mtsumfftconv(A, B, N_CPU, Y, WISDOM_IN)
+##
+##  Sums of convolutions over the pages of a 3-D array, computed through the FFT (FFTW) with the
+##  columns shared out among N_CPU worker threads. Column i of the result is
+##    Y(:, i) = sum_d conv(A(:, i, d), B(:, d)),   d = 1 .. L,
+##  to the rounding of the transforms: every page d has its own kernel, column d of B. The sum is
+##  formed in the frequency domain, so each column of Y takes one inverse transform however many
+##  pages there are. The sums hold products of samples: multiply by the sampling period for the
+##  convolution of continuous-time signals.
+##
+##  The typical use: the SIRs of the elements of an array at many observation points (page d
+##  the SIRs of element d), each element driven by its own excitation, summed into the signals
+##  of the whole array; with the in-place forms the sums are added to a matrix that already
+##  exists, so that no second matrix of that size is made.
+##
+##  Inputs
+##    A          M x N x L real double array: page d holds N signals of M samples (the real part
+##               of a complex array is used). It must have three dimensions: Octave stores an
+##               M x N x 1 array as the M x N matrix, so one page is refused (use mtfftconv).
+##    B          K x L real double matrix: column d is the kernel of page d.
+##    N_CPU      threads to use: one value, truncated toward zero, at least 1; never more threads
+##               than columns are started. nproc() gives the machine's cores.
+##    WISDOM_IN  optional: FFTW wisdom, a text as returned in WISDOM (it must begin with "(" and
+##               contain "fftw_wisdom"); imported before planning.
+##    Y          in-place forms: the target, a real double matrix of exactly M + K - 1 rows and N
+##               columns, not sharing its data with A or B. The sums are added to it (there is
+##               no mode); nothing is returned.
+##
+##  Outputs
+##    Y          (M + K - 1) x N matrix.
+##    WISDOM     optional: FFTW's wisdom text right after planning. Asking for it makes this and
+##               every later call of mtsumfftconv (until the plug-in is cleared) plan with
+##               FFTW_MEASURE (slower to plan, faster to run) instead of FFTW_ESTIMATE.
+##
+##  Wisdom and Octave's own fft
+##    As for mtfftconv (see help mtfftconv): the plug-in shares Octave's FFTW planner and never
+##    resets it, so wisdom imported or gathered stays in the session after the call, WISDOM
+##    holds all of the session's wisdom (Octave's too), and the four-argument in-place form
+##    forgets all of the session's wisdom, Octave's included, before planning (Octave's plans
+##    stay valid). The planner's thread count is left as Octave set it.
+##
+##  In-place targets and shared data
+##    Octave hands the plug-in the data of Y itself, even when another variable shares it: after
+##      Y2 = Y; mtsumfftconv(A, B, 4, Y)
+##    Y2 has changed too. Y(1) = Y(1) before the call gives Y data of its own.
+##
+##  Refused arguments (the texts are exact)
+##    "mtsumfftconv requires 3 to 5 input arguments!"
+##    "Too many output arguments for mtsumfftconv!"  more than two outputs.
+##    "The string in arg 4 do not seem to be in fftw wisdom format!"
+##    "No output arguments required for mtsumfftconv in in-place operating mode!"
+##    "Argument 5 do not seem to be in fftw wisdom string format!"  a fifth argument that is no
+##               text.
+##    "The string in arg 5 do not seem to be in fftw wisdom format!"
+##    "Argument 1 should be a 3D Matrix"
+##    "Argument N must be a double matrix!"  A or B of another class.
+##    "3rd dimension of arg 1 must match the number of columns in arg 2"
+##    "Argument 3 must be a scalar!", "Argument 3 must be larger or equal to 1 (min number of
+##     CPUs)!"
+##    "Argument 4 must be a real double matrix!", "Wrong number of rows in argument 4!",
+##    "Wrong number of columns in argument 4!", "Argument 4 must not share its data with the
+##     arguments it is computed from!"
+##    "Failed to load fftw wisdom!"  a text that looks like wisdom and is not.
+##    "Failed to allocate memory for the work arrays!", "Error when creating a new thread!"
+##
+##  Ctrl-C stops every thread after its current column; each prints "mtsumfftconv: thread for
+##  column i -> j bailing out!" (one thread: "mtsumfftconv: bailing out!") and the call ends with
+##  the error "CTRL-C pressed!".
+##
+##  Example
+##    dt = 0.01;  x = linspace(-10, 10, 101)';
+##    P = [x, zeros(size(x)), 30 * ones(size(x))];             % a line at z = 30 mm
+##    pitch = 1;  L = 8;  A = zeros(1500, rows(P), L);
+##    for d = 1:L                                              % 1 x 5 mm elements
+##      E = P;  E(:, 1) -= (d - (L + 1) / 2) * pitch;          % points seen from element d
+##      A(:, :, d) = vembarect_p(E, [0.9 5], [0.05 0.05 dt 1500], 20, [1 1500 0], nproc());
+##    end
+##    t = (0:99)' * dt;  pulse = sin(2*pi*5*t) .* (0.5 - 0.5*cos(2*pi*t / t(end)));
+##    B = zeros(100 + 40, L);                                  % each element fired later
+##    for d = 1:L, B((1:100) + 5 * (d - 1), d) = pulse; end
+##    y = mtsumfftconv(A, B, nproc()) * dt;                    % the array's transmitted field
+##    imagesc(x, 20 + (0:rows(y) - 1) * dt, y); xlabel('x [mm]'); ylabel('t [us]');
+##
+##  See also: mtfftconv, mtconv, conv.
