@@ -177,9 +177,11 @@ class Imager {
         end - first, [first](std::int32_t q) { return first + q; }, out, abandon);
   }
 
-  // The points at(0) .. at(count - 1), in the order of their keys.
+  // The points at(0) .. at(count - 1), in the order of their keys, or as they come when they
+  // come in a coarse order already (the order changes no value, only how much runs share).
   template <class At>
-  bool points(std::int32_t count, At at, double* out, const std::atomic<bool>& abandon) {
+  bool points(std::int32_t count, At at, double* out, const std::atomic<bool>& abandon,
+              bool ordered = false) {
     const std::size_t no = static_cast<std::size_t>(c_.no);
     const double* p = c_.points;
     order_.clear();
@@ -190,7 +192,7 @@ class Imager {
       const bool off = !(std::isfinite(x) && std::isfinite(y) && std::isfinite(z));
       order_.push_back({off, off ? 0 : band(z), off ? 0 : x, off ? 0 : y, i});
     }
-    std::sort(order_.begin(), order_.end());
+    if (!ordered) std::sort(order_.begin(), order_.end());
     for (std::size_t r = 0; r < order_.size();) {
       const std::size_t r_end = run(r);
       std::size_t q = r;
@@ -486,7 +488,7 @@ void image_threaded(const SynfocCall& call, double* out, Isa isa, std::int32_t c
             const std::int32_t* piece = x.order.data() + first;
             if (!imager.points(
                     static_cast<std::int32_t>(size), [piece](std::int32_t q) { return piece[q]; },
-                    x.out, x.abandon))
+                    x.out, x.abandon, true))
               break;
           }
           if (x.abandon.load()) return;
