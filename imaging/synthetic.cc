@@ -314,35 +314,10 @@ class Imager {
   Candidates cand_;
 };
 
-// Waits until every worker of a call has arrived; gives up when the call is abandoned (a worker
-// that could not start, or one that failed, never arrives).
-class SpinBarrier {
- public:
-  explicit SpinBarrier(std::size_t n) : n_(n) {}
-  bool wait(const std::atomic<bool>& abandon) {
-    const std::size_t generation = generation_.load(std::memory_order_acquire);
-    if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == n_) {
-      arrived_.store(0, std::memory_order_relaxed);
-      generation_.fetch_add(1, std::memory_order_acq_rel);
-    } else {
-      while (generation_.load(std::memory_order_acquire) == generation) {
-        if (abandon.load(std::memory_order_relaxed)) return false;
-        std::this_thread::yield();
-      }
-    }
-    return !abandon.load(std::memory_order_relaxed);
-  }
-
- private:
-  const std::size_t n_;
-  std::atomic<std::size_t> arrived_{0};
-  std::atomic<std::size_t> generation_{0};
-};
-
 // Cells of the coarse order, at most.
-constexpr std::int32_t MAX_CELLS = 4096;
+constexpr std::int32_t MAX_CELLS = 1024;
 
-// The finite points' extent seen by one worker.
+// The finite points' extent.
 struct Extent {
   double x_lo = HUGE_VAL, x_hi = -HUGE_VAL, band_lo = HUGE_VAL, band_hi = -HUGE_VAL;
 };
@@ -380,14 +355,21 @@ struct Grid {
   }
 };
 
+bool off_space(const SynfocCall& c, std::size_t j) {
+  const std::size_t no = static_cast<std::size_t>(c.no);
+  return !(std::isfinite(c.points[j]) && std::isfinite(c.points[no + j]) &&
+           std::isfinite(c.points[2 * no + j]));
+}
+
 // synfoc_p's workers. A fixed slice of points each would leave each worker a narrow strip of
 // the image (whatever order the caller gave the points in) and so far less reuse of what it
 // reads than one imager over the whole; and a call lasts only milliseconds, so a worker that
-// loses its core for a while would hold up all of it. So the workers first put every point in
-// a coarse order of depth bands and x strips (each counting and placing its own slice), then
-// take pieces of that order from a shared counter, large at first and smaller towards the end,
-// each imaged as a chunk. Which worker images a point does not change its value. A worker that
-// bails out names its fixed slice.
+// starts late or loses its core for a while would hold up all of it. So the points are first
+// put in a coarse order of depth bands and x strips (a counting sort over parts of the points,
+// each part counted and then placed by whichever worker takes it, so that no worker waits for
+// the last one to start), then the workers take pieces of that order from a shared counter,
+// large at first and smaller towards the end. Which worker images a point does not change its
+// value. A worker that bails out names its fixed slice.
 void image_threaded(const SynfocCall& call, double* out, Isa isa, std::int32_t cpus) {
   const PositionIndex index(call);
   struct Context {
@@ -395,13 +377,14 @@ void image_threaded(const SynfocCall& call, double* out, Isa isa, std::int32_t c
     const PositionIndex* index;
     double* out;
     Isa isa;
-    std::vector<Slice> slices;
-    std::vector<Extent> extents;
-    std::vector<std::int32_t> counts;  // per worker and cell
+    std::vector<Slice> slices;  // the bail-out lines' slices
+    std::vector<Slice> parts;   // the parts of the counting sort
+    Grid grid;
+    std::vector<std::int32_t> counts;  // per part and cell; then where the part's next goes
     std::vector<std::int32_t> cells;   // per point
     std::vector<std::int32_t> order;   // points in the coarse order
-    std::unique_ptr<SpinBarrier> barrier;
-    std::atomic<std::int64_t> next{0};
+    std::atomic<std::int64_t> counting{0}, counted{0}, placing{0}, placed{0}, next{0};
+    std::atomic<bool> summed{false};
     std::atomic<bool> abandon{false};
   } ctx;
   ctx.call = &call;
@@ -410,11 +393,23 @@ void image_threaded(const SynfocCall& call, double* out, Isa isa, std::int32_t c
   ctx.isa = isa;
   ctx.slices = partition(call.no, cpus);
   const std::size_t workers = ctx.slices.size();
-  ctx.extents.resize(workers);
+  ctx.parts =
+      partition(call.no, static_cast<std::int32_t>(std::min<std::size_t>(4 * workers, 1024)));
+  {
+    const Imager bands(call, index, isa);
+    Extent e;
+    const std::size_t no = static_cast<std::size_t>(call.no);
+    for (std::size_t j = 0; j < no; ++j) {
+      if (off_space(call, j)) continue;
+      const double b = bands.band(call.points[2 * no + j]);
+      e.x_lo = std::min(e.x_lo, call.points[j]), e.x_hi = std::max(e.x_hi, call.points[j]);
+      e.band_lo = std::min(e.band_lo, b), e.band_hi = std::max(e.band_hi, b);
+    }
+    ctx.grid = Grid(e, call.a);
+  }
+  ctx.counts.resize(ctx.parts.size() * static_cast<std::size_t>(ctx.grid.count()));
   ctx.cells.resize(static_cast<std::size_t>(call.no));
   ctx.order.resize(static_cast<std::size_t>(call.no));
-  ctx.counts.resize(workers * static_cast<std::size_t>(MAX_CELLS + 1));
-  ctx.barrier = std::make_unique<SpinBarrier>(workers);
   detail::run_workers(
       workers,
       [](void* p, std::size_t t) {
@@ -422,60 +417,57 @@ void image_threaded(const SynfocCall& call, double* out, Isa isa, std::int32_t c
         try {
           const SynfocCall& c = *x.call;
           const std::size_t no = static_cast<std::size_t>(c.no), n = x.slices.size();
-          const Slice s = x.slices[t];
-          const double* px = c.points;
-          const double* py = c.points + no;
+          const std::size_t parts = x.parts.size(),
+                            cells = static_cast<std::size_t>(x.grid.count());
           const double* pz = c.points + 2 * no;
-          const auto off = [&](std::size_t j) {
-            return !(std::isfinite(px[j]) && std::isfinite(py[j]) && std::isfinite(pz[j]));
-          };
           Imager imager(c, *x.index, x.isa);
-          // The extent of the slice's finite points.
-          Extent& e = x.extents[t];
-          for (std::int32_t i = s.first_point; i < s.end_point; ++i) {
-            const std::size_t j = static_cast<std::size_t>(i);
-            if (off(j)) continue;
-            const double b = imager.band(pz[j]);
-            e.x_lo = std::min(e.x_lo, px[j]), e.x_hi = std::max(e.x_hi, px[j]);
-            e.band_lo = std::min(e.band_lo, b), e.band_hi = std::max(e.band_hi, b);
-          }
-          if (!x.barrier->wait(x.abandon)) return;
-          // Every worker forms the same grid and counts its slice's points per cell.
-          Extent all;
-          for (const Extent& o : x.extents) {
-            all.x_lo = std::min(all.x_lo, o.x_lo), all.x_hi = std::max(all.x_hi, o.x_hi);
-            all.band_lo = std::min(all.band_lo, o.band_lo);
-            all.band_hi = std::max(all.band_hi, o.band_hi);
-          }
-          const Grid grid(all, c.a);
-          const std::size_t cells = static_cast<std::size_t>(grid.count());
-          std::int32_t* mine = x.counts.data() + t * cells;
-          for (std::int32_t i = s.first_point; i < s.end_point; ++i) {
-            const std::size_t j = static_cast<std::size_t>(i);
-            const bool o = off(j);
-            const std::int32_t k = grid.cell(o, o ? 0 : imager.band(pz[j]), px[j]);
-            x.cells[j] = k;
-            ++mine[k];
-          }
-          if (!x.barrier->wait(x.abandon)) return;
-          // The slice's points go after those of every earlier cell and, within their cell,
-          // after those of the earlier slices.
-          std::vector<std::int64_t> place(cells);
-          std::int64_t before = 0;
-          for (std::size_t k = 0; k < cells; ++k) {
-            std::int64_t earlier = 0, total = 0;
-            for (std::size_t w = 0; w < n; ++w) {
-              const std::int32_t count = x.counts[w * cells + k];
-              total += count;
-              if (w < t) earlier += count;
+          // Waits until counter reaches target, unless the call is abandoned.
+          const auto until = [&x](const std::atomic<std::int64_t>& counter, std::int64_t target) {
+            while (counter.load(std::memory_order_acquire) < target) {
+              if (x.abandon.load(std::memory_order_relaxed)) return false;
+              std::this_thread::yield();
             }
-            place[k] = before + earlier;
-            before += total;
+            return true;
+          };
+          // Count: the cells of each part's points.
+          for (std::int64_t k; (k = x.counting.fetch_add(1)) < static_cast<std::int64_t>(parts);) {
+            const Slice s = x.parts[static_cast<std::size_t>(k)];
+            std::int32_t* mine = x.counts.data() + static_cast<std::size_t>(k) * cells;
+            for (std::int32_t i = s.first_point; i < s.end_point; ++i) {
+              const std::size_t j = static_cast<std::size_t>(i);
+              const bool o = off_space(c, j);
+              const std::int32_t cell = x.grid.cell(o, o ? 0 : imager.band(pz[j]), c.points[j]);
+              x.cells[j] = cell;
+              ++mine[cell];
+            }
+            // The last part counted turns the counts into where each part's points go: after
+            // those of every earlier cell and, within their cell, after those of earlier parts.
+            if (x.counted.fetch_add(1, std::memory_order_acq_rel) + 1 ==
+                static_cast<std::int64_t>(parts)) {
+              std::int64_t before = 0;
+              for (std::size_t cell = 0; cell < cells; ++cell)
+                for (std::size_t q = 0; q < parts; ++q) {
+                  std::int32_t& v = x.counts[q * cells + cell];
+                  const std::int32_t count = v;
+                  v = static_cast<std::int32_t>(before);
+                  before += count;
+                }
+              x.summed.store(true, std::memory_order_release);
+            }
           }
-          for (std::int32_t i = s.first_point; i < s.end_point; ++i)
-            x.order[static_cast<std::size_t>(
-                place[static_cast<std::size_t>(x.cells[static_cast<std::size_t>(i)])]++)] = i;
-          if (!x.barrier->wait(x.abandon)) return;
+          while (!x.summed.load(std::memory_order_acquire)) {
+            if (x.abandon.load(std::memory_order_relaxed)) return;
+            std::this_thread::yield();
+          }
+          // Place: each part's points into the order.
+          for (std::int64_t k; (k = x.placing.fetch_add(1)) < static_cast<std::int64_t>(parts);) {
+            const Slice s = x.parts[static_cast<std::size_t>(k)];
+            std::int32_t* place = x.counts.data() + static_cast<std::size_t>(k) * cells;
+            for (std::int32_t i = s.first_point; i < s.end_point; ++i)
+              x.order[static_cast<std::size_t>(place[x.cells[static_cast<std::size_t>(i)]]++)] = i;
+            x.placed.fetch_add(1, std::memory_order_acq_rel);
+          }
+          if (!until(x.placed, static_cast<std::int64_t>(parts))) return;
           // Pieces of a share of what is left, down to a few runs.
           const std::int64_t least = 256;
           for (;;) {
@@ -492,12 +484,13 @@ void image_threaded(const SynfocCall& call, double* out, Isa isa, std::int32_t c
               break;
           }
           if (x.abandon.load()) return;
+          const Slice s = x.slices[t];
           char line[96];
           std::snprintf(line, sizeof line, "Thread for observation points %d -> %d bailing out!\n",
                         s.first_point + 1, s.end_point);
           console_print(line);
         } catch (...) {
-          // The others would wait for this worker at a barrier.
+          // The others may be waiting for what this worker took on.
           x.abandon.store(true);
           throw;
         }
