@@ -13,6 +13,24 @@ namespace vemba {
 
 class AttScratch;
 
+// A point's attenuated cells as the loops gather them (att_spectrum.h): one histogram row per
+// band of the pass and sample, of 4 * vectors doubles, the terms A s^k for k < 4 * vectors - 1,
+// then |A|. A cell at distance r falls in the band
+//   b = min(max(floor((r - r_lo) * inv_w), 0), last),  s = (r - (first + b * w)) * inv_h,
+// and is added when pass_lo <= b < pass_hi, at rows + ((b - pass_lo) * nt + it) * 4 * vectors. The
+// powers are formed as A * [1, s, s^2, s^2 * s] for the first four terms, s^2 = s * s, and every
+// later term as the one four before it times s^4 = s^2 * s^2.
+struct AttCells {
+  double* rows;
+  std::int32_t* lo;  // the samples each band of the pass touched, lo .. hi
+  std::int32_t* hi;
+  std::int32_t nt;
+  std::int32_t vectors;
+  double r_lo, inv_w, first, w, inv_h, last;
+  double pass_lo, pass_hi;
+  double smax;  // the largest |s| added
+};
+
 // One row of cells as the kernel visits it (at most a chunk of a longer row).
 struct RowCells {
   double ys;
@@ -62,6 +80,7 @@ struct CellRow {
   std::int32_t level;
   AttScratch* att;
   bool second_order;  // attenuated pulses with the bins formed in the second order
+  AttCells* spectrum;  // attenuated cells gathered for the point's spectrum, or null (pulses)
   // The samples written so far, lo .. hi - 1 (an attenuated pulse writes the whole column).
   std::int32_t* lo;
   std::int32_t* hi;
@@ -144,5 +163,7 @@ std::int32_t cell_row_scalar(const CellRow& c, const RowCells& row, std::size_t 
 // The vector loop (defined only where the processor family has it; callers check the processor
 // first). Returns as cell_row.
 std::int32_t cell_row_avx2(const CellRow& c, const RowCells& row, CellForm form, bool& stop);
+// The same for attenuated cells gathered into c.spectrum.
+std::int32_t cell_row_att_avx2(const CellRow& c, const RowCells& row, CellForm form, bool& stop);
 
 }  // namespace vemba

@@ -1,5 +1,6 @@
 #include "cells.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -217,6 +218,79 @@ void Surface::flatten(std::size_t table_cells) {
   flat_ = true;
 }
 
+Box surface_box(const SurfaceSpec& s) {
+  Box b;
+  b.lo[0] = s.cx - s.half_x;
+  b.hi[0] = s.cx + s.half_x;
+  b.lo[2] = b.hi[2] = s.cz;
+  switch (s.outline) {
+    case Outline::Rectangle:
+      b.lo[1] = s.cy - s.half_y;
+      b.hi[1] = s.cy + s.half_y;
+      break;
+    case Outline::Disc:
+      b.lo[1] = s.cy - s.half_x;
+      b.hi[1] = s.cy + s.half_x;
+      break;
+    case Outline::Line:
+      b.lo[1] = b.hi[1] = 0;
+      break;
+    case Outline::Arc: {
+      // Rows at R sin(phi), |phi| <= phimax < pi / 2, at the heights (cz + R) - sqrt(R^2 - y^2).
+      const double R = s.curvature, y = std::fabs(R * std::sin(s.phimax));
+      b.lo[1] = -y;
+      b.hi[1] = y;
+      const double lo = (s.cz + R) - std::sqrt(R * R), hi = (s.cz + R) - std::sqrt(R * R - y * y);
+      const bool up = s.lift != Lift::Convex;
+      b.lo[2] = up ? std::min(lo, hi) : -std::max(lo, hi);
+      b.hi[2] = up ? std::max(lo, hi) : -std::min(lo, hi);
+      break;
+    }
+  }
+  if (s.lift != Lift::Flat && s.outline == Outline::Disc) {
+    // Cap heights Rc - sqrt(Rc^2 - rho^2) for rho <= R (cells beyond the sphere are not numbers).
+    const double Rc = s.curvature, rho = std::min(std::fabs(s.half_x), std::fabs(Rc));
+    const double rim = Rc - std::sqrt(Rc * Rc - rho * rho);
+    const double lo = std::min(0.0, rim), hi = std::max(0.0, rim);
+    b.lo[2] = s.lift == Lift::Concave ? lo : -hi;
+    b.hi[2] = s.lift == Lift::Concave ? hi : -lo;
+  }
+  return b;
+}
+
+Box join(const Box& a, const Box& b) {
+  Box j;
+  for (int k = 0; k < 3; ++k) {
+    j.lo[k] = std::min(a.lo[k], b.lo[k]);
+    j.hi[k] = std::max(a.hi[k], b.hi[k]);
+  }
+  return j;
+}
+
+void box_distances(const Box& b, double x, double y, double z, double& nearest,
+                   double& farthest) {
+  const double p[3] = {x, y, z};
+  double n2 = 0, f2 = 0;
+  for (int k = 0; k < 3; ++k) {
+    const double below = b.lo[k] - p[k], above = p[k] - b.hi[k];
+    const double gap = std::max(0.0, std::max(below, above));
+    const double reach = std::max(std::fabs(p[k] - b.lo[k]), std::fabs(p[k] - b.hi[k]));
+    n2 += gap * gap;
+    f2 += reach * reach;
+  }
+  nearest = std::sqrt(n2);
+  farthest = std::sqrt(f2);
+}
+
+double peak_magnitude(const double* h, std::size_t n) {
+  double peak = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double m = std::fabs(h[k]);
+    if (!(m <= peak)) peak = m;
+  }
+  return peak;
+}
+
 std::vector<std::pair<double, double>> Surface::centres() const {
   std::vector<std::pair<double, double>> out;
   Scratch scratch;
@@ -244,6 +318,32 @@ struct ScalarLanes {
   static double pick(bool m, double yes, double no) { return m ? yes : no; }
 };
 
+// An attenuated cell gathered into its band's histogram row (cell_form.h).
+inline void gather_cell(AttCells& a, double r, std::int32_t it, double amp) {
+  double b = std::floor((r - a.r_lo) * a.inv_w);
+  b = b > 0 ? b : 0;
+  b = b < a.last ? b : a.last;
+  if (b < a.pass_lo || b >= a.pass_hi) return;
+  const double s = (r - (a.first + b * a.w)) * a.inv_h;
+  const double size = std::fabs(s);
+  if (size > a.smax) a.smax = size;
+  const auto band = static_cast<std::size_t>(b - a.pass_lo);
+  const std::size_t R = 4 * static_cast<std::size_t>(a.vectors);
+  double* row = a.rows + (band * static_cast<std::size_t>(a.nt) + static_cast<std::size_t>(it)) * R;
+  if (it < a.lo[band]) a.lo[band] = it;
+  if (it > a.hi[band]) a.hi[band] = it;
+  const double s2 = s * s, s3 = s2 * s, s4 = s2 * s2;
+  double q[4] = {1.0 * amp, s * amp, s2 * amp, s3 * amp};
+  for (std::size_t v = 0; v < R / 4; ++v) {
+    if (v > 0)
+      for (double& t : q) t = t * s4;
+    for (std::size_t l = 0; l < 4; ++l) {
+      const std::size_t k = 4 * v + l;
+      row[k] = row[k] + (k + 1 == R ? std::fabs(amp) : q[l]);
+    }
+  }
+}
+
 // A cell whose rounded sample index is t: adds its amplitude (or pulse) when in bounds, else
 // reports it; returns 0 or the report's result and sets stop at the stopping levels.
 inline std::int32_t land(const CellRow& c, double r, double t, double amp, bool& stop) {
@@ -253,6 +353,10 @@ inline std::int32_t land(const CellRow& c, double r, double t, double amp, bool&
       c.h[it] += amp;
       if (it < *c.lo) *c.lo = it;
       if (it >= *c.hi) *c.hi = it + 1;
+      return 0;
+    }
+    if (c.spectrum) {
+      gather_cell(*c.spectrum, r, it, amp);
       return 0;
     }
     *c.lo = 0;
@@ -283,8 +387,8 @@ std::int32_t row_scalar(const CellRow& c, const RowCells& row, std::size_t k0, s
     const std::int32_t res = land(c, r, t, amp, stop);
     if (res != 0) result = res;
     if (stop) return result;
-    // An attenuated cell costs a transform of nt samples: look at the interrupt flag after each.
-    if (c.alpha != 0 && interrupted()) {
+    // An attenuated pulse costs a transform of nt samples: look at the interrupt flag after each.
+    if (c.alpha != 0 && !c.spectrum && interrupted()) {
       stop = true;
       return result;
     }
@@ -315,7 +419,10 @@ std::int32_t cell_row_scalar(const CellRow& c, const RowCells& row, std::size_t 
 
 std::int32_t cell_row(const CellRow& c, const RowCells& row, CellForm form, Isa isa, bool& stop) {
 #ifdef VEMBA_X86
-  if (c.alpha == 0 && isa == Isa::Avx2) return cell_row_avx2(c, row, form, stop);
+  if (isa == Isa::Avx2) {
+    if (c.alpha == 0) return cell_row_avx2(c, row, form, stop);
+    if (c.spectrum) return cell_row_att_avx2(c, row, form, stop);
+  }
 #else
   (void)isa;
 #endif
@@ -324,8 +431,32 @@ std::int32_t cell_row(const CellRow& c, const RowCells& row, CellForm form, Isa 
 
 // --- The kernel.
 
+namespace {
+
+std::shared_ptr<const AttModel> att_model_of(const CellMedium& m) {
+  if (m.alpha == 0 || m.nt < 1 || m.att_path != AttPath::Spectrum) return nullptr;
+  return std::make_shared<const AttModel>(m.alpha, m.dt, m.nt, m.att_budget);
+}
+
+}  // namespace
+
 CellKernel::CellKernel(std::shared_ptr<const Surface> surface, const CellMedium& m, Isa isa)
-    : surface_(std::move(surface)), m_(m), isa_(isa), two_pi_(2 * (4 * std::atan(1.0))) {}
+    : surface_(std::move(surface)),
+      m_(m),
+      isa_(isa),
+      two_pi_(2 * (4 * std::atan(1.0))),
+      model_(att_model_of(m)),
+      spectrum_(model_) {
+  if (model_ && surface_) box_ = surface_box(surface_->spec());
+}
+
+std::int32_t CellKernel::operator()(double x, double y, double z, double delay, double* h,
+                                    std::int32_t level) {
+  if (!spectral()) return element(*surface_, x, y, z, delay, 0, m_.strength, h, level);
+  return gather_checked(box_, x, y, z, h, level, [&](std::int32_t lvl) {
+    return element(*surface_, x, y, z, delay, 0, m_.strength, h, lvl);
+  });
+}
 
 std::int32_t CellKernel::element(const Surface& surface, double x, double y, double z, double delay,
                                  double shift, double strength, double* h, std::int32_t level,
@@ -358,6 +489,7 @@ std::int32_t CellKernel::element(const Surface& surface, double x, double y, dou
   c.level = level;
   c.att = &att_;
   c.second_order = m_.second_order;
+  c.spectrum = m_.alpha != 0 ? gathering_ : nullptr;
   c.lo = &span->lo;
   c.hi = &span->hi;
   c.inv_cp = 1 / c.cp;

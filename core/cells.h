@@ -25,12 +25,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "att_spectrum.h"
 #include "atten.h"
 #include "cell_form.h"
+#include "frame.h"
 #include "isa.h"
 
 namespace vemba {
@@ -147,6 +150,20 @@ class Surface {
   std::vector<double> xs_, tau_, z_, area_, ycell_, zcell_;
 };
 
+// A box holding cell centres (mm): lo[axis] .. hi[axis] for x, y and z.
+struct Box {
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+};
+// A box holding every cell centre of the surface, from its outline, steps and heights.
+Box surface_box(const SurfaceSpec& s);
+Box join(const Box& a, const Box& b);
+// The distances from (x, y, z) to the nearest and to the farthest point of the box.
+void box_distances(const Box& b, double x, double y, double z, double& nearest, double& farthest);
+
+// How attenuated cells are added: gathered into one spectrum per column (att_spectrum.h), or as
+// one pulse per cell (the model as written, cell by cell: the reference of tests and benchmarks).
+enum class AttPath { Spectrum, Pulses };
+
 // What every cell of a call shares besides the surface.
 struct CellMedium {
   double dt;
@@ -154,6 +171,8 @@ struct CellMedium {
   double v, cp, alpha;
   double strength;            // flat cells: (dx * dy) * v; cylinder cells: ((R * dx) * dphi) * v
   bool second_order = false;  // attenuated pulses with the bins formed in the second order
+  AttPath att_path = AttPath::Spectrum;
+  std::size_t att_budget = std::size_t(16) << 20;  // bytes of histograms per worker
 };
 
 // The per-point kernel of a discretised surface. Copies share the surface and have scratch of
@@ -166,9 +185,7 @@ class CellKernel {
   // or level (the level of its last out-of-bounds report). Returns early, with a partial column,
   // when the call is interrupted.
   std::int32_t operator()(double x, double y, double z, double delay, double* h,
-                          std::int32_t level) {
-    return element(*surface_, x, y, z, delay, 0, m_.strength, h, level);
-  }
+                          std::int32_t level);
   // The samples an element wrote: lo .. hi - 1 (empty when hi <= lo).
   struct Span {
     std::int32_t lo, hi;
@@ -183,6 +200,33 @@ class CellKernel {
 
   const Surface& surface() const { return *surface_; }
 
+  // Attenuated cells are gathered per column (the medium's path, alpha != 0 and nt >= 1).
+  bool spectral() const { return model_ != nullptr; }
+  const AttModel& att_model() const { return *model_; }
+
+  // The attenuated cells that cells(level) adds through element() (every cell of one column,
+  // whose centres the box holds), gathered as one spectrum and added into h (nt samples, cleared
+  // first); cells run once per pass of the bands, reporting cells out of bounds in the first
+  // pass only. terms, when above 0, is the term count instead of the one tol asks for.
+  struct Gathered {
+    std::int32_t result;  // what cells returned in the first pass
+    double bound;         // the truncation bound of every sample added
+    double mass;          // the sum of |A| times the bands' largest attenuation factor
+    bool stopped;         // stopped, or interrupted: h is not complete
+  };
+  template <class Cells>
+  Gathered gather(const Box& box, double x, double y, double z, double* h, std::int32_t level,
+                  double tol, int terms, Cells&& cells);
+  // gather() with the tolerance that keeps a column of amplitudes of one sign within 1e-10 of
+  // its largest sample; when the bound formed afterwards is above half that for the column as it
+  // came out (amplitudes of both signs), the cells run once more (reporting nothing) with the
+  // terms that bring it to a quarter, as far as the terms go. Returns cells' result.
+  template <class Cells>
+  std::int32_t gather_checked(const Box& box, double x, double y, double z, double* h,
+                              std::int32_t level, Cells&& cells);
+  // The bound of the last column gather_checked() made.
+  double last_bound() const { return bound_; }
+
  private:
   std::shared_ptr<const Surface> surface_;
   CellMedium m_;
@@ -190,11 +234,59 @@ class CellKernel {
   double two_pi_;
   Surface::Scratch scratch_;
   AttScratch att_;
+  std::shared_ptr<const AttModel> model_;
+  Box box_;  // the surface's, for spectral columns
+  AttSpectrum spectrum_;
+  AttCells* gathering_ = nullptr;  // where element() sends attenuated cells while gathering
+  double bound_ = 0;
 };
 
 // Adds the cells of row into c.h; returns 0 or the result of the last report, and sets stop at
 // the stopping levels or when interrupted during an attenuated row.
 std::int32_t cell_row(const CellRow& c, const RowCells& row, CellForm form, Isa isa, bool& stop);
+
+// The largest magnitude of the n samples of h (0 for none; not a number when one is not).
+double peak_magnitude(const double* h, std::size_t n);
+
+template <class Cells>
+CellKernel::Gathered CellKernel::gather(const Box& box, double x, double y, double z, double* h,
+                                        std::int32_t level, double tol, int terms,
+                                        Cells&& cells) {
+  std::memset(h, 0, sizeof(double) * static_cast<std::size_t>(m_.nt));
+  double nearest, farthest;
+  box_distances(box, x, y, z, nearest, farthest);
+  const int passes = spectrum_.plan(nearest, farthest, tol, terms);
+  Gathered g{0, 0, 0, false};
+  for (int p = 0; p < passes; ++p) {
+    struct Hold {
+      AttCells*& at;
+      ~Hold() { at = nullptr; }
+    } hold{gathering_ = spectrum_.start(p)};
+    const std::int32_t res = cells(p == 0 ? level : ERR_IGNORE);
+    if (p == 0) g.result = res;
+    if (res == ERR_PARALLEL_STOP || res == ERR_STOP || interrupted() || !spectrum_.transform()) {
+      g.stopped = true;
+      return g;
+    }
+  }
+  g.bound = spectrum_.finish(h);
+  g.mass = spectrum_.mass();
+  return g;
+}
+
+template <class Cells>
+std::int32_t CellKernel::gather_checked(const Box& box, double x, double y, double z, double* h,
+                                        std::int32_t level, Cells&& cells) {
+  const Gathered g = gather(box, x, y, z, h, level, model_->first_tolerance(), 0, cells);
+  bound_ = g.bound;
+  if (g.stopped) return g.result;
+  const double peak = peak_magnitude(h, static_cast<std::size_t>(m_.nt));
+  if (g.bound > 0.5e-10 * peak) {
+    const int terms = spectrum_.terms_for(0.25e-10 * peak / g.mass);
+    if (terms > spectrum_.terms()) bound_ = gather(box, x, y, z, h, ERR_IGNORE, 0, terms, cells).bound;
+  }
+  return g.result;
+}
 
 template <class Visit>
 void Surface::visit(Scratch& scratch, Visit&& visit) const {

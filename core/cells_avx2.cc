@@ -51,7 +51,7 @@ inline __m256d divided_time(const Time& v, __m256d r, __m256d tau) {
 // formulas; the indexes are the scalar ones too (see Quick).
 template <bool Quick, CellForm Form>
 inline int four_cells(const Time& v, const CellRow& c, const RowCells& row, std::size_t k,
-                      double* a, std::int32_t* i) {
+                      double* a, std::int32_t* i, double* distance = nullptr) {
   constexpr bool delayed = Form == CellForm::FlatDelayed;
   V4 r, amp;
   cell_lanes<Lanes, Form>(c, row, k, r, amp);
@@ -79,6 +79,7 @@ inline int four_cells(const Time& v, const CellRow& c, const RowCells& row, std:
   }
   t = _mm256_round_pd(t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
   _mm256_store_pd(a, amp.v);
+  if (distance) _mm256_store_pd(distance, r.v);
   // Out-of-range and NaN indexes convert to INT32_MIN, which the bounds test refuses.
   const __m128i it = _mm256_cvtpd_epi32(t);
   _mm_store_si128(reinterpret_cast<__m128i*>(i), it);
@@ -172,24 +173,202 @@ std::int32_t row_vector(const Time& v, const CellRow& c, const RowCells& row, bo
   return res != 0 ? res : result;
 }
 
+// Attenuated cells gathered into their bands' histogram rows (cell_form.h): the distances,
+// amplitudes and indexes as above, the bands, s and the first four terms in vectors, then each
+// cell's terms, four to a vector, added to its row. Each cell adds to its row in memory: runs of
+// cells on one row are short, and a branch on them is mispredicted too often to pay.
+struct Gather {
+  AttCells& g;
+  __m256d r_lo, inv_w, first, w, inv_h, last, pass_lo, pass_hi;
+  __m256d smax;  // the largest |s| of the cells added, per lane
+  // g's rows and bounds in locals, so that the rows' stores cannot be taken for theirs.
+  double* rows;
+  std::int32_t* lo;
+  std::int32_t* hi;
+  double first_band;
+  std::size_t nt;
+
+  explicit Gather(AttCells& a)
+      : g(a),
+        r_lo(_mm256_set1_pd(a.r_lo)),
+        inv_w(_mm256_set1_pd(a.inv_w)),
+        first(_mm256_set1_pd(a.first)),
+        w(_mm256_set1_pd(a.w)),
+        inv_h(_mm256_set1_pd(a.inv_h)),
+        last(_mm256_set1_pd(a.last)),
+        pass_lo(_mm256_set1_pd(a.pass_lo)),
+        pass_hi(_mm256_set1_pd(a.pass_hi)),
+        smax(_mm256_setzero_pd()),
+        rows(a.rows),
+        lo(a.lo),
+        hi(a.hi),
+        first_band(a.pass_lo),
+        nt(static_cast<std::size_t>(a.nt)) {}
+  // Hands the largest |s| to g (before the scalar code adds cells, and at the end).
+  void keep() {
+    alignas(32) double m[4];
+    _mm256_store_pd(m, smax);
+    for (double x : m)
+      if (x > g.smax) g.smax = x;
+    smax = _mm256_setzero_pd();
+  }
+
+  // Four cells in bounds at distances r with amplitudes amp at the samples it.
+  template <int V>
+  __attribute__((always_inline)) void four(const double* r, const double* amp,
+                                           const std::int32_t* it) {
+    constexpr std::size_t R = 4 * V;
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    alignas(32) double band[4], s4[4], mass[4];
+    const __m256d rv = _mm256_load_pd(r);
+    __m256d b = _mm256_floor_pd(_mm256_mul_pd(_mm256_sub_pd(rv, r_lo), inv_w));
+    b = _mm256_min_pd(_mm256_max_pd(b, _mm256_setzero_pd()), last);
+    const __m256d s =
+        _mm256_mul_pd(_mm256_sub_pd(rv, _mm256_add_pd(first, _mm256_mul_pd(b, w))), inv_h);
+    const __m256d in = _mm256_and_pd(_mm256_cmp_pd(b, pass_lo, _CMP_GE_OQ),
+                                     _mm256_cmp_pd(b, pass_hi, _CMP_LT_OQ));
+    const int lanes = _mm256_movemask_pd(in);
+    if (lanes == 0) return;
+    // |s| of the lanes added (a NaN, which no cell that lands has, would be passed over).
+    smax = _mm256_max_pd(_mm256_and_pd(in, _mm256_andnot_pd(sign, s)), smax);
+    // A * [1, s, s^2, s^2 * s] of each cell, by a transpose of the lanes.
+    const __m256d a = _mm256_load_pd(amp);
+    const __m256d s2 = _mm256_mul_pd(s, s), s3 = _mm256_mul_pd(s2, s);
+    const __m256d t0 = _mm256_mul_pd(_mm256_set1_pd(1.0), a), t1 = _mm256_mul_pd(s, a),
+                  t2 = _mm256_mul_pd(s2, a), t3 = _mm256_mul_pd(s3, a);
+    const __m256d u0 = _mm256_unpacklo_pd(t0, t1), u1 = _mm256_unpackhi_pd(t0, t1),
+                  u2 = _mm256_unpacklo_pd(t2, t3), u3 = _mm256_unpackhi_pd(t2, t3);
+    const __m256d q0[4] = {
+        _mm256_permute2f128_pd(u0, u2, 0x20), _mm256_permute2f128_pd(u1, u3, 0x20),
+        _mm256_permute2f128_pd(u0, u2, 0x31), _mm256_permute2f128_pd(u1, u3, 0x31)};
+    _mm256_store_pd(s4, _mm256_mul_pd(s2, s2));
+    _mm256_store_pd(mass, _mm256_andnot_pd(sign, a));
+    _mm256_store_pd(band, b);
+    for (int l = 0; l < 4; ++l) {
+      if (!((lanes >> l) & 1)) continue;
+      const auto j = static_cast<std::size_t>(band[l] - first_band);
+      double* const at = rows + (j * nt + static_cast<std::size_t>(it[l])) * R;
+      if (it[l] < lo[j]) lo[j] = it[l];
+      if (it[l] > hi[j]) hi[j] = it[l];
+      __m256d q = q0[l];
+      const __m256d m4 = _mm256_broadcast_sd(s4 + l);
+      for (int e = 0; e < V; ++e) {
+        if (e > 0) q = _mm256_mul_pd(q, m4);
+        const __m256d t =
+            e == V - 1 ? _mm256_blend_pd(q, _mm256_broadcast_sd(mass + l), 0x8) : q;
+        _mm256_storeu_pd(at + 4 * e, _mm256_add_pd(_mm256_loadu_pd(at + 4 * e), t));
+      }
+    }
+  }
+};
+
+// Cells from k in blocks of 4 * U (their square roots and divisions overlap); a block not
+// wholly in bounds goes to the scalar code. Returns the first cell not done.
+template <int U, int V, bool Quick, CellForm Form>
+std::size_t gathered_blocks(const Time& v, const CellRow& c, const RowCells& row, std::size_t k,
+                            Gather& g, std::int32_t& result, bool& stop) {
+  for (; k + 4 * U <= row.n; k += 4 * U) {
+    alignas(32) double amp[4 * U], r[4 * U];
+    alignas(32) std::int32_t it[4 * U];
+    int all = 0xF;
+    for (int u = 0; u < U; ++u)
+      all &= four_cells<Quick, Form>(v, c, row, k + 4 * u, amp + 4 * u, it + 4 * u, r + 4 * u);
+    if (all == 0xF) {
+      for (int u = 0; u < U; ++u) g.four<V>(r + 4 * u, amp + 4 * u, it + 4 * u);
+      continue;
+    }
+    g.keep();
+    const std::int32_t res = cell_row_scalar(c, row, k, 4 * U, Form, stop);
+    if (res != 0) result = res;
+    if (stop) break;
+  }
+  return k;
+}
+
+template <int V, bool Quick, CellForm Form>
+std::int32_t row_gathered(const Time& v, const CellRow& c, const RowCells& row, bool& stop) {
+  Gather g(*c.spectrum);
+  std::int32_t result = 0;
+  std::size_t k = gathered_blocks<3, V, Quick, Form>(v, c, row, 0, g, result, stop);
+  if (!stop) k = gathered_blocks<1, V, Quick, Form>(v, c, row, k, g, result, stop);
+  g.keep();
+  if (!stop && k < row.n) {
+    const std::int32_t res = cell_row_scalar(c, row, k, row.n - k, Form, stop);
+    if (res != 0) result = res;
+  }
+  return result;
+}
+
+// The time index's constants for a row of the point.
+inline Time row_time(const CellRow& c) {
+  return Time{_mm256_set1_pd(1000.0),
+              _mm256_set1_pd(c.cp),
+              _mm256_set1_pd(c.delay),
+              _mm256_set1_pd(c.dt),
+              _mm256_set1_pd(c.shift),
+              _mm256_set1_pd(c.inv_cp),
+              _mm256_set1_pd(c.inv_dt),
+              _mm256_set1_pd(__builtin_fabs(c.delay)),
+              _mm256_set1_pd(__builtin_fabs(c.inv_dt) * 0x1p-48),
+              _mm_set1_epi32(c.nt),
+              _mm_set1_epi32(-1)};
+}
+
+template <int V, CellForm Form>
+std::int32_t gathered_quick(const CellRow& c, const RowCells& row, bool& stop) {
+  const Time v = row_time(c);
+  return c.quick ? row_gathered<V, true, Form>(v, c, row, stop)
+                 : row_gathered<V, false, Form>(v, c, row, stop);
+}
+
+template <CellForm Form>
+std::int32_t gathered_form(const CellRow& c, const RowCells& row, bool& stop) {
+  switch (c.spectrum->vectors) {
+    case 1:
+      return gathered_quick<1, Form>(c, row, stop);
+    case 2:
+      return gathered_quick<2, Form>(c, row, stop);
+    case 3:
+      return gathered_quick<3, Form>(c, row, stop);
+    case 4:
+      return gathered_quick<4, Form>(c, row, stop);
+    case 5:
+      return gathered_quick<5, Form>(c, row, stop);
+    case 6:
+      return gathered_quick<6, Form>(c, row, stop);
+    case 7:
+      return gathered_quick<7, Form>(c, row, stop);
+    default:
+      return gathered_quick<8, Form>(c, row, stop);
+  }
+}
+
 template <CellForm Form>
 std::int32_t row_form(const CellRow& c, const RowCells& row, bool& stop) {
-  const Time v{_mm256_set1_pd(1000.0),
-               _mm256_set1_pd(c.cp),
-               _mm256_set1_pd(c.delay),
-               _mm256_set1_pd(c.dt),
-               _mm256_set1_pd(c.shift),
-               _mm256_set1_pd(c.inv_cp),
-               _mm256_set1_pd(c.inv_dt),
-               _mm256_set1_pd(__builtin_fabs(c.delay)),
-               _mm256_set1_pd(__builtin_fabs(c.inv_dt) * 0x1p-48),
-               _mm_set1_epi32(c.nt),
-               _mm_set1_epi32(-1)};
+  const Time v = row_time(c);
   return c.quick ? row_vector<true, Form>(v, c, row, stop)
                  : row_vector<false, Form>(v, c, row, stop);
 }
 
 }  // namespace
+
+std::int32_t cell_row_att_avx2(const CellRow& c, const RowCells& row, CellForm form, bool& stop) {
+  switch (form) {
+    case CellForm::Flat:
+      return gathered_form<CellForm::Flat>(c, row, stop);
+    case CellForm::FlatDelayed:
+      return gathered_form<CellForm::FlatDelayed>(c, row, stop);
+    case CellForm::CapConcave:
+      return gathered_form<CellForm::CapConcave>(c, row, stop);
+    case CellForm::CapConvex:
+      return gathered_form<CellForm::CapConvex>(c, row, stop);
+    case CellForm::ArcConcave:
+      return gathered_form<CellForm::ArcConcave>(c, row, stop);
+    case CellForm::ArcConvex:
+      return gathered_form<CellForm::ArcConvex>(c, row, stop);
+  }
+  return 0;
+}
 
 std::int32_t cell_row_avx2(const CellRow& c, const RowCells& row, CellForm form, bool& stop) {
   switch (form) {

@@ -1,0 +1,273 @@
+#include "att_spectrum.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "fft_plan.h"
+#include "frame.h"
+
+namespace vemba {
+namespace {
+
+// More bands than this for one point take the last one for the rest (its cells then carry a
+// larger |s|, which the bound formed afterwards shows).
+constexpr double MAX_BANDS = 1 << 20;
+
+// Arrays for the transforms, aligned alike (a plan runs on any arrays aligned as the ones it was
+// made with).
+double* aligned(std::size_t doubles) {
+  const std::size_t bytes = ((doubles * sizeof(double) + 63) / 64) * 64;
+  void* p = std::aligned_alloc(64, bytes == 0 ? 64 : bytes);
+  if (!p) throw std::bad_alloc();
+  std::memset(p, 0, bytes == 0 ? 64 : bytes);
+  return static_cast<double*>(p);
+}
+
+}  // namespace
+
+double att_remainder(double x, int K) {
+  if (!(x >= 0) || !(x < K + 1)) return std::numeric_limits<double>::infinity();
+  double t = 1;
+  for (int k = 1; k <= K; ++k) t = t * x / k;
+  // The products and the quotient round a few times: a little margin keeps it a bound.
+  return t / (1 - x / (K + 1)) * (1 + 0x1p-40);
+}
+
+int att_terms(double x, double tol) {
+  for (int K = 1; K < ATT_MAX_TERMS; ++K)
+    if (att_remainder(x, K) <= tol) return K;
+  return ATT_MAX_TERMS;
+}
+
+AttModel::AttModel(double alpha, double dt, std::int32_t nt, std::size_t budget)
+    : nt_(nt < 1 ? 1 : nt), bins_(nt_ / 2 + 1), budget_(budget) {
+  // kappa_i as the pulse's bins form it, per mm: magnitude a f, dispersion (a / pi^2) w L.
+  const double pi = 4 * std::atan(1.0);
+  const double a = alpha / 86860;
+  const double dt_s = dt / 1000000;
+  const std::size_t bins = static_cast<std::size_t>(bins_);
+  kr_.assign(bins, 0.0);
+  ki_.assign(bins, 0.0);
+  kappa_max_ = 0;
+  for (std::int32_t i = 1; i < bins_; ++i) {
+    const double w = (2 * pi / nt_) * i * (1 / dt_s);
+    const double L = std::log(1 / (w * (dt_s * 0.95 / pi)));
+    kr_[i] = a * w / (2 * pi) / 1000;
+    ki_[i] = a / (pi * pi) * w * L / 1000;
+    const double k = std::hypot(kr_[i], ki_[i]);
+    if (std::isnan(k) || k > kappa_max_) kappa_max_ = k;
+  }
+  H_ = kappa_max_ > 0 && std::isfinite(kappa_max_) ? 1 / kappa_max_ : 1;
+  // g_k = (-kappa H)^k / k!, k < ATT_MAX_TERMS; bin 0 has g_0 = 1 and no other term.
+  g_.assign(2 * bins * ATT_MAX_TERMS, 0.0);
+  for (std::size_t i = 0; i < bins; ++i) {
+    const double cr = -kr_[i] * H_, ci = -ki_[i] * H_;
+    double gr = 1, gi = 0;
+    for (int k = 0; k < ATT_MAX_TERMS; ++k) {
+      g_[2 * (k * bins + i)] = gr;
+      g_[2 * (k * bins + i) + 1] = gi;
+      const double nr = (gr * cr - gi * ci) / (k + 1), ni = (gr * ci + gi * cr) / (k + 1);
+      gr = nr;
+      gi = ni;
+    }
+  }
+  step_.assign(2 * bins, 0.0);
+  for (std::size_t i = 0; i < bins; ++i) {
+    const double e = std::exp(-2 * H_ * kr_[i]), phase = -2 * H_ * ki_[i];
+    step_[2 * i] = e * std::cos(phase);
+    step_[2 * i + 1] = e * std::sin(phase);
+  }
+  double* in = aligned(static_cast<std::size_t>(nt_));
+  double* out = aligned(2 * bins);
+  {
+    PlannerHold hold;
+    forward_ = fftw_plan_dft_r2c_1d(nt_, in, reinterpret_cast<fftw_complex*>(out), FFTW_ESTIMATE);
+    inverse_ = fftw_plan_dft_c2r_1d(nt_, reinterpret_cast<fftw_complex*>(out), in,
+                                    FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+  }
+  std::free(in);
+  std::free(out);
+  if (!forward_ || !inverse_) {
+    PlannerHold hold;
+    if (forward_) fftw_destroy_plan(static_cast<fftw_plan>(forward_));
+    if (inverse_) fftw_destroy_plan(static_cast<fftw_plan>(inverse_));
+    throw std::bad_alloc();
+  }
+}
+
+AttModel::~AttModel() {
+  PlannerHold hold;
+  fftw_destroy_plan(static_cast<fftw_plan>(forward_));
+  fftw_destroy_plan(static_cast<fftw_plan>(inverse_));
+}
+
+AttSpectrum::~AttSpectrum() {
+  std::free(in_);
+  std::free(out_);
+  std::free(sum_);
+  std::free(factor_);
+  std::free(spectrum_);
+  std::free(time_);
+}
+
+int AttSpectrum::plan(double lo, double hi, double tol, int terms) {
+  const AttModel& m = *m_;
+  const std::size_t nt = static_cast<std::size_t>(m.nt_), bins = static_cast<std::size_t>(m.bins_);
+  if (!in_) {
+    in_ = aligned(nt);
+    out_ = aligned(2 * bins);
+    sum_ = aligned(2 * bins);
+    factor_ = aligned(2 * bins);
+    spectrum_ = aligned(2 * bins);
+    time_ = aligned(nt);
+  }
+  std::memset(spectrum_, 0, 2 * bins * sizeof(double));
+  const double spread = hi - lo;
+  double half;  // the largest |r - r_b| of a cell in the box
+  cells_.r_lo = std::isfinite(lo) ? lo : 0;
+  cells_.inv_h = 1 / m.H_;
+  if (spread <= 2 * m.H_) {
+    // One band around the middle of the box.
+    bands_ = 1;
+    cells_.first = (lo + hi) / 2;
+    cells_.w = cells_.inv_w = cells_.last = 0;
+    half = spread / 2;
+  } else if (std::ceil(spread / (2 * m.H_)) <= MAX_BANDS) {
+    // Bands of 2 H from the box's nearest distance on.
+    const double B = std::ceil(spread / (2 * m.H_));
+    bands_ = static_cast<int>(B);
+    cells_.first = lo + m.H_;
+    cells_.w = 2 * m.H_;
+    cells_.inv_w = 1 / (2 * m.H_);
+    cells_.last = B - 1;
+    half = m.H_;
+  } else {
+    // A box that is not finite (no cell lands then) or far too deep: one band, every term.
+    bands_ = 1;
+    cells_.first = cells_.r_lo;
+    cells_.w = cells_.inv_w = cells_.last = 0;
+    half = std::numeric_limits<double>::infinity();
+  }
+  terms_ = terms > 0 ? std::min(terms, ATT_MAX_TERMS) : att_terms(m.kappa_max_ * half, tol);
+  cells_.vectors = (terms_ + 4) / 4;
+  cells_.nt = m.nt_;
+  const std::size_t slot = nt * 4 * static_cast<std::size_t>(cells_.vectors);
+  const std::size_t fit = std::max<std::size_t>(1, m.budget_ / (slot * sizeof(double)));
+  slots_ = static_cast<int>(std::min<std::size_t>(fit, static_cast<std::size_t>(bands_)));
+  if (rows_.size() < slot * static_cast<std::size_t>(slots_)) {
+    rows_.resize(slot * static_cast<std::size_t>(slots_), 0.0);
+    dirty_ = true;  // the rows are laid out anew: clear them all once
+  }
+  lo_.resize(static_cast<std::size_t>(slots_));
+  hi_.resize(static_cast<std::size_t>(slots_));
+  mass_ = 0;
+  cells_.smax = 0;
+  return (bands_ + slots_ - 1) / slots_;
+}
+
+void AttSpectrum::clear_rows() {
+  std::fill(rows_.begin(), rows_.end(), 0.0);
+  std::memset(in_, 0, static_cast<std::size_t>(m_->nt_) * sizeof(double));
+  dirty_ = false;
+}
+
+AttCells* AttSpectrum::start(int p) {
+  if (dirty_) clear_rows();
+  pass_ = p;
+  cells_.pass_lo = static_cast<double>(p) * slots_;
+  cells_.pass_hi = std::min<double>(bands_, static_cast<double>(p + 1) * slots_);
+  cells_.rows = rows_.data();
+  std::fill(lo_.begin(), lo_.end(), m_->nt_);
+  std::fill(hi_.begin(), hi_.end(), -1);
+  cells_.lo = lo_.data();
+  cells_.hi = hi_.data();
+  dirty_ = true;  // until the pass's rows are cleared again by transform()
+  return &cells_;
+}
+
+bool AttSpectrum::transform() {
+  const AttModel& m = *m_;
+  const std::size_t bins = static_cast<std::size_t>(m.bins_);
+  const std::size_t R = 4 * static_cast<std::size_t>(cells_.vectors);
+  const std::size_t slot = static_cast<std::size_t>(m.nt_) * R;
+  const int count = static_cast<int>(cells_.pass_hi - cells_.pass_lo);
+  const auto forward = static_cast<fftw_plan>(m.forward_);
+  const std::size_t last = bins - 1;
+  for (int j = 0; j < count; ++j) {
+    if (interrupted()) return false;
+    // exp(-r_b kappa_i) of the band (1 at bin 0): formed afresh every 16 bands and in between by
+    // the step from one band to the next.
+    const double rb = cells_.first + (cells_.pass_lo + j) * cells_.w;
+    if (j % 16 == 0) {
+      for (std::size_t i = 0; i < bins; ++i) {
+        const double e = std::exp(-rb * m.kr_[i]), phase = -rb * m.ki_[i];
+        factor_[2 * i] = e * std::cos(phase);
+        factor_[2 * i + 1] = e * std::sin(phase);
+      }
+    } else {
+      for (std::size_t i = 0; i < bins; ++i) {
+        const double fr = factor_[2 * i], fi = factor_[2 * i + 1];
+        const double qr = m.step_[2 * i], qi = m.step_[2 * i + 1];
+        factor_[2 * i] = fr * qr - fi * qi;
+        factor_[2 * i + 1] = fr * qi + fi * qr;
+      }
+    }
+    if (lo_[j] > hi_[j]) continue;
+    const std::size_t lo = static_cast<std::size_t>(lo_[j]), hi = static_cast<std::size_t>(hi_[j]);
+    double* rows = rows_.data() + static_cast<std::size_t>(j) * slot;
+    // The band's bins without its distance: the sum over k of g_k times the DFT of term k.
+    std::memset(sum_, 0, 2 * bins * sizeof(double));
+    for (std::size_t k = 0; k < static_cast<std::size_t>(terms_); ++k) {
+      for (std::size_t it = lo; it <= hi; ++it) in_[it] = rows[it * R + k];
+      fftw_execute_dft_r2c(forward, in_, reinterpret_cast<fftw_complex*>(out_));
+      const double* g = m.g_.data() + 2 * k * bins;
+      for (std::size_t i = 0; i < bins; ++i) {
+        const double gr = g[2 * i], gi = g[2 * i + 1], orr = out_[2 * i], oi = out_[2 * i + 1];
+        sum_[2 * i] = sum_[2 * i] + (gr * orr - gi * oi);
+        sum_[2 * i + 1] = sum_[2 * i + 1] + (gr * oi + gi * orr);
+      }
+    }
+    double mass = 0;
+    for (std::size_t it = lo; it <= hi; ++it) mass = mass + rows[it * R + R - 1];
+    std::memset(rows + lo * R, 0, (hi - lo + 1) * R * sizeof(double));
+    std::memset(in_ + lo, 0, (hi - lo + 1) * sizeof(double));
+    spectrum_[0] = spectrum_[0] + sum_[0];
+    spectrum_[1] = spectrum_[1] + sum_[1];
+    for (std::size_t i = 1; i < bins; ++i) {
+      const double er = factor_[2 * i], ei = factor_[2 * i + 1];
+      const double sr = sum_[2 * i], si = sum_[2 * i + 1];
+      spectrum_[2 * i] = spectrum_[2 * i] + (er * sr - ei * si);
+      spectrum_[2 * i + 1] = spectrum_[2 * i + 1] + (er * si + ei * sr);
+    }
+    // The largest |exp(-r_b kappa_i)| over i >= 1 lies at bin 1 or at the last bin (a f grows
+    // with i).
+    if (last >= 1) {
+      const double e1 = std::exp(-rb * m.kr_[1]), e2 = std::exp(-rb * m.kr_[last]);
+      mass_ = mass_ + mass * (e1 > e2 ? e1 : e2);
+    }
+  }
+  dirty_ = false;
+  return true;
+}
+
+int AttSpectrum::terms_for(double tol) const {
+  return att_terms(m_->kappa_max_ * m_->H_ * cells_.smax, tol);
+}
+
+double AttSpectrum::finish(double* h) {
+  const AttModel& m = *m_;
+  fftw_execute_dft_c2r(static_cast<fftw_plan>(m.inverse_), reinterpret_cast<fftw_complex*>(spectrum_),
+                       time_);
+  const double n = m.nt_;
+  for (std::int32_t k = 0; k < m.nt_; ++k) h[k] = h[k] + time_[k] / n;
+  if (mass_ == 0) return 0;
+  return mass_ * att_remainder(m.kappa_max_ * m.H_ * cells_.smax, terms());
+}
+
+}  // namespace vemba
