@@ -106,9 +106,10 @@ void annular_weight(const AnnularCall& a, std::int32_t j, double A, double Aref,
   }
 }
 
-AnnularKernel::AnnularKernel(const AnnularCall& a, Isa isa)
+AnnularKernel::AnnularKernel(const AnnularCall& a, Isa isa, AttPath path)
     : a_(a),
-      cells_(nullptr, {a.args.dt, a.args.nt, a.args.v, a.args.cp, a.args.alpha, 0, true}, isa) {
+      cells_(nullptr,
+             {a.args.dt, a.args.nt, a.args.v, a.args.cp, a.args.alpha, 0, true, path}, isa) {
   auto discs = std::make_shared<std::vector<Surface>>();
   discs->reserve(static_cast<std::size_t>(a.n));
   const std::size_t budget = Surface::TABLE_CELLS / std::max<std::size_t>(1, a.n);
@@ -116,6 +117,7 @@ AnnularKernel::AnnularKernel(const AnnularCall& a, Isa isa)
     SurfaceSpec s = circ_surface(a.radii[i], a.args.dx, a.args.dy);
     s.z_before_y = true;
     discs->emplace_back(s, budget);
+    if (cells_.spectral()) boxes_.push_back(surface_box(s));
   }
   discs_ = std::move(discs);
 }
@@ -128,23 +130,75 @@ std::int32_t AnnularKernel::operator()(double x, double y, double z, double dela
   if (a_.n == 0) return 0;
   // The disc columns are made on first use, by the worker that uses them: a call without points
   // makes none.
-  if (columns_.size() != nt * static_cast<std::size_t>(a_.n))
+  if (columns_.size() != nt * static_cast<std::size_t>(a_.n)) {
     columns_.assign(nt * static_cast<std::size_t>(a_.n), 0.0);
+    bounds_.assign(static_cast<std::size_t>(a_.n), 0.0);
+    masses_.assign(static_cast<std::size_t>(a_.n), 0.0);
+  }
+  double mass = 0;
+  if (!cells_.spectral()) {
+    const std::int32_t result = discs(x, y, z, delay, level, 0, 0);
+    rings(h, mass);
+    return result;
+  }
+  const double tol = cells_.att_model().first_tolerance();
+  const std::int32_t result = discs(x, y, z, delay, level, tol, 0);
+  if (stopped_) return result;
+  const double bound = rings(h, mass);
+  const double peak = peak_magnitude(h, nt);
+  if (bound > 0.5e-10 * peak) {
+    // The rings are differences of discs: where they nearly cancel, every disc again (reporting
+    // nothing) with the tolerance that brings the rings' bound to a quarter of that.
+    std::fill(h, h + nt, 0.0);
+    discs(x, y, z, delay, ERR_IGNORE, 0.25e-10 * peak / mass, 0);
+    if (!stopped_) rings(h, mass);
+  }
+  return result;
+}
+
+std::int32_t AnnularKernel::discs(double x, double y, double z, double delay, std::int32_t level,
+                                  double tol, int terms) {
+  const std::size_t nt = static_cast<std::size_t>(std::max<std::int32_t>(a_.args.nt, 0));
   const auto column = [this, nt](std::int32_t i) {
     return columns_.data() + static_cast<std::size_t>(i) * nt;
   };
   // Every disc, the centre one only when r0 > 0; the cells of a disc have weight 1.
   std::int32_t result = 0;
+  stopped_ = false;
   const double strength = a_.args.v * 1 * (a_.args.dx * a_.args.dy);
   for (std::int32_t i = 0; i < a_.n; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
     if (i == 0 && a_.radii[0] == 0) {
       std::fill(column(0), column(0) + nt, 0.0);
+      bounds_[0] = masses_[0] = 0;
       continue;
     }
-    const std::int32_t res = cells_.element((*discs_)[static_cast<std::size_t>(i)], x, y, z, delay,
-                                            0, strength, column(i), level);
+    const Surface& disc = (*discs_)[k];
+    std::int32_t res;
+    if (cells_.spectral()) {
+      const CellKernel::Gathered g =
+          cells_.gather(boxes_[k], x, y, z, column(i), level, tol, terms, [&](std::int32_t lvl) {
+            return cells_.element(disc, x, y, z, delay, 0, strength, column(i), lvl);
+          });
+      res = g.result;
+      bounds_[k] = g.bound;
+      masses_[k] = g.mass;
+      if (g.stopped) stopped_ = true;
+    } else {
+      res = cells_.element(disc, x, y, z, delay, 0, strength, column(i), level);
+    }
     if (res != 0) result = res;
   }
+  return result;
+}
+
+double AnnularKernel::rings(double* h, double& mass) {
+  const std::size_t nt = static_cast<std::size_t>(std::max<std::int32_t>(a_.args.nt, 0));
+  const auto column = [this, nt](std::int32_t i) {
+    return columns_.data() + static_cast<std::size_t>(i) * nt;
+  };
+  double bound = 0;
+  mass = 0;
   // The elements' mean radii; the last one is the reference.
   const std::int32_t elements = (a_.n + 1) / 2;
   const auto mean = [this](std::int32_t j) {
@@ -166,7 +220,8 @@ std::int32_t AnnularKernel::operator()(double x, double y, double z, double dela
     const double shift = std::trunc(w / a_.args.dt);
     if (!(std::fabs(shift) <= 2.0 * static_cast<double>(nt))) continue;
     const std::int64_t s = static_cast<std::int64_t>(shift) + 1;
-    const double* outer = column(j == 0 ? 0 : 2 * j);
+    const std::int32_t outer_disc = j == 0 ? 0 : 2 * j;
+    const double* outer = column(outer_disc);
     const double* inner = j == 0 ? nullptr : column(2 * j - 1);
     const std::int64_t lo = std::max<std::int64_t>(0, s);
     const std::int64_t hi =
@@ -176,8 +231,15 @@ std::int32_t AnnularKernel::operator()(double x, double y, double z, double dela
       const double ring = inner ? outer[k] - inner[k] : outer[k];
       h[m] = h[m] + weight * ring;
     }
+    if (!bounds_.empty()) {
+      const std::size_t o = static_cast<std::size_t>(outer_disc);
+      const double b = bounds_[o] + (j == 0 ? 0 : bounds_[o - 1]);
+      const double m = masses_[o] + (j == 0 ? 0 : masses_[o - 1]);
+      bound = bound + std::fabs(weight) * b;
+      mass = mass + std::fabs(weight) * m;
+    }
   }
-  return result;
+  return bound;
 }
 
 }  // namespace vemba

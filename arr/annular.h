@@ -42,18 +42,31 @@ AnnularCall read_annular(const mxArray* const prhs[]);
 void annular_weight(const AnnularCall& a, std::int32_t j, double A, double Aref, double& weight);
 
 // The per-point annular driver, with the discs' surfaces made once for the call. Copies share
-// the surfaces and have their own disc columns, made on first use.
+// the surfaces and have their own disc columns, made on first use. With attenuation each disc's
+// cells are gathered into a spectrum of their own (path Spectrum), as the disc's column is moved
+// before it is added.
 class AnnularKernel {
  public:
-  explicit AnnularKernel(const AnnularCall& a, Isa isa = best_isa());
+  explicit AnnularKernel(const AnnularCall& a, Isa isa = best_isa(),
+                         AttPath path = AttPath::Spectrum);
   std::int32_t operator()(double x, double y, double z, double delay, double* h,
                           std::int32_t level);
 
  private:
+  // Every disc's column for the point; with attenuation gathered with the tolerance tol, or
+  // with the terms terms when above 0, their truncation bounds in bounds_.
+  std::int32_t discs(double x, double y, double z, double delay, std::int32_t level, double tol,
+                     int terms);
+  // The rings moved and weighted into h; returns the truncation bound of h's samples, and in
+  // mass the rings' weights times their discs' masses.
+  double rings(double* h, double& mass);
   AnnularCall a_;
   std::shared_ptr<const std::vector<Surface>> discs_;
+  std::vector<Box> boxes_;  // the discs' cells, with attenuation
   CellKernel cells_;
   std::vector<double> columns_;  // nt x n: the SIR of every disc
+  std::vector<double> bounds_, masses_;
+  bool stopped_ = false;
 };
 
 }  // namespace vemba

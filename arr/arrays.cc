@@ -212,15 +212,22 @@ void array_entry(const ArrayPlugin& p, int nlhs, mxArray* plhs[], int nrhs, cons
   run_sir(nlhs, plhs, a.args, t.level, t.cpus, ArrayKernel(a), guard);
 }
 
-ArrayKernel::ArrayKernel(const ArrayCall& a, Isa isa)
+ArrayKernel::ArrayKernel(const ArrayCall& a, Isa isa, AttPath path)
     : a_(a),
       extent_(array_extent(a.cx, a.cy, a.n)),
-      cells_(nullptr, {a.args.dt, a.args.nt, a.args.v, a.args.cp, a.args.alpha, 0}, isa) {
+      cells_(nullptr, {a.args.dt, a.args.nt, a.args.v, a.args.cp, a.args.alpha, 0, false, path},
+             isa) {
   // The elements share the table budget of one surface.
   auto surfaces = std::make_shared<std::vector<Surface>>();
   surfaces->reserve(static_cast<std::size_t>(a.n));
   const std::size_t budget = Surface::TABLE_CELLS / std::max<std::size_t>(1, a.n);
-  for (std::int32_t i = 0; i < a.n; ++i) surfaces->emplace_back(element_surface(a, i), budget);
+  for (std::int32_t i = 0; i < a.n; ++i) {
+    surfaces->emplace_back(element_surface(a, i), budget);
+    if (cells_.spectral()) {
+      const Box b = surface_box(surfaces->back().spec());
+      box_ = i == 0 ? b : join(box_, b);
+    }
+  }
   if (a.shape == ElementShape::CylindF || a.shape == ElementShape::CylindD) {
     // dA * v with dA = R * dx * dphi.
     const double dphi = std::asin(a.args.dy / a.g[2]);
@@ -238,6 +245,15 @@ std::int32_t ArrayKernel::operator()(double x, double y, double z, double delay,
   const std::size_t nt = static_cast<std::size_t>(std::max<std::int32_t>(a_.args.nt, 0));
   if (scratch_.size() != nt) scratch_.assign(nt, 0.0);
   if (nt > 0) std::fill(h, h + nt, 0.0);
+  if (!cells_.spectral()) return elements(x, y, z, delay, h, level);
+  return cells_.gather_checked(box_, x, y, z, h, level, [&](std::int32_t lvl) {
+    return elements(x, y, z, delay, h, lvl);
+  });
+}
+
+std::int32_t ArrayKernel::elements(double x, double y, double z, double delay, double* h,
+                                   std::int32_t level) {
+  const std::size_t nt = scratch_.size();
   // "off" writes nothing: these stand for it throughout.
   double focus = 0, steer = 0, weight = 1;
   const bool cylinder = a_.shape == ElementShape::CylindF || a_.shape == ElementShape::CylindD;

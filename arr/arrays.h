@@ -105,19 +105,25 @@ SurfaceSpec element_surface(const ArrayCall& a, std::int32_t i);
 void check_element_chord(const ArrayCall& a, const ArrayTexts& texts);
 
 // The per-point array driver, with every element's surface made once for the call. Copies share
-// the surfaces and have their own scratch column, made on first use.
+// the surfaces and have their own scratch column, made on first use. With attenuation the cells
+// of all the elements of a point are gathered into one spectrum (path Spectrum).
 class ArrayKernel {
  public:
-  explicit ArrayKernel(const ArrayCall& a, Isa isa = best_isa());
+  explicit ArrayKernel(const ArrayCall& a, Isa isa = best_isa(),
+                       AttPath path = AttPath::Spectrum);
   std::int32_t operator()(double x, double y, double z, double delay, double* h,
                           std::int32_t level);
 
  private:
+  // Every element's cells for the point, added into h (attenuated ones gathered instead).
+  std::int32_t elements(double x, double y, double z, double delay, double* h,
+                        std::int32_t level);
   ArrayCall a_;
   std::shared_ptr<const std::vector<Surface>> surfaces_;
   ArrayExtent extent_;
   double cell_strength_;  // the cell area times v
   CellKernel cells_;
+  Box box_;  // every element's cells
   std::vector<double> scratch_;
 };
 

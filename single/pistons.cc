@@ -87,9 +87,10 @@ double strength(const SurfaceSpec& s, const SirArgs& a) {
 
 }  // namespace
 
-CellKernel Piston::kernel(Isa isa) const {
-  return CellKernel(std::make_shared<const Surface>(surface),
-                    {args.dt, args.nt, args.v, args.cp, args.alpha, strength(surface, args)}, isa);
+CellKernel Piston::kernel(Isa isa, AttPath path) const {
+  return CellKernel(
+      std::make_shared<const Surface>(surface),
+      {args.dt, args.nt, args.v, args.cp, args.alpha, strength(surface, args), false, path}, isa);
 }
 
 namespace {

@@ -45,7 +45,7 @@ struct Piston {
   SurfaceSpec surface;
   double chord = 0, radius = 0;  // a cylinder's b and R
   // The per-point kernel, with the surface made once for the call.
-  CellKernel kernel(Isa isa = best_isa()) const;
+  CellKernel kernel(Isa isa = best_isa(), AttPath path = AttPath::Spectrum) const;
 };
 
 // Arguments 1 to 5 of each family, tested in argument order; geometry_msg is the text for a
