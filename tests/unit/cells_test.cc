@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "array.h"
+#include "atten.h"
 #include "calls.h"
 #include "frame.h"
 #include "host.h"
@@ -62,7 +63,8 @@ struct Case {
   std::int32_t focus;
   double F;
   double x, y, z, delay;
-  double R = 0;  // the cylinder's radius
+  double R = 0;      // the cylinder's radius
+  double alpha = 0;  // attenuation: each cell adds att_accumulate's pulse
 };
 
 // The focusing delay of a cell, written out per method.
@@ -88,6 +90,7 @@ struct Model {
   std::vector<double> h;
   std::string console;  // the warn-level reports, in cell order
   int ties = 0;         // cells whose divided time is exactly half-way between two samples
+  double first = INFINITY;  // the earliest divided time of a cell
 };
 
 // Every cell of the family in order, as the help texts state the model.
@@ -97,12 +100,16 @@ Model model(const Case& c) {
   const double pi = 4 * std::atan(1.0);
   // A cell at distance r whose time, before the division by dt, is u, with amplitude amp.
   const auto add = [&](double r, double u, double amp) {
-    (void)r;
     const double q = u / c.dt;
     if (q - std::floor(q) == 0.5) ++m.ties;
+    m.first = std::min(m.first, q);
     const double t = std::nearbyint(q);
     if (t >= 0 && t < c.nt) {
-      m.h[static_cast<std::size_t>(t)] += amp;
+      if (c.alpha == 0)
+        m.h[static_cast<std::size_t>(t)] += amp;
+      else
+        att_accumulate(c.alpha, r, static_cast<std::int32_t>(t), c.dt, c.cp, m.h.data(), c.nt,
+                       amp);
     } else {
       const long long it = static_cast<long long>(t);
       m.console += "SIR out of bounds (offset = " + std::to_string(it < 0 ? it : it - c.nt + 1) +
@@ -255,11 +262,12 @@ struct Run {
   std::int32_t result;
 };
 
-Run run(const Case& c, Isa isa, std::size_t table_cells = Surface::TABLE_CELLS) {
+Run run(const Case& c, Isa isa, std::size_t table_cells = Surface::TABLE_CELLS,
+        AttPath path = AttPath::Spectrum) {
   const SurfaceSpec s = surface_of(c);
   const double strength = s.outline == Outline::Arc ? c.R * c.dx * s.dphi * c.v : c.dx * c.dy * c.v;
   CellKernel k(std::make_shared<const Surface>(s, table_cells),
-               {c.dt, c.nt, c.v, c.cp, 0, strength}, isa);
+               {c.dt, c.nt, c.v, c.cp, c.alpha, strength, false, path}, isa);
   Run r;
   r.h.assign(static_cast<std::size_t>(c.nt), 7.0);
   standalone::take_console();
@@ -368,6 +376,67 @@ TEST(CellLoop, ShortRowsVisitedManyAtATimeGiveTheModelsBits) {
   }
   // Long rows stay rows.
   EXPECT_FALSE(Surface(rect_surface(10, 10, 0.05, 0.05)).flattened());
+}
+
+TEST(CellLoop, AttenuatedColumnsEqualTheCellByCellPulsesInEveryFamily) {
+  // Every family near, far and off its axis, alpha small and large (the large one in bands of
+  // distance), columns of 1, 4, an odd and an even count of samples. The arrival of the nearest
+  // cell is put at sample `at`: near the end of the column the pulses wrap around, and the cells
+  // beyond it are reported. The cell-by-cell pulses are att_accumulate's; the kernel with a pulse
+  // per cell gives their bits, the gathered columns agree with them to 1e-10 of their largest
+  // sample, scalar and vector alike.
+  struct Family_ {
+    Family f;
+    double a, b, dx, dy, R;
+    std::int32_t focus;
+    double F;
+  };
+  const Family_ families[] = {
+      {Family::Rect, 6, 4, 0.4, 0.4, 0, 1, 0},      {Family::Circ, 3, 0, 0.4, 0.4, 0, 1, 0},
+      {Family::Line, 6, 0, 0.1, 0.4, 0, 1, 0},      {Family::RectF, 6, 4, 0.4, 0.4, 0, 4, 20},
+      {Family::CircF, 3, 0, 0.4, 0.4, 0, 5, 15},    {Family::SphereF, 3, 20, 0.4, 0.4, 0, 1, 0},
+      {Family::SphereD, 3, 20, 0.4, 0.4, 0, 1, 0},  {Family::CylF, 6, 4, 0.4, 0.4, 15, 1, 0},
+      {Family::CylD, 6, 4, 0.4, 0.4, 15, 1, 0},
+  };
+  const struct {
+    double x, y, z;
+  } points[] = {{0.3, -0.2, 25}, {1, 0.5, 2}, {9, -6, 12}};
+  const struct {
+    std::int32_t nt;
+    double dt, at;
+  } columns[] = {{1, 100, 0}, {4, 2, 1}, {301, 0.02, 280}, {600, 0.02, 100}};
+  for (const Family_& f : families) {
+    for (const auto& p : points) {
+      for (const auto& col : columns) {
+        for (double alpha : {0.05, 5.0}) {
+          Case c{f.f, f.a, f.b, f.dx, f.dy, col.dt, col.nt, 1, 1500, f.focus, f.F, p.x, p.y, p.z,
+                 0,   f.R, alpha};
+          Case early = c;
+          early.alpha = 0;
+          c.delay = (model(early).first - col.at) * col.dt;
+          const std::string label = std::string(name(f.f)) + " at (" + std::to_string(p.x) +
+                                    ", " + std::to_string(p.z) + "), nt " +
+                                    std::to_string(col.nt) + ", alpha " + std::to_string(alpha);
+          const Model m = model(c);
+          const auto pulses = run(c, best_isa(), Surface::TABLE_CELLS, AttPath::Pulses);
+          EXPECT_TRUE(same_bits(pulses.h, m.h)) << label;
+          EXPECT_EQ(pulses.console, m.console) << label;
+          const auto scalar = run(c, Isa::Scalar), gathered = run(c, best_isa());
+          EXPECT_TRUE(same_bits(scalar.h, gathered.h)) << label;
+          EXPECT_EQ(scalar.console, m.console) << label;
+          EXPECT_EQ(gathered.console, m.console) << label;
+          EXPECT_EQ(gathered.result, m.console.empty() ? 0 : ERR_WARN) << label;
+          double peak = 0, error = 0;
+          for (std::size_t k = 0; k < m.h.size(); ++k) {
+            peak = std::max(peak, std::fabs(m.h[k]));
+            error = std::max(error, std::fabs(gathered.h[k] - m.h[k]));
+          }
+          EXPECT_GT(peak, 0) << label;
+          EXPECT_LE(error, 1e-10 * peak) << label;
+        }
+      }
+    }
+  }
 }
 
 TEST(CellSurface, DiscRowsFollowTheOutline) {
