@@ -64,18 +64,11 @@ AttModel::AttModel(double alpha, double dt, std::int32_t nt, std::size_t budget)
     if (std::isnan(k) || k > kappa_max_) kappa_max_ = k;
   }
   H_ = kappa_max_ > 0 && std::isfinite(kappa_max_) ? 1 / kappa_max_ : 1;
-  // g_k = (-kappa H)^k / k!, k < ATT_MAX_TERMS; bin 0 has g_0 = 1 and no other term.
-  g_.assign(2 * bins * ATT_MAX_TERMS, 0.0);
+  // -kappa H, 0 at bin 0 (which then takes term 0 alone), and the step between bands.
+  c_.assign(2 * bins, 0.0);
   for (std::size_t i = 0; i < bins; ++i) {
-    const double cr = -kr_[i] * H_, ci = -ki_[i] * H_;
-    double gr = 1, gi = 0;
-    for (int k = 0; k < ATT_MAX_TERMS; ++k) {
-      g_[2 * (k * bins + i)] = gr;
-      g_[2 * (k * bins + i) + 1] = gi;
-      const double nr = (gr * cr - gi * ci) / (k + 1), ni = (gr * ci + gi * cr) / (k + 1);
-      gr = nr;
-      gi = ni;
-    }
+    c_[2 * i] = -kr_[i] * H_;
+    c_[2 * i + 1] = -ki_[i] * H_;
   }
   step_.assign(2 * bins, 0.0);
   for (std::size_t i = 0; i < bins; ++i) {
@@ -157,22 +150,25 @@ int AttSpectrum::plan(double lo, double hi, double tol, int terms) {
   terms_ = terms > 0 ? std::min(terms, ATT_MAX_TERMS) : att_terms(m.kappa_max_ * half, tol);
   cells_.vectors = (terms_ + 4) / 4;
   cells_.nt = m.nt_;
+  // Bands whose rows could reach every sample, as many as the budget holds, take one pass.
   const std::size_t slot = nt * 4 * static_cast<std::size_t>(cells_.vectors);
   const std::size_t fit = std::max<std::size_t>(1, m.budget_ / (slot * sizeof(double)));
   slots_ = static_cast<int>(std::min<std::size_t>(fit, static_cast<std::size_t>(bands_)));
-  if (rows_.size() < slot * static_cast<std::size_t>(slots_)) {
-    rows_.resize(slot * static_cast<std::size_t>(slots_), 0.0);
-    dirty_ = true;  // the rows are laid out anew: clear them all once
+  if (windows_.size() < static_cast<std::size_t>(slots_)) {
+    windows_.resize(static_cast<std::size_t>(slots_));
+    row_of_.resize(windows_.size());
+    wlo_.resize(windows_.size());
+    whi_.resize(windows_.size());
+    lo_.resize(windows_.size());
+    hi_.resize(windows_.size());
   }
-  lo_.resize(static_cast<std::size_t>(slots_));
-  hi_.resize(static_cast<std::size_t>(slots_));
   mass_ = 0;
   cells_.smax = 0;
   return (bands_ + slots_ - 1) / slots_;
 }
 
 void AttSpectrum::clear_rows() {
-  std::fill(rows_.begin(), rows_.end(), 0.0);
+  for (Window& w : windows_) std::fill(w.rows.begin(), w.rows.end(), 0.0);
   std::memset(in_, 0, static_cast<std::size_t>(m_->nt_) * sizeof(double));
   dirty_ = false;
 }
@@ -182,20 +178,61 @@ AttCells* AttSpectrum::start(int p) {
   pass_ = p;
   cells_.pass_lo = static_cast<double>(p) * slots_;
   cells_.pass_hi = std::min<double>(bands_, static_cast<double>(p + 1) * slots_);
-  cells_.rows = rows_.data();
-  std::fill(lo_.begin(), lo_.end(), m_->nt_);
-  std::fill(hi_.begin(), hi_.end(), -1);
+  // Every window starts empty: the first cell of a band places it.
+  for (std::size_t j = 0; j < windows_.size(); ++j) {
+    windows_[j].lo = windows_[j].hi = 0;
+    row_of_[j] = windows_[j].rows.data();
+    wlo_[j] = whi_[j] = 0;
+    lo_[j] = m_->nt_;
+    hi_[j] = -1;
+  }
+  cells_.rows = row_of_.data();
+  cells_.wlo = wlo_.data();
+  cells_.whi = whi_.data();
   cells_.lo = lo_.data();
   cells_.hi = hi_.data();
+  cells_.grow = &AttSpectrum::grow;
+  cells_.owner = this;
   dirty_ = true;  // until the pass's rows are cleared again by transform()
   return &cells_;
+}
+
+void AttSpectrum::grow(AttCells& cells, std::size_t band, std::int32_t it) {
+  AttSpectrum& self = *static_cast<AttSpectrum*>(cells.owner);
+  Window& w = self.windows_[band];
+  const std::int64_t nt = self.m_->nt_;
+  const std::size_t R = 4 * static_cast<std::size_t>(cells.vectors);
+  const std::int64_t held = static_cast<std::int64_t>(w.rows.size() / R);
+  if (w.hi <= w.lo) {
+    // An empty window (its rows all zero) placed around it, as wide as its rows allow, 64 rows
+    // at least.
+    const std::int64_t size = std::min(nt, std::max<std::int64_t>(held, 64));
+    if (held < size) w.rows.assign(static_cast<std::size_t>(size) * R, 0.0);
+    w.lo = static_cast<std::int32_t>(std::clamp<std::int64_t>(it - size / 2, 0, nt - size));
+    w.hi = static_cast<std::int32_t>(w.lo + size);
+  } else {
+    // Twice as wide at least, towards it, its rows moved along.
+    const std::int64_t size = w.hi - w.lo;
+    const std::int64_t lo = std::min<std::int64_t>(w.lo, it), hi = std::max<std::int64_t>(w.hi, it + 1);
+    const std::int64_t want = std::min(nt, std::max(2 * size, hi - lo));
+    const std::int64_t from =
+        it < w.lo ? std::max<std::int64_t>(0, hi - want) : std::min<std::int64_t>(lo, nt - want);
+    std::vector<double> rows(static_cast<std::size_t>(want) * R, 0.0);
+    std::copy(w.rows.begin(), w.rows.begin() + static_cast<std::ptrdiff_t>(size * R),
+              rows.begin() + static_cast<std::ptrdiff_t>((w.lo - from) * R));
+    w.rows.swap(rows);
+    w.lo = static_cast<std::int32_t>(from);
+    w.hi = static_cast<std::int32_t>(from + want);
+  }
+  self.row_of_[band] = w.rows.data();
+  self.wlo_[band] = w.lo;
+  self.whi_[band] = w.hi;
 }
 
 bool AttSpectrum::transform() {
   const AttModel& m = *m_;
   const std::size_t bins = static_cast<std::size_t>(m.bins_);
   const std::size_t R = 4 * static_cast<std::size_t>(cells_.vectors);
-  const std::size_t slot = static_cast<std::size_t>(m.nt_) * R;
   const int count = static_cast<int>(cells_.pass_hi - cells_.pass_lo);
   const auto forward = static_cast<fftw_plan>(m.forward_);
   const std::size_t last = bins - 1;
@@ -220,23 +257,29 @@ bool AttSpectrum::transform() {
     }
     if (lo_[j] > hi_[j]) continue;
     const std::size_t lo = static_cast<std::size_t>(lo_[j]), hi = static_cast<std::size_t>(hi_[j]);
-    double* rows = rows_.data() + static_cast<std::size_t>(j) * slot;
-    // The band's bins without its distance: the sum over k of g_k times the DFT of term k.
-    std::memset(sum_, 0, 2 * bins * sizeof(double));
-    for (std::size_t k = 0; k < static_cast<std::size_t>(terms_); ++k) {
-      for (std::size_t it = lo; it <= hi; ++it) in_[it] = rows[it * R + k];
+    double* const rows =
+        windows_[j].rows.data() + (lo - static_cast<std::size_t>(windows_[j].lo)) * R;
+    const std::size_t n = hi - lo + 1;
+    // The band's bins without its distance, from the last term down: the sum over k of
+    // (-kappa H)^k / k! times the DFT of term k.
+    for (std::size_t k = static_cast<std::size_t>(terms_); k-- > 0;) {
+      for (std::size_t t = 0; t < n; ++t) in_[lo + t] = rows[t * R + k];
       fftw_execute_dft_r2c(forward, in_, reinterpret_cast<fftw_complex*>(out_));
-      const double* g = m.g_.data() + 2 * k * bins;
+      if (k + 1 == static_cast<std::size_t>(terms_)) {
+        std::memcpy(sum_, out_, 2 * bins * sizeof(double));
+        continue;
+      }
+      const double inv = 1.0 / static_cast<double>(k + 1);
       for (std::size_t i = 0; i < bins; ++i) {
-        const double gr = g[2 * i], gi = g[2 * i + 1], orr = out_[2 * i], oi = out_[2 * i + 1];
-        sum_[2 * i] = sum_[2 * i] + (gr * orr - gi * oi);
-        sum_[2 * i + 1] = sum_[2 * i + 1] + (gr * oi + gi * orr);
+        const double cr = m.c_[2 * i], ci = m.c_[2 * i + 1], sr = sum_[2 * i], si = sum_[2 * i + 1];
+        sum_[2 * i] = out_[2 * i] + (sr * cr - si * ci) * inv;
+        sum_[2 * i + 1] = out_[2 * i + 1] + (sr * ci + si * cr) * inv;
       }
     }
     double mass = 0;
-    for (std::size_t it = lo; it <= hi; ++it) mass = mass + rows[it * R + R - 1];
-    std::memset(rows + lo * R, 0, (hi - lo + 1) * R * sizeof(double));
-    std::memset(in_ + lo, 0, (hi - lo + 1) * sizeof(double));
+    for (std::size_t t = 0; t < n; ++t) mass = mass + rows[t * R + R - 1];
+    std::memset(rows, 0, n * R * sizeof(double));
+    std::memset(in_ + lo, 0, n * sizeof(double));
     spectrum_[0] = spectrum_[0] + sum_[0];
     spectrum_[1] = spectrum_[1] + sum_[1];
     for (std::size_t i = 1; i < bins; ++i) {

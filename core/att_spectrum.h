@@ -10,7 +10,8 @@
 //   exp(-r kappa) = exp(-r_b kappa) sum_k s^k g_k,   g_k = (-kappa H)^k / k!,
 // so the band's bins are exp(-r_b kappa_i) sum_k g_k(i) M_k(i), M_k being the DFT of the band's
 // histogram over sample indices of A s^k: the delay is the DFT's own root of unity, circular as
-// the pulse's. Each term costs one forward real transform per band, the point one inverse.
+// the pulse's. Each term costs one forward real transform per band (the sum formed from the last
+// term down, Horner's way: T = M_k + T (-kappa H) / (k + 1)), the point one inverse.
 //
 // Truncated after K terms, with x = max_i |kappa_i| H max |s|, each bin i >= 1 of a band is off by
 // at most
@@ -20,8 +21,9 @@
 // times the sum of |A| (nt times the largest sample is at least the sum of the samples, which is
 // the sum of A); the bound that holds is formed afterwards from the cells' own largest |s|.
 //
-// The call's part (kappa, the g_k, the transforms' plans) is made once and shared by the workers;
-// each worker has an AttSpectrum of its own.
+// The call's part (kappa, the transforms' plans) is made once and shared by the workers; each
+// worker has an AttSpectrum of its own, whose bands hold rows only for the samples their cells
+// reach.
 #pragma once
 
 #include <cstddef>
@@ -63,7 +65,7 @@ class AttModel {
   std::vector<double> kr_, ki_;
   double kappa_max_;  // max |kappa_i|
   double H_;          // the band half-width at which kappa_max H = 1 (mm)
-  std::vector<double> g_;  // g_k(i) at 2 (k bins + i), real and imaginary parts
+  std::vector<double> c_;     // -kappa_i H, real and imaginary parts at 2 i
   std::vector<double> step_;  // exp(-2 H kappa_i), from one band to the next, at 2 i
   std::size_t budget_;
   void* forward_;  // real to complex, nt samples
@@ -102,14 +104,21 @@ class AttSpectrum {
   double mass() const { return mass_; }
 
  private:
+  // The rows of a band for the samples lo .. hi - 1, zero where no cell was added.
+  struct Window {
+    std::vector<double> rows;
+    std::int32_t lo = 0, hi = 0;
+  };
+  static void grow(AttCells& cells, std::size_t band, std::int32_t it);
   void clear_rows();
   std::shared_ptr<const AttModel> m_;
   AttCells cells_{};
   int bands_ = 0, slots_ = 0, pass_ = 0, terms_ = 0;
   double mass_ = 0;  // sum over the bands of their sum of |A| times their largest |exp(-r_b kappa)|
   bool dirty_ = false;
-  std::vector<double> rows_;
-  std::vector<std::int32_t> lo_, hi_;
+  std::vector<Window> windows_;
+  std::vector<double*> row_of_;
+  std::vector<std::int32_t> wlo_, whi_, lo_, hi_;
   double* in_ = nullptr;         // nt samples of one term
   double* out_ = nullptr;        // its bins
   double* sum_ = nullptr;        // one band's bins

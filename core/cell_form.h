@@ -17,13 +17,19 @@ class AttScratch;
 // band of the pass and sample, of 4 * vectors doubles, the terms A s^k for k < 4 * vectors - 1,
 // then |A|. A cell at distance r falls in the band
 //   b = min(max(floor((r - r_lo) * inv_w), 0), last),  s = (r - (first + b * w)) * inv_h,
-// and is added when pass_lo <= b < pass_hi, at rows + ((b - pass_lo) * nt + it) * 4 * vectors. The
-// powers are formed as A * [1, s, s^2, s^2 * s] for the first four terms, s^2 = s * s, and every
-// later term as the one four before it times s^4 = s^2 * s^2.
+// and is added when pass_lo <= b < pass_hi, to the row of its sample in the window of band
+// j = b - pass_lo: rows[j] + (it - wlo[j]) * 4 * vectors, once grow(*this, j, it) has made room
+// when it lies outside wlo[j] .. whi[j] - 1. The powers are formed as A * [1, s, s^2, s^2 * s] for
+// the first four terms, s^2 = s * s, and every later term as the one four before it times
+// s^4 = s^2 * s^2.
 struct AttCells {
-  double* rows;
+  double** rows;
+  std::int32_t* wlo;
+  std::int32_t* whi;
   std::int32_t* lo;  // the samples each band of the pass touched, lo .. hi
   std::int32_t* hi;
+  void (*grow)(AttCells& cells, std::size_t band, std::int32_t it);
+  void* owner;
   std::int32_t nt;
   std::int32_t vectors;
   double r_lo, inv_w, first, w, inv_h, last;

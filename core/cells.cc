@@ -329,7 +329,8 @@ inline void gather_cell(AttCells& a, double r, std::int32_t it, double amp) {
   if (size > a.smax) a.smax = size;
   const auto band = static_cast<std::size_t>(b - a.pass_lo);
   const std::size_t R = 4 * static_cast<std::size_t>(a.vectors);
-  double* row = a.rows + (band * static_cast<std::size_t>(a.nt) + static_cast<std::size_t>(it)) * R;
+  if (it < a.wlo[band] || it >= a.whi[band]) a.grow(a, band, it);
+  double* row = a.rows[band] + static_cast<std::size_t>(it - a.wlo[band]) * R;
   if (it < a.lo[band]) a.lo[band] = it;
   if (it > a.hi[band]) a.hi[band] = it;
   const double s2 = s * s, s3 = s2 * s, s4 = s2 * s2;

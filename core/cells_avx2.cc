@@ -181,12 +181,13 @@ struct Gather {
   AttCells& g;
   __m256d r_lo, inv_w, first, w, inv_h, last, pass_lo, pass_hi;
   __m256d smax;  // the largest |s| of the cells added, per lane
-  // g's rows and bounds in locals, so that the rows' stores cannot be taken for theirs.
-  double* rows;
+  // g's arrays in locals, so that the rows' stores cannot be taken for theirs.
+  double** rows;
+  std::int32_t* wlo;
+  std::int32_t* whi;
   std::int32_t* lo;
   std::int32_t* hi;
   double first_band;
-  std::size_t nt;
 
   explicit Gather(AttCells& a)
       : g(a),
@@ -200,10 +201,11 @@ struct Gather {
         pass_hi(_mm256_set1_pd(a.pass_hi)),
         smax(_mm256_setzero_pd()),
         rows(a.rows),
+        wlo(a.wlo),
+        whi(a.whi),
         lo(a.lo),
         hi(a.hi),
-        first_band(a.pass_lo),
-        nt(static_cast<std::size_t>(a.nt)) {}
+        first_band(a.pass_lo) {}
   // Hands the largest |s| to g (before the scalar code adds cells, and at the end).
   void keep() {
     alignas(32) double m[4];
@@ -247,7 +249,8 @@ struct Gather {
     for (int l = 0; l < 4; ++l) {
       if (!((lanes >> l) & 1)) continue;
       const auto j = static_cast<std::size_t>(band[l] - first_band);
-      double* const at = rows + (j * nt + static_cast<std::size_t>(it[l])) * R;
+      if (it[l] < wlo[j] || it[l] >= whi[j]) g.grow(g, j, it[l]);
+      double* const at = rows[j] + static_cast<std::size_t>(it[l] - wlo[j]) * R;
       if (it[l] < lo[j]) lo[j] = it[l];
       if (it[l] > hi[j]) hi[j] = it[l];
       __m256d q = q0[l];

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "annular.h"
+#include "arrays.h"
+#include "atten.h"
 #include "calls.h"
+#include "pistons.h"
 #include "standalone.h"
 
 namespace {
@@ -525,6 +529,95 @@ TEST(Arrays, ThreadedFormsEqualTheSerialOnesBitForBit) {
   }
 }
 
+// The columns of a valid array call (serial plug-in name and its inputs) made by its driver with
+// one attenuated pulse per cell, point by point: the cell-by-cell reference.
+std::vector<double> pulses(const std::string& serial, const Inputs& in) {
+  using namespace vemba;
+  const std::vector<const mxArray*> list = in.list();
+  std::vector<double> out;
+  const auto run = [&out](auto& kernel, const SirArgs& args) {
+    const std::size_t nt = static_cast<std::size_t>(args.nt), no = static_cast<std::size_t>(args.no);
+    out.assign(nt * no, 0.0);
+    for (std::size_t i = 0; i < no; ++i)
+      kernel(args.points[i], args.points[no + i], args.points[2 * no + i],
+             args.delay[static_cast<std::int32_t>(i)], out.data() + i * nt, ERR_STOP);
+  };
+  if (serial == "vemba_arr_annu") {
+    const AnnularCall a = read_annular(list.data());
+    AnnularKernel k(a, best_isa(), AttPath::Pulses);
+    run(k, a.args);
+    return out;
+  }
+  const ElementShape shape = serial == "vemba_arr_rect"       ? ElementShape::Rect
+                             : serial == "vemba_arr_circ"     ? ElementShape::Circ
+                             : serial == "vemba_arr_cylind_f" ? ElementShape::CylindF
+                                                              : ElementShape::CylindD;
+  const ArrayTexts texts{"", "", "", "", "", "", "", "", ""};
+  const ArrayCall a = read_array(list.data(), shape, texts);
+  ArrayKernel k(a, best_isa(), AttPath::Pulses);
+  run(k, a.args);
+  return out;
+}
+
+// Every column of got within 1e-10 of the largest sample of the same column of want.
+void expect_columns(const std::vector<double>& got, const std::vector<double>& want,
+                    std::size_t nt, const std::string& label) {
+  ASSERT_EQ(got.size(), want.size()) << label;
+  for (std::size_t c = 0; c * nt < want.size(); ++c) {
+    double peak = 0, error = 0;
+    for (std::size_t k = c * nt; k < (c + 1) * nt; ++k) {
+      peak = std::max(peak, std::fabs(want[k]));
+      error = std::max(error, std::fabs(got[k] - want[k]));
+    }
+    EXPECT_GT(peak, 0) << label << ", column " << c;
+    EXPECT_LE(error, 1e-10 * peak) << label << ", column " << c;
+  }
+}
+
+TEST(Arrays, AttenuatedColumnsEqualTheCellByCellPulses) {
+  // Two elements 3 mm apart, a point near, one far and one off axis; focused and steered with
+  // weights, or with weights of both signs that nearly cancel on the plane between the elements;
+  // alpha small and large; an odd and an even sample count. The twin gives the serial bits.
+  const struct {
+    const char* serial;
+    std::vector<double> geometry;
+  } arrays[] = {{"vemba_arr_rect", {2, 5}},
+                {"vemba_arr_circ", {1}},
+                {"vemba_arr_cylind_f", {2, 4, 20}},
+                {"vemba_arr_cylind_d", {2, 4, 20}}};
+  for (const auto& v : arrays) {
+    for (bool cancelling : {false, true}) {
+      for (const auto& [alpha, nt] : {std::pair{0.05, 1201.0}, std::pair{5.0, 1600.0}}) {
+        ArrayCallArgs a;
+        a.geometry = v.geometry;
+        a.centres = {-1.5, 1.5, 0, 0, 0, 0};
+        a.sampling = {0.5, 0.5, 0.02, nt};
+        a.material = {1, 1500, alpha};
+        if (cancelling) {
+          a.points = {0, 0, 0, 0.5, -0.2, 0.3, 3, 25, 12};
+          a.apod = "ud";
+          a.weights = {1, -0.9999};
+        } else {
+          a.points = {0.5, 0.3, 9, 0.2, 0.1, -3, 2, 25, 12};
+          a.focus = "xy";
+          a.focal = {20};
+          a.steer = "x";
+          a.angles = {10, 0};
+          a.apod = "gauss";
+          a.weights = {1, 1};
+          a.p = 1.5;
+        }
+        const std::string label = std::string(v.serial) + (cancelling ? ", cancelling" : "") +
+                                  ", alpha " + std::to_string(alpha);
+        const std::vector<double> h = run_ok(v.serial, a.inputs());
+        expect_columns(h, pulses(v.serial, a.inputs()), static_cast<std::size_t>(nt), label);
+        a.cpus = 3;
+        EXPECT_TRUE(same_bits(run_ok(std::string(v.serial) + "_p", a.inputs()), h)) << label;
+      }
+    }
+  }
+}
+
 TEST(Arrays, AnInterruptEndsACallOfEnormousElements) {
   // 1 um cells on 10 x 10 mm elements: 10^8 cells an element, far more than the call can do.
   for (const char* name : {"vemba_arr_rect", "vemba_arr_rect_p", "vemba_arr_cylind_f_p"}) {
@@ -735,6 +828,41 @@ TEST(Annular, FocusingAndWeightsFollowTheMeanRadii) {
   const std::vector<double> ud =
       run_ok("vemba_arr_annu", annular(P, radii, "ud", {delay(0.5), delay(2), delay(3.5), 0, 0}));
   EXPECT_TRUE(same_bits(on, ud));
+}
+
+TEST(Annular, AttenuatedColumnsEqualTheCellByCellPulses) {
+  // One disc, focusing off: att_accumulate_col's pulses of its cells, one sample later, are the
+  // bits of the driver with a pulse per cell.
+  {
+    const double x = 0.5, y = -0.3, z = 4, dx = 0.25, dt = 0.02, alpha = 0.8;
+    const std::int32_t nt = 900;
+    Inputs in = annular({x, y, z}, {2}, "off", {20}, "off", {1}, 0, {dx, dx, dt, nt});
+    in.set(4, row({1, 1500, alpha}));
+    std::vector<double> disc(nt, 0.0), later(nt, 0.0);
+    const double two_pi = 2 * (4 * std::atan(1.0)), strength = 1 * 1 * (dx * dx);
+    for (const auto& [xs, ys] : vemba::Surface(vemba::circ_surface(2, dx, dx)).centres()) {
+      const double r = std::sqrt(((x - xs) * (x - xs) + z * z) + (y - ys) * (y - ys));
+      const double t = vemba::sample_round((r * 1000 / 1500 - 0 + 0.0) / dt);
+      ASSERT_TRUE(t >= 0 && t < nt);
+      vemba::att_accumulate_col(alpha, r, static_cast<std::int32_t>(t), dt, 1500, disc.data(),
+                                nt, strength / (two_pi * r) / dt * 1000, 0);
+    }
+    for (std::int32_t k = 1; k < nt; ++k) later[k] = 0 + 1 * disc[k - 1];
+    EXPECT_TRUE(same_bits(pulses("vemba_arr_annu", in), later));
+    expect_columns(run_ok("vemba_arr_annu", in), later, nt, "one disc");
+  }
+  // A disc and two rings focused and weighted, at points near, far and off axis, alpha small
+  // and large, an odd and an even sample count; the twin gives the serial bits.
+  for (const auto& [alpha, nt] : {std::pair{0.05, 1201.0}, std::pair{5.0, 1600.0}}) {
+    const std::vector<double> P = {0.5, 0.2, 7, 0.3, -0.1, -2, 2, 25, 12};
+    Inputs in = annular(P, {1, 1.5, 2.5, 3, 4}, "on", {20}, "gauss", {1}, 2, {0.25, 0.25, 0.02, nt});
+    in.set(4, row({1, 1500, alpha}));
+    const std::vector<double> h = run_ok("vemba_arr_annu", in);
+    expect_columns(h, pulses("vemba_arr_annu", in), static_cast<std::size_t>(nt),
+                   "rings, alpha " + std::to_string(alpha));
+    in.add(standalone::scalar(3));
+    EXPECT_TRUE(same_bits(run_ok("vemba_arr_annu_p", in), h)) << alpha;
+  }
 }
 
 TEST(Annular, ThreadedFormEqualsTheSerialOne) {
