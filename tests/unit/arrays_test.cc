@@ -619,8 +619,10 @@ TEST(Arrays, AttenuatedColumnsEqualTheCellByCellPulses) {
 }
 
 TEST(Arrays, AnInterruptEndsACallOfEnormousElements) {
-  // 1 um cells on 10 x 10 mm elements: 10^8 cells an element, far more than the call can do.
-  for (const char* name : {"vemba_arr_rect", "vemba_arr_rect_p", "vemba_arr_cylind_f_p"}) {
+  // 1 um cells on 10 x 10 mm elements: 10^8 cells an element, far more than the call can do;
+  // without attenuation and with it.
+  for (const char* name : {"vemba_arr_rect", "vemba_arr_rect_p", "vemba_arr_cylind_f_p",
+                           "vemba_arr_circ", "vemba_arr_cylind_d_p"}) {
     ArrayCallArgs a;
     a.points = {0, 1, 2, 3, 0, 0, 0, 0, 40, 40, 40, 40};
     a.geometry = std::string(name).find("cylind") != std::string::npos
@@ -630,14 +632,23 @@ TEST(Arrays, AnInterruptEndsACallOfEnormousElements) {
     a.weights = {1, 1};
     a.sampling = {0.001, 0.001, 0.01, 8000};
     a.cpus = std::string(name).back() == 'p' ? 4 : 0;
+    if (std::string(name).find("circ") != std::string::npos) a.geometry = {5};
+    if (std::string(name).find("_d") != std::string::npos ||
+        std::string(name).find("circ") != std::string::npos)
+      a.material = {1, 1500, 0.5};
     const standalone::Call c = interrupted_call(name, a.inputs(), false);
     EXPECT_EQ(c.error, "CTRL-C pressed!\n") << name;
   }
-  const standalone::Call c = interrupted_call(
-      "vemba_arr_annu",
-      annular({0, 0, 40}, {10, 11, 12}, "off", {20}, "off", {1}, 0, {0.001, 0.001, 0.01, 8000}),
-      false);
-  EXPECT_EQ(c.error, "CTRL-C pressed!\n");
+  for (const char* name : {"vemba_arr_annu", "vemba_arr_annu_p"}) {
+    for (double alpha : {0.0, 0.5}) {
+      const bool threaded = std::string(name).back() == 'p';
+      Inputs in = annular({0, 0, 40}, {10, 11, 12}, "off", {20}, "off", {1}, 0,
+                          {0.001, 0.001, 0.01, 8000}, threaded ? 2 : 0);
+      in.set(4, row({1, 1500, alpha}));
+      const standalone::Call c = interrupted_call(name, in, false);
+      EXPECT_EQ(c.error, "CTRL-C pressed!\n") << name << ", alpha " << alpha;
+    }
+  }
 }
 
 // --- The annular array.

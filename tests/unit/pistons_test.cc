@@ -342,15 +342,15 @@ TEST(Pistons, ThreadedTwinsEqualTheSerialPluginsBitForBit) {
     const std::string serial = threaded.substr(0, threaded.size() - 2);
     const Plugin* ps = &plugin(serial);
     const Plugin* pt = &twin;
-    for (double alpha : {0.0, 0.7}) {
+    for (const auto& [alpha, nt] : {std::pair{0.0, 1600.0}, {0.7, 1600.0}, {5.0, 1599.0}}) {
       for (int no : {0, 1, 5, 9}) {
         std::vector<double> pts;
         for (int c = 0; c < 3; ++c)
           for (int i = 0; i < no; ++i) pts.push_back(c == 2 ? 15 + 0.3 * i : 0.7 * i - 3 * c);
-        const auto make = [&](const Plugin& p, double cpus) {
+        const auto make = [&, alpha = alpha, nt = nt](const Plugin& p, double cpus) {
           // A coarse surface keeps the attenuated calls short.
           const double cell = alpha == 0 ? 0.2 : 1.0;
-          return call_of(p, pts, {cell, cell, 0.02, 1600}, alpha, "xy", cpus);
+          return call_of(p, pts, {cell, cell, 0.02, nt}, alpha, "xy", cpus);
         };
         const std::vector<double> h = run_ok(serial, make(*ps, 0));
         for (double cpus : {1.0, 2.0, 3.0, 16.0})
@@ -378,12 +378,13 @@ TEST(Pistons, OutOfBoundsCellsAreReportedPerLevelInEveryPlugin) {
 }
 
 TEST(Pistons, AnInterruptEndsAPointOfAnEnormousSurface) {
-  // 1 um cells: over 10^9 cells a point, far more than any table holds, all in bounds.
+  // 1 um cells: over 10^9 cells a point, far more than any table holds, all in bounds; the twins
+  // with attenuation.
   for (const Plugin& p : PLUGINS) {
     std::vector<double> geometry = p.geometry();
     for (double& g : geometry) g *= 4;
-    Inputs in = call_of(p, {0, 1, 2, 3, 0, 0, 0, 0, 40, 40, 40, 40}, {0.001, 0.001, 0.01, 8000}, 0,
-                        "x+y", 4);
+    Inputs in = call_of(p, {0, 1, 2, 3, 0, 0, 0, 0, 40, 40, 40, 40}, {0.001, 0.001, 0.01, 8000},
+                        p.threaded ? 0.5 : 0, "x+y", 4);
     in.set(1, standalone::matrix(1, geometry.size(), geometry));
     if (p.kind == Kind::Line) in.set(2, standalone::row({1e-8, 1, 0.01, 8000}));
     const standalone::Call c = interrupted_call(p.name, in, false);
