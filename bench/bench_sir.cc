@@ -21,6 +21,9 @@
 //                 independent processes on these, and for information on the others too.
 //   attenuated    the 10 x 10 mm piston with dx = dy = 0.5 mm (20 x 20 cells), 10 points on that
 //                 line, alpha = 0.5 dB/(cm MHz): vembarect.
+//   attenuation   the 10 x 10 mm piston, alpha = 0.5 dB/(cm MHz), dt = 0.01 us, nt = 1000, delay
+//                 18 us (the arrivals at samples 200 .. 630), 20 points on that line; dx = dy =
+//                 0.5 mm (400 cells) and 0.05 mm (40,000 cells), the latter also with alpha = 0.
 //
 // The array plug-ins (200 points on the line z = 30 mm, y = 0, x = -15 .. 15 mm, delay 0,
 // v = 1 m/s, cp = 1500 m/s, alpha = 0, dt = 0.01 us, nt = 4000):
@@ -59,6 +62,17 @@
 //                             (its rate counted in that workload's cells, so that vembarect's
 //                             rate over it is anrect's share of vembarect's time, printed).
 //   vembarect_serial_attenuated/...  the attenuated workload, also as seconds_per_cell.
+//   vembarect_attenuation_serial/..., vembarect_attenuation_plain_cell_by_cell_fftw/...,
+//   vembarect_attenuation_plain_cell_by_cell_host_ifft/...  the attenuation workloads: the serial
+//                             plug-in (its cells gathered into one spectrum per point); the kernel
+//                             with one pulse per cell, inverted by a single-threaded in-process
+//                             FFTW plan (on one thread, one reused column); and the model written
+//                             out cell by cell, each cell's bins in full and an nt x 1 complex host
+//                             array inverted by the host's "ifft", modelled as a host runs it
+//                             (FFTW's complex transform with a plan kept for the size, the 1 / n
+//                             scaling, a new complex array out; the standalone host's own "ifft"
+//                             is a direct sum, a reference far slower than any host's). With
+//                             seconds_per_cell; at 0.05 mm the serial plug-in with alpha = 0 too.
 //   synfoc_serial/..., synfoc_plain_every_position/..., synfoc_p_<n>threads_all_cores/...,
 //   synfoc_serial_<n>_processes/...  synthetic aperture focusing: a line scan of 2,000 positions
 //                             along x (-100 .. 99.9 mm, y = z = 0), A-scans of 4,000 samples
@@ -80,11 +94,12 @@
 // calls_each. The parallel efficiency on n threads is the n-thread rate over n times the
 // one-thread rate.
 //
-// After the rows, two tables on stdout: per family and array the serial and plain rates and their
+// After the rows, tables on stdout: per family and array the serial and plain rates and their
 // ratio, and per twin the all-cores and the independent-processes rates and their ratio (in three
-// blocks: the families' long and short workloads, then the arrays). Rows left out by
-// --benchmark_filter show as "-".
+// blocks: the families' long and short workloads, then the arrays), and the attenuation rows
+// against their targets. Rows left out by --benchmark_filter show as "-".
 #include <benchmark/benchmark.h>
+#include <fftw3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,6 +108,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <string>
@@ -123,6 +140,7 @@ struct Workload {
   double alpha;
   double F;  // focal distance of the focused families ("xy")
   double z;  // depth of the line of points
+  double delay = 0;
 };
 
 const std::vector<Workload> kFamilies = {
@@ -173,6 +191,23 @@ Workload attenuated() {
 }
 const Workload kAttenuated = attenuated();
 
+// The attenuation workloads: the vembarect piston, nt = 1000 from 18 us on, 20 points.
+Workload attenuation(double d, double alpha) {
+  Workload w = kFamilies[0];
+  char label[96];
+  std::snprintf(label, sizeof label, "alpha%g_piston10x10mm_dx%gmm_dt0.01us_nt1000_delay18us_20pts",
+                alpha, d);
+  w.label = label;
+  w.dx = w.dy = d;
+  w.nt = 1000;
+  w.points = 20;
+  w.alpha = alpha;
+  w.delay = 18;
+  return w;
+}
+const Workload kCoarse = attenuation(0.5, 0.5), kFine = attenuation(0.05, 0.5),
+               kFineUnattenuated = attenuation(0.05, 0);
+
 // The arguments of one call: points on z = w.z, y = 0, x = -15 .. 15 mm, then the family's own.
 struct Arguments {
   std::vector<standalone::Array> owned;
@@ -201,7 +236,7 @@ struct Arguments {
         add(standalone::scalar(w.size1));
     }
     add(standalone::row({w.dx, w.dy, w.dt, w.nt}));
-    add(standalone::scalar(0));
+    add(standalone::scalar(w.delay));
     add(standalone::row({1, 1500, w.alpha}));
     if (w.kind == Kind::RectF || w.kind == Kind::CircF) {
       add(standalone::text("xy"));
@@ -330,6 +365,149 @@ void plain(benchmark::State& state, const Workload& w) {
   const vemba::Piston p = read_piston(w, args);
   vemba::CellKernel kernel = p.kernel(vemba::Isa::Scalar);
   kernel_points(state, kernel, p.args, cells(w));
+}
+
+// The piston kernel with one attenuated pulse per cell (a single-threaded in-process FFTW plan).
+void cell_by_cell_fftw(benchmark::State& state, const Workload& w) {
+  const Arguments args(w, 0);
+  const vemba::Piston p = read_piston(w, args);
+  vemba::CellKernel kernel = p.kernel(vemba::best_isa(), vemba::AttPath::Pulses);
+  kernel_points(state, kernel, p.args, cells(w));
+  state.counters["seconds_per_cell"] = benchmark::Counter(
+      cells(w) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The host's "ifft" of an n x 1 complex array as a matrix host runs it: FFTW's complex backward
+// transform with a plan kept for the size, scaled by 1 / n into a new complex array.
+class HostIfft {
+ public:
+  explicit HostIfft(std::size_t n) : n_(n) {
+    in_ = fftw_alloc_complex(n);
+    out_ = fftw_alloc_complex(n);
+    plan_ = fftw_plan_dft_1d(static_cast<int>(n), in_, out_, FFTW_BACKWARD, FFTW_ESTIMATE);
+  }
+  ~HostIfft() {
+    fftw_destroy_plan(plan_);
+    fftw_free(in_);
+    fftw_free(out_);
+  }
+  HostIfft(const HostIfft&) = delete;
+  HostIfft& operator=(const HostIfft&) = delete;
+  mxArray* operator()(const mxArray* x) {
+    const double* re = mxGetPr(x);
+    const double* im = mxGetPi(x);
+    for (std::size_t k = 0; k < n_; ++k) {
+      in_[k][0] = re[k];
+      in_[k][1] = im[k];
+    }
+    fftw_execute(plan_);
+    mxArray* y = mxCreateDoubleMatrix(static_cast<mwSize>(n_), 1, mxCOMPLEX);
+    double* yr = mxGetPr(y);
+    double* yi = mxGetPi(y);
+    const double scale = 1.0 / static_cast<double>(n_);
+    for (std::size_t k = 0; k < n_; ++k) {
+      yr[k] = out_[k][0] * scale;
+      yi[k] = out_[k][1] * scale;
+    }
+    return y;
+  }
+
+ private:
+  std::size_t n_;
+  fftw_complex* in_;
+  fftw_complex* out_;
+  fftw_plan plan_;
+};
+
+// One cell's attenuated pulse as the model writes it out: three zeroed buffers of nt + 1
+// doubles, every bin and its conjugate, an nt x 1 complex host array inverted by the host's
+// "ifft", the real part scaled by A and added into h.
+void model_pulse(double alpha, double r, std::int32_t it, double dt, double* h, std::int32_t nt,
+                 double A, HostIfft& ifft) {
+  const double pi = 4 * std::atan(1.0);
+  const std::size_t n = static_cast<std::size_t>(nt);
+  double* Re = static_cast<double*>(std::calloc(n + 1, sizeof(double)));
+  double* Im = static_cast<double*>(std::calloc(n + 1, sizeof(double)));
+  double* time = static_cast<double*>(std::calloc(n + 1, sizeof(double)));
+  const double a = alpha / 86860, r_m = r / 1000, dt_s = dt / 1000000, t_s = it * dt_s;
+  Re[0] = 1;
+  Im[0] = 0;
+  for (std::int32_t i = 1; i <= nt / 2; ++i) {
+    const double w = (2 * pi / nt) * i * (1 / dt_s);
+    const double mag = std::exp(-(a * r_m) * w / (2 * pi));
+    const double L = std::log(1 / (w * (dt_s * 0.95 / pi)));
+    const double phase = -(w * r_m * a / (pi * pi) * L) - w * t_s;
+    Re[i] = std::cos(phase) * mag;
+    Re[nt - i] = std::cos(phase) * mag;
+    Im[i] = std::sin(phase) * mag;
+    Im[nt - i] = -(std::sin(phase) * mag);
+  }
+  mxArray* x = mxCreateDoubleMatrix(nt, 1, mxCOMPLEX);
+  std::memcpy(mxGetPr(x), Re, n * sizeof(double));
+  std::memcpy(mxGetPi(x), Im, n * sizeof(double));
+  mxArray* y = ifft(x);
+  std::memcpy(time, mxGetPr(y), n * sizeof(double));
+  mxDestroyArray(x);
+  mxDestroyArray(y);
+  for (std::size_t k = 0; k < n; ++k) h[k] = A * time[k] + h[k];
+  std::free(Re);
+  std::free(Im);
+  std::free(time);
+}
+
+// The vembarect model cell by cell, each cell's pulse through the host's "ifft", over the points,
+// one column reused; checked once against the plug-in (1e-10 of each column's largest sample).
+void cell_by_cell_host_ifft(benchmark::State& state, const Workload& w) {
+  const Arguments args(w, 0);
+  const vemba::Piston p = read_piston(w, args);
+  const vemba::Surface surface(p.surface);
+  const vemba::SirArgs& a = p.args;
+  HostIfft ifft(static_cast<std::size_t>(a.nt));
+  const double pi = 4 * std::atan(1.0);
+  std::vector<double> h(static_cast<std::size_t>(a.nt));
+  const auto point = [&](std::int32_t i) {
+    const std::size_t j = static_cast<std::size_t>(i), no = static_cast<std::size_t>(a.no);
+    const double x = a.points[j], y = a.points[no + j], z = a.points[2 * no + j];
+    std::fill(h.begin(), h.end(), 0.0);
+    vemba::Surface::Scratch scratch;
+    surface.visit(scratch, [&](const vemba::RowCells& row) {
+      for (std::size_t k = 0; k < row.n; ++k) {
+        const double xs = row.xs[k];
+        const double r = std::sqrt(((x - xs) * (x - xs) + (y - row.ys) * (y - row.ys)) + z * z);
+        const double t = vemba::sample_round((r * 1000 / a.cp - a.delay[i]) / a.dt);
+        const double A = (a.dx * a.dy * a.v) / (2 * pi * r) / a.dt * 1000;
+        model_pulse(a.alpha, r, static_cast<std::int32_t>(t), a.dt, h.data(), a.nt, A, ifft);
+      }
+      return true;
+    });
+  };
+  const standalone::Call c = standalone::call(w.plugin, 1, args.list);
+  const std::vector<double> plugin = standalone::values(c.out[0].get());
+  for (std::int32_t i = 0; i < a.no; ++i) {
+    point(i);
+    const std::size_t nt = h.size(), at = static_cast<std::size_t>(i) * nt;
+    double peak = 0, error = 0;
+    for (std::size_t k = 0; k < nt; ++k) {
+      peak = std::max(peak, std::fabs(h[k]));
+      error = std::max(error, std::fabs(h[k] - plugin[at + k]));
+    }
+    if (!(error <= 1e-10 * peak)) {
+      state.SkipWithError("the model and the plug-in differ");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    for (std::int32_t i = 0; i < a.no; ++i) {
+      point(i);
+      benchmark::DoNotOptimize(h.data());
+    }
+    benchmark::ClobberMemory();
+  }
+  const double done = cells(w) * static_cast<double>(state.iterations());
+  state.counters["cells_per_second"] = benchmark::Counter(done, benchmark::Counter::kIsRate);
+  state.counters["seconds_per_cell"] =
+      benchmark::Counter(done, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // n processes at once, each making the same serial calls; one iteration, timed by hand.
@@ -783,6 +961,15 @@ int main(int argc, char** argv) {
                                      [](benchmark::State& s) { closed_form(s, kFamilies[0]); }));
   timed(benchmark::RegisterBenchmark(("vembarect_serial_attenuated/" + kAttenuated.label).c_str(),
                                      [](benchmark::State& s) { run(s, kAttenuated, 0); }));
+  for (const Workload* w : {&kCoarse, &kFine, &kFineUnattenuated})
+    timed(benchmark::RegisterBenchmark(("vembarect_attenuation_serial/" + w->label).c_str(),
+                                       [w](benchmark::State& s) { run(s, *w, 0); }));
+  timed(benchmark::RegisterBenchmark(
+      ("vembarect_attenuation_plain_cell_by_cell_fftw/" + kCoarse.label).c_str(),
+      [](benchmark::State& s) { cell_by_cell_fftw(s, kCoarse); }));
+  timed(benchmark::RegisterBenchmark(
+      ("vembarect_attenuation_plain_cell_by_cell_host_ifft/" + kCoarse.label).c_str(),
+      [](benchmark::State& s) { cell_by_cell_host_ifft(s, kCoarse); }));
   const std::string saft = "saft_2000positions_4000samples_aperture20mm_200x200points";
   timed(benchmark::RegisterBenchmark(("synfoc_serial/" + saft).c_str(),
                                      [](benchmark::State& s) { saft_calls(s, 0); }));
@@ -852,6 +1039,24 @@ int main(int argc, char** argv) {
       cores, cores);
   std::printf("%-20s %12s %12s %14s\n", "twin", "twin", "processes", "twin/processes");
   for (const ArrayWorkload& w : kArrays) twin_row(w.plugin, w.label);
+  {
+    const double gathered = rate("vembarect_attenuation_serial/" + kCoarse.label),
+                 fftw = rate("vembarect_attenuation_plain_cell_by_cell_fftw/" + kCoarse.label),
+                 host = rate("vembarect_attenuation_plain_cell_by_cell_host_ifft/" + kCoarse.label),
+                 fine = rate("vembarect_attenuation_serial/" + kFine.label),
+                 plain = rate("vembarect_attenuation_serial/" + kFineUnattenuated.label);
+    std::printf(
+        "\nAttenuation, alpha 0.5 dB/(cm MHz), 10 x 10 mm piston, nt 1000, 20 points, cells/s\n");
+    std::printf("%-52s %12s %12s %8s %8s\n", "row", "rate", "against", "ratio", "target");
+    std::printf("%-52s %12s %12s %8s %8s\n", "dx 0.5 mm: vembarect / cell by cell, host ifft",
+                figure(gathered).c_str(), figure(host).c_str(), ratio(gathered, host).c_str(),
+                ">= 100");
+    std::printf("%-52s %12s %12s %8s %8s\n", "dx 0.5 mm: vembarect / cell by cell, FFTW",
+                figure(gathered).c_str(), figure(fftw).c_str(), ratio(gathered, fftw).c_str(),
+                ">= 20");
+    std::printf("%-52s %12s %12s %8s %8s\n", "dx 0.05 mm: vembarect alpha 0 / alpha 0.5",
+                figure(plain).c_str(), figure(fine).c_str(), ratio(plain, fine).c_str(), "<= 5");
+  }
   std::printf("\nSynthetic aperture focusing, points x positions per second\n");
   std::printf("%-44s %12s %12s %8s\n", "row", "rate", "against", "ratio");
   const double serial = rate("synfoc_serial/" + saft),
