@@ -1039,6 +1039,18 @@ int main(int argc, char** argv) {
       cores, cores);
   std::printf("%-20s %12s %12s %14s\n", "twin", "twin", "processes", "twin/processes");
   for (const ArrayWorkload& w : kArrays) twin_row(w.plugin, w.label);
+  std::printf("\nSynthetic aperture focusing, points x positions per second\n");
+  std::printf("%-44s %12s %12s %8s\n", "row", "rate", "against", "ratio");
+  const double serial = rate("synfoc_serial/" + saft),
+               plain_rate = rate("synfoc_plain_every_position/" + saft),
+               twin = rate("synfoc_p_" + threads_name(cores) + "/" + saft),
+               independent_rate = rate("synfoc" + procs + saft);
+  std::printf("%-44s %12s %12s %8s\n", "synfoc / plain loop over every position",
+              figure(serial).c_str(), figure(plain_rate).c_str(), ratio(serial, plain_rate).c_str());
+  std::printf("%-44s %12s %12s %8s\n",
+              ("synfoc_p on " + std::to_string(cores) + " cores / as many processes").c_str(),
+              figure(twin).c_str(), figure(independent_rate).c_str(),
+              ratio(twin, independent_rate).c_str());
   {
     const double gathered = rate("vembarect_attenuation_serial/" + kCoarse.label),
                  fftw = rate("vembarect_attenuation_plain_cell_by_cell_fftw/" + kCoarse.label),
@@ -1057,17 +1069,5 @@ int main(int argc, char** argv) {
     std::printf("%-52s %12s %12s %8s %8s\n", "dx 0.05 mm: vembarect alpha 0 / alpha 0.5",
                 figure(plain).c_str(), figure(fine).c_str(), ratio(plain, fine).c_str(), "<= 5");
   }
-  std::printf("\nSynthetic aperture focusing, points x positions per second\n");
-  std::printf("%-44s %12s %12s %8s\n", "row", "rate", "against", "ratio");
-  const double serial = rate("synfoc_serial/" + saft),
-               plain_rate = rate("synfoc_plain_every_position/" + saft),
-               twin = rate("synfoc_p_" + threads_name(cores) + "/" + saft),
-               independent_rate = rate("synfoc" + procs + saft);
-  std::printf("%-44s %12s %12s %8s\n", "synfoc / plain loop over every position",
-              figure(serial).c_str(), figure(plain_rate).c_str(), ratio(serial, plain_rate).c_str());
-  std::printf("%-44s %12s %12s %8s\n",
-              ("synfoc_p on " + std::to_string(cores) + " cores / as many processes").c_str(),
-              figure(twin).c_str(), figure(independent_rate).c_str(),
-              ratio(twin, independent_rate).c_str());
   return 0;
 }
