@@ -31,7 +31,9 @@
 ##               number of samples NT per column (truncated toward zero).
 ##    DELAY      start time of the columns, us: one value for every point, or one per point.
 ##    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation ALPHA
-##               (dB/(cm MHz)); ALPHA = 0 for a lossless medium.
+##               (dB/(cm MHz)); ALPHA = 0 for a lossless medium. With attenuation the pulses
+##               of a point's cells are summed as one spectrum: every column equals the sum of
+##               the cells' own pulses to within 1e-10 of its largest sample.
 ##    FOC_MET    focusing method: "off", "on" or "ud".
 ##    FOC_PAR    "off", "on": the focal distance F, mm (one value, required also for "off");
 ##               "ud": a vector of n delays, us, in element order (entries past the last

@@ -72,7 +72,9 @@
 ##               number of samples NT per column (truncated toward zero).
 ##    DELAY      start time of the columns, us: one value for every point, or one per point.
 ##    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation ALPHA
-##               (dB/(cm MHz)); ALPHA = 0 for a lossless medium.
+##               (dB/(cm MHz)); ALPHA = 0 for a lossless medium. With attenuation the pulses
+##               of a point's cells are summed as one spectrum: every column equals the sum of
+##               the cells' own pulses to within 1e-10 of its largest sample.
 ##    FOC_MET    focusing method: "off", "x", "y", "xy", "x+y" or "ud" (exact,
 ##               case-sensitive, as all the option texts).
 ##    FOC_PAR    for "ud": the N element delays, us, in the order of the rows of C (any

@@ -18,7 +18,9 @@
 ##               number of samples NT per column.
 ##    DELAY      start time of the columns, us: one value for every point, or one per point.
 ##    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation ALPHA
-##               (dB/(cm MHz)); ALPHA = 0 for a lossless medium.
+##               (dB/(cm MHz)); ALPHA = 0 for a lossless medium. With attenuation the pulses
+##               of a point's cells are summed as one spectrum: every column equals the sum of
+##               the cells' own pulses to within 1e-10 of its largest sample.
 ##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore": what to do when a cell's
 ##               sample falls outside the NT samples of its column.
 ##
