@@ -246,9 +246,8 @@ std::int32_t ArrayKernel::operator()(double x, double y, double z, double delay,
   if (scratch_.size() != nt) scratch_.assign(nt, 0.0);
   if (nt > 0) std::fill(h, h + nt, 0.0);
   if (!cells_.spectral()) return elements(x, y, z, delay, h, level);
-  return cells_.gather_checked(box_, x, y, z, h, level, [&](std::int32_t lvl) {
-    return elements(x, y, z, delay, h, lvl);
-  });
+  return cells_.gather_checked(box_, x, y, z, h, level,
+                               [&](std::int32_t lvl) { return elements(x, y, z, delay, h, lvl); });
 }
 
 std::int32_t ArrayKernel::elements(double x, double y, double z, double delay, double* h,

@@ -109,15 +109,13 @@ void check_element_chord(const ArrayCall& a, const ArrayTexts& texts);
 // of all the elements of a point are gathered into one spectrum (path Spectrum).
 class ArrayKernel {
  public:
-  explicit ArrayKernel(const ArrayCall& a, Isa isa = best_isa(),
-                       AttPath path = AttPath::Spectrum);
+  explicit ArrayKernel(const ArrayCall& a, Isa isa = best_isa(), AttPath path = AttPath::Spectrum);
   std::int32_t operator()(double x, double y, double z, double delay, double* h,
                           std::int32_t level);
 
  private:
   // Every element's cells for the point, added into h (attenuated ones gathered instead).
-  std::int32_t elements(double x, double y, double z, double delay, double* h,
-                        std::int32_t level);
+  std::int32_t elements(double x, double y, double z, double delay, double* h, std::int32_t level);
   ArrayCall a_;
   std::shared_ptr<const std::vector<Surface>> surfaces_;
   ArrayExtent extent_;

@@ -373,9 +373,9 @@ void cell_by_cell_fftw(benchmark::State& state, const Workload& w) {
   const vemba::Piston p = read_piston(w, args);
   vemba::CellKernel kernel = p.kernel(vemba::best_isa(), vemba::AttPath::Pulses);
   kernel_points(state, kernel, p.args, cells(w));
-  state.counters["seconds_per_cell"] = benchmark::Counter(
-      cells(w) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["seconds_per_cell"] =
+      benchmark::Counter(cells(w) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The host's "ifft" of an n x 1 complex array as a matrix host runs it: FFTW's complex backward

@@ -175,7 +175,6 @@ void AttSpectrum::clear_rows() {
 
 AttCells* AttSpectrum::start(int p) {
   if (dirty_) clear_rows();
-  pass_ = p;
   cells_.pass_lo = static_cast<double>(p) * slots_;
   cells_.pass_hi = std::min<double>(bands_, static_cast<double>(p + 1) * slots_);
   // Every window starts empty: the first cell of a band places it.
@@ -213,7 +212,8 @@ void AttSpectrum::grow(AttCells& cells, std::size_t band, std::int32_t it) {
   } else {
     // Twice as wide at least, towards it, its rows moved along.
     const std::int64_t size = w.hi - w.lo;
-    const std::int64_t lo = std::min<std::int64_t>(w.lo, it), hi = std::max<std::int64_t>(w.hi, it + 1);
+    const std::int64_t lo = std::min<std::int64_t>(w.lo, it),
+                       hi = std::max<std::int64_t>(w.hi, it + 1);
     const std::int64_t want = std::min(nt, std::max(2 * size, hi - lo));
     const std::int64_t from =
         it < w.lo ? std::max<std::int64_t>(0, hi - want) : std::min<std::int64_t>(lo, nt - want);
@@ -305,8 +305,8 @@ int AttSpectrum::terms_for(double tol) const {
 
 double AttSpectrum::finish(double* h) {
   const AttModel& m = *m_;
-  fftw_execute_dft_c2r(static_cast<fftw_plan>(m.inverse_), reinterpret_cast<fftw_complex*>(spectrum_),
-                       time_);
+  fftw_execute_dft_c2r(static_cast<fftw_plan>(m.inverse_),
+                       reinterpret_cast<fftw_complex*>(spectrum_), time_);
   const double n = m.nt_;
   for (std::int32_t k = 0; k < m.nt_; ++k) h[k] = h[k] + time_[k] / n;
   if (mass_ == 0) return 0;

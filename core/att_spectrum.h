@@ -16,10 +16,12 @@
 // Truncated after K terms, with x = max_i |kappa_i| H max |s|, each bin i >= 1 of a band is off by
 // at most
 //   sum |A| |exp(-r_b kappa_i)| x^K / K! / (1 - x / (K + 1)),
-// and each sample by at most the largest bin error (the inverse averages the bins). The bands and
-// the term count are chosen before the cells from a box holding them, for a bound below tol
-// times the sum of |A| (nt times the largest sample is at least the sum of the samples, which is
-// the sum of A); the bound that holds is formed afterwards from the cells' own largest |s|.
+// and each sample by at most the largest bin error (the inverse averages the bins; bin 0 is the
+// sum of A, exactly). The bands and the term count are chosen before the cells from a box holding
+// them, for a bound below tol times the sum of |A|; the bound that holds is formed afterwards
+// from the cells' own largest |s|. The samples of a column add up to the sum of A, so nt times
+// its largest sample is at least that: for amplitudes of one sign, tol = 0.25e-10 / nt keeps the
+// column within a quarter of 1e-10 of its largest sample.
 //
 // The call's part (kappa, the transforms' plans) is made once and shared by the workers; each
 // worker has an AttSpectrum of its own, whose bands hold rows only for the samples their cells
@@ -45,7 +47,8 @@ double att_remainder(double x, int K);
 // The least K whose remainder at x is at most tol, at most ATT_MAX_TERMS.
 int att_terms(double x, double tol);
 
-// What a call's attenuated cells share: the medium's kappa, the terms' factors and the plans.
+// What a call's attenuated cells share: the medium's kappa, the terms' factor -kappa H, the step
+// from one band to the next, and the transforms' plans.
 class AttModel {
  public:
   // budget: bytes of histograms a worker may hold at once (more bands take more passes).
@@ -54,7 +57,6 @@ class AttModel {
   AttModel(const AttModel&) = delete;
   AttModel& operator=(const AttModel&) = delete;
 
-  std::int32_t nt() const { return nt_; }
   // The tolerance, relative to the sum of |A|, that keeps a column of amplitudes of one sign
   // within a quarter of 1e-10 of its largest sample.
   double first_tolerance() const { return 0.25e-10 / nt_; }
@@ -63,8 +65,8 @@ class AttModel {
   friend class AttSpectrum;
   std::int32_t nt_, bins_;  // bins 0 .. nt / 2
   std::vector<double> kr_, ki_;
-  double kappa_max_;  // max |kappa_i|
-  double H_;          // the band half-width at which kappa_max H = 1 (mm)
+  double kappa_max_;          // max |kappa_i|
+  double H_;                  // the band half-width at which kappa_max H = 1 (mm)
   std::vector<double> c_;     // -kappa_i H, real and imaginary parts at 2 i
   std::vector<double> step_;  // exp(-2 H kappa_i), from one band to the next, at 2 i
   std::size_t budget_;
@@ -80,8 +82,6 @@ class AttSpectrum {
   AttSpectrum(const AttSpectrum& o) : m_(o.m_) {}
   AttSpectrum& operator=(const AttSpectrum&) = delete;
   ~AttSpectrum();
-
-  const AttModel& model() const { return *m_; }
 
   // A point whose cells lie at distances lo .. hi (mm): bands and term count for a truncation
   // bound of tol times the sum of |A| (or terms terms, when above 0). Returns the number of
@@ -113,18 +113,18 @@ class AttSpectrum {
   void clear_rows();
   std::shared_ptr<const AttModel> m_;
   AttCells cells_{};
-  int bands_ = 0, slots_ = 0, pass_ = 0, terms_ = 0;
+  int bands_ = 0, slots_ = 0, terms_ = 0;
   double mass_ = 0;  // sum over the bands of their sum of |A| times their largest |exp(-r_b kappa)|
   bool dirty_ = false;
   std::vector<Window> windows_;
   std::vector<double*> row_of_;
   std::vector<std::int32_t> wlo_, whi_, lo_, hi_;
-  double* in_ = nullptr;         // nt samples of one term
-  double* out_ = nullptr;        // its bins
-  double* sum_ = nullptr;        // one band's bins
-  double* factor_ = nullptr;     // exp(-r_b kappa_i) of the band
-  double* spectrum_ = nullptr;   // the point's bins
-  double* time_ = nullptr;       // the inverse
+  double* in_ = nullptr;        // nt samples of one term
+  double* out_ = nullptr;       // its bins
+  double* sum_ = nullptr;       // one band's bins
+  double* factor_ = nullptr;    // exp(-r_b kappa_i) of the band
+  double* spectrum_ = nullptr;  // the point's bins
+  double* time_ = nullptr;      // the inverse
 };
 
 }  // namespace vemba

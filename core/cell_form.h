@@ -85,7 +85,7 @@ struct CellRow {
   double* h;
   std::int32_t level;
   AttScratch* att;
-  bool second_order;  // attenuated pulses with the bins formed in the second order
+  bool second_order;   // attenuated pulses with the bins formed in the second order
   AttCells* spectrum;  // attenuated cells gathered for the point's spectrum, or null (pulses)
   // The samples written so far, lo .. hi - 1 (an attenuated pulse writes the whole column).
   std::int32_t* lo;

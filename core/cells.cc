@@ -267,8 +267,7 @@ Box join(const Box& a, const Box& b) {
   return j;
 }
 
-void box_distances(const Box& b, double x, double y, double z, double& nearest,
-                   double& farthest) {
+void box_distances(const Box& b, double x, double y, double z, double& nearest, double& farthest) {
   const double p[3] = {x, y, z};
   double n2 = 0, f2 = 0;
   for (int k = 0; k < 3; ++k) {

@@ -250,8 +250,7 @@ double peak_magnitude(const double* h, std::size_t n);
 
 template <class Cells>
 CellKernel::Gathered CellKernel::gather(const Box& box, double x, double y, double z, double* h,
-                                        std::int32_t level, double tol, int terms,
-                                        Cells&& cells) {
+                                        std::int32_t level, double tol, int terms, Cells&& cells) {
   std::memset(h, 0, sizeof(double) * static_cast<std::size_t>(m_.nt));
   double nearest, farthest;
   box_distances(box, x, y, z, nearest, farthest);
@@ -283,7 +282,8 @@ std::int32_t CellKernel::gather_checked(const Box& box, double x, double y, doub
   const double peak = peak_magnitude(h, static_cast<std::size_t>(m_.nt));
   if (g.bound > 0.5e-10 * peak) {
     const int terms = spectrum_.terms_for(0.25e-10 * peak / g.mass);
-    if (terms > spectrum_.terms()) bound_ = gather(box, x, y, z, h, ERR_IGNORE, 0, terms, cells).bound;
+    if (terms > spectrum_.terms())
+      bound_ = gather(box, x, y, z, h, ERR_IGNORE, 0, terms, cells).bound;
   }
   return g.result;
 }

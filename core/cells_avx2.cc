@@ -227,8 +227,8 @@ struct Gather {
     b = _mm256_min_pd(_mm256_max_pd(b, _mm256_setzero_pd()), last);
     const __m256d s =
         _mm256_mul_pd(_mm256_sub_pd(rv, _mm256_add_pd(first, _mm256_mul_pd(b, w))), inv_h);
-    const __m256d in = _mm256_and_pd(_mm256_cmp_pd(b, pass_lo, _CMP_GE_OQ),
-                                     _mm256_cmp_pd(b, pass_hi, _CMP_LT_OQ));
+    const __m256d in =
+        _mm256_and_pd(_mm256_cmp_pd(b, pass_lo, _CMP_GE_OQ), _mm256_cmp_pd(b, pass_hi, _CMP_LT_OQ));
     const int lanes = _mm256_movemask_pd(in);
     if (lanes == 0) return;
     // |s| of the lanes added (a NaN, which no cell that lands has, would be passed over).
@@ -257,8 +257,7 @@ struct Gather {
       const __m256d m4 = _mm256_broadcast_sd(s4 + l);
       for (int e = 0; e < V; ++e) {
         if (e > 0) q = _mm256_mul_pd(q, m4);
-        const __m256d t =
-            e == V - 1 ? _mm256_blend_pd(q, _mm256_broadcast_sd(mass + l), 0x8) : q;
+        const __m256d t = e == V - 1 ? _mm256_blend_pd(q, _mm256_broadcast_sd(mass + l), 0x8) : q;
         _mm256_storeu_pd(at + 4 * e, _mm256_add_pd(_mm256_loadu_pd(at + 4 * e), t));
       }
     }

@@ -536,7 +536,8 @@ std::vector<double> pulses(const std::string& serial, const Inputs& in) {
   const std::vector<const mxArray*> list = in.list();
   std::vector<double> out;
   const auto run = [&out](auto& kernel, const SirArgs& args) {
-    const std::size_t nt = static_cast<std::size_t>(args.nt), no = static_cast<std::size_t>(args.no);
+    const std::size_t nt = static_cast<std::size_t>(args.nt),
+                      no = static_cast<std::size_t>(args.no);
     out.assign(nt * no, 0.0);
     for (std::size_t i = 0; i < no; ++i)
       kernel(args.points[i], args.points[no + i], args.points[2 * no + i],
@@ -560,8 +561,8 @@ std::vector<double> pulses(const std::string& serial, const Inputs& in) {
 }
 
 // Every column of got within 1e-10 of the largest sample of the same column of want.
-void expect_columns(const std::vector<double>& got, const std::vector<double>& want,
-                    std::size_t nt, const std::string& label) {
+void expect_columns(const std::vector<double>& got, const std::vector<double>& want, std::size_t nt,
+                    const std::string& label) {
   ASSERT_EQ(got.size(), want.size()) << label;
   for (std::size_t c = 0; c * nt < want.size(); ++c) {
     double peak = 0, error = 0;
@@ -855,8 +856,8 @@ TEST(Annular, AttenuatedColumnsEqualTheCellByCellPulses) {
       const double r = std::sqrt(((x - xs) * (x - xs) + z * z) + (y - ys) * (y - ys));
       const double t = vemba::sample_round((r * 1000 / 1500 - 0 + 0.0) / dt);
       ASSERT_TRUE(t >= 0 && t < nt);
-      vemba::att_accumulate_col(alpha, r, static_cast<std::int32_t>(t), dt, 1500, disc.data(),
-                                nt, strength / (two_pi * r) / dt * 1000, 0);
+      vemba::att_accumulate_col(alpha, r, static_cast<std::int32_t>(t), dt, 1500, disc.data(), nt,
+                                strength / (two_pi * r) / dt * 1000, 0);
     }
     for (std::int32_t k = 1; k < nt; ++k) later[k] = 0 + 1 * disc[k - 1];
     EXPECT_TRUE(same_bits(pulses("vemba_arr_annu", in), later));
@@ -866,7 +867,8 @@ TEST(Annular, AttenuatedColumnsEqualTheCellByCellPulses) {
   // and large, an odd and an even sample count; the twin gives the serial bits.
   for (const auto& [alpha, nt] : {std::pair{0.05, 1201.0}, std::pair{5.0, 1600.0}}) {
     const std::vector<double> P = {0.5, 0.2, 7, 0.3, -0.1, -2, 2, 25, 12};
-    Inputs in = annular(P, {1, 1.5, 2.5, 3, 4}, "on", {20}, "gauss", {1}, 2, {0.25, 0.25, 0.02, nt});
+    Inputs in =
+        annular(P, {1, 1.5, 2.5, 3, 4}, "on", {20}, "gauss", {1}, 2, {0.25, 0.25, 0.02, nt});
     in.set(4, row({1, 1500, alpha}));
     const std::vector<double> h = run_ok("vemba_arr_annu", in);
     expect_columns(h, pulses("vemba_arr_annu", in), static_cast<std::size_t>(nt),

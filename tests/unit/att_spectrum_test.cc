@@ -84,11 +84,10 @@ TEST(AttSpectrum, EveryColumnIsWithinTheBoundItReportsAndMoreTermsLowerIt) {
     const Surface surface(p.spec);
     double last = INFINITY;
     for (int terms = 1; terms <= ATT_MAX_TERMS; ++terms) {
-      const CellKernel::Gathered g =
-          k.gather(surface_box(p.spec), x, y, z, h.data(), ERR_STOP, 0, terms,
-                   [&](std::int32_t level) {
-                     return k.element(surface, x, y, z, delay, 0, 0.2 * 0.2, h.data(), level);
-                   });
+      const CellKernel::Gathered g = k.gather(
+          surface_box(p.spec), x, y, z, h.data(), ERR_STOP, 0, terms, [&](std::int32_t level) {
+            return k.element(surface, x, y, z, delay, 0, 0.2 * 0.2, h.data(), level);
+          });
       ASSERT_FALSE(g.stopped);
       const double error = distance(h, expected);
       EXPECT_LE(error, g.bound + 1e-13 * peak(expected)) << alpha << ", " << terms << " terms";

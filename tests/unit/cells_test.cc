@@ -88,8 +88,8 @@ double focus_tau(std::int32_t m, double F, double xs, double ys, double A, doubl
 
 struct Model {
   std::vector<double> h;
-  std::string console;  // the warn-level reports, in cell order
-  int ties = 0;         // cells whose divided time is exactly half-way between two samples
+  std::string console;      // the warn-level reports, in cell order
+  int ties = 0;             // cells whose divided time is exactly half-way between two samples
   double first = INFINITY;  // the earliest divided time of a cell
 };
 
@@ -108,8 +108,7 @@ Model model(const Case& c) {
       if (c.alpha == 0)
         m.h[static_cast<std::size_t>(t)] += amp;
       else
-        att_accumulate(c.alpha, r, static_cast<std::int32_t>(t), c.dt, c.cp, m.h.data(), c.nt,
-                       amp);
+        att_accumulate(c.alpha, r, static_cast<std::int32_t>(t), c.dt, c.cp, m.h.data(), c.nt, amp);
     } else {
       const long long it = static_cast<long long>(t);
       m.console += "SIR out of bounds (offset = " + std::to_string(it < 0 ? it : it - c.nt + 1) +
@@ -392,15 +391,13 @@ TEST(CellLoop, AttenuatedColumnsEqualTheCellByCellPulsesInEveryFamily) {
     double F;
   };
   const Family_ families[] = {
-      {Family::Rect, 6, 4, 0.4, 0.4, 0, 1, 0},      {Family::Circ, 3, 0, 0.4, 0.4, 0, 1, 0},
-      {Family::Line, 6, 0, 0.1, 0.4, 0, 1, 0},      {Family::RectF, 6, 4, 0.4, 0.4, 0, 4, 20},
-      {Family::CircF, 3, 0, 0.4, 0.4, 0, 5, 15},    {Family::SphereF, 3, 20, 0.4, 0.4, 0, 1, 0},
-      {Family::SphereD, 3, 20, 0.4, 0.4, 0, 1, 0},  {Family::CylF, 6, 4, 0.4, 0.4, 15, 1, 0},
+      {Family::Rect, 6, 4, 0.4, 0.4, 0, 1, 0},     {Family::Circ, 3, 0, 0.4, 0.4, 0, 1, 0},
+      {Family::Line, 6, 0, 0.1, 0.4, 0, 1, 0},     {Family::RectF, 6, 4, 0.4, 0.4, 0, 4, 20},
+      {Family::CircF, 3, 0, 0.4, 0.4, 0, 5, 15},   {Family::SphereF, 3, 20, 0.4, 0.4, 0, 1, 0},
+      {Family::SphereD, 3, 20, 0.4, 0.4, 0, 1, 0}, {Family::CylF, 6, 4, 0.4, 0.4, 15, 1, 0},
       {Family::CylD, 6, 4, 0.4, 0.4, 15, 1, 0},
   };
-  const struct {
-    double x, y, z;
-  } points[] = {{0.3, -0.2, 25}, {1, 0.5, 2}, {9, -6, 12}};
+  const struct { double x, y, z; } points[] = {{0.3, -0.2, 25}, {1, 0.5, 2}, {9, -6, 12}};
   const struct {
     std::int32_t nt;
     double dt, at;
@@ -409,14 +406,14 @@ TEST(CellLoop, AttenuatedColumnsEqualTheCellByCellPulsesInEveryFamily) {
     for (const auto& p : points) {
       for (const auto& col : columns) {
         for (double alpha : {0.05, 5.0}) {
-          Case c{f.f, f.a, f.b, f.dx, f.dy, col.dt, col.nt, 1, 1500, f.focus, f.F, p.x, p.y, p.z,
-                 0,   f.R, alpha};
+          Case c{f.f,     f.a, f.b, f.dx, f.dy, col.dt, col.nt, 1,    1500,
+                 f.focus, f.F, p.x, p.y,  p.z,  0,      f.R,    alpha};
           Case early = c;
           early.alpha = 0;
           c.delay = (model(early).first - col.at) * col.dt;
-          const std::string label = std::string(name(f.f)) + " at (" + std::to_string(p.x) +
-                                    ", " + std::to_string(p.z) + "), nt " +
-                                    std::to_string(col.nt) + ", alpha " + std::to_string(alpha);
+          const std::string label = std::string(name(f.f)) + " at (" + std::to_string(p.x) + ", " +
+                                    std::to_string(p.z) + "), nt " + std::to_string(col.nt) +
+                                    ", alpha " + std::to_string(alpha);
           const Model m = model(c);
           const auto pulses = run(c, best_isa(), Surface::TABLE_CELLS, AttPath::Pulses);
           EXPECT_TRUE(same_bits(pulses.h, m.h)) << label;
