@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 
+#include "att_bins.h"
 #include "fft_plan.h"
 #include "frame.h"
 
@@ -27,6 +28,45 @@ double* aligned(std::size_t doubles) {
   if (!p) throw std::bad_alloc();
   std::memset(p, 0, bytes == 0 ? 64 : bytes);
   return static_cast<double*>(p);
+}
+
+// Bin-by-bin products of spectra of n bins (att_bins.h), the plain loops; a complex product is
+// (ar br - ai bi, ar bi + ai br).
+void horner(double* sum, const double* c, const double* out, double inv, std::size_t n,
+            Isa isa) {
+#ifdef VEMBA_X86
+  if (isa == Isa::Avx2) return bins_horner_avx2(sum, c, out, inv, n);
+#endif
+  (void)isa;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double sr = sum[2 * i], si = sum[2 * i + 1], cr = c[2 * i], ci = c[2 * i + 1];
+    sum[2 * i] = out[2 * i] + (sr * cr - si * ci) * inv;
+    sum[2 * i + 1] = out[2 * i + 1] + (sr * ci + si * cr) * inv;
+  }
+}
+
+void times(double* a, const double* b, std::size_t n, Isa isa) {
+#ifdef VEMBA_X86
+  if (isa == Isa::Avx2) return bins_times_avx2(a, b, n);
+#endif
+  (void)isa;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double ar = a[2 * i], ai = a[2 * i + 1], br = b[2 * i], bi = b[2 * i + 1];
+    a[2 * i] = ar * br - ai * bi;
+    a[2 * i + 1] = ar * bi + ai * br;
+  }
+}
+
+void add_product(double* acc, const double* a, const double* b, std::size_t n, Isa isa) {
+#ifdef VEMBA_X86
+  if (isa == Isa::Avx2) return bins_add_product_avx2(acc, a, b, n);
+#endif
+  (void)isa;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double ar = a[2 * i], ai = a[2 * i + 1], br = b[2 * i], bi = b[2 * i + 1];
+    acc[2 * i] = acc[2 * i] + (ar * br - ai * bi);
+    acc[2 * i + 1] = acc[2 * i + 1] + (ar * bi + ai * br);
+  }
 }
 
 }  // namespace
@@ -248,12 +288,7 @@ bool AttSpectrum::transform() {
         factor_[2 * i + 1] = e * std::sin(phase);
       }
     } else {
-      for (std::size_t i = 0; i < bins; ++i) {
-        const double fr = factor_[2 * i], fi = factor_[2 * i + 1];
-        const double qr = m.step_[2 * i], qi = m.step_[2 * i + 1];
-        factor_[2 * i] = fr * qr - fi * qi;
-        factor_[2 * i + 1] = fr * qi + fi * qr;
-      }
+      times(factor_, m.step_.data(), bins, isa_);
     }
     if (lo_[j] > hi_[j]) continue;
     const std::size_t lo = static_cast<std::size_t>(lo_[j]), hi = static_cast<std::size_t>(hi_[j]);
@@ -269,12 +304,7 @@ bool AttSpectrum::transform() {
         std::memcpy(sum_, out_, 2 * bins * sizeof(double));
         continue;
       }
-      const double inv = 1.0 / static_cast<double>(k + 1);
-      for (std::size_t i = 0; i < bins; ++i) {
-        const double cr = m.c_[2 * i], ci = m.c_[2 * i + 1], sr = sum_[2 * i], si = sum_[2 * i + 1];
-        sum_[2 * i] = out_[2 * i] + (sr * cr - si * ci) * inv;
-        sum_[2 * i + 1] = out_[2 * i + 1] + (sr * ci + si * cr) * inv;
-      }
+      horner(sum_, m.c_.data(), out_, 1.0 / static_cast<double>(k + 1), bins, isa_);
     }
     double mass = 0;
     for (std::size_t t = 0; t < n; ++t) mass = mass + rows[t * R + R - 1];
@@ -282,12 +312,7 @@ bool AttSpectrum::transform() {
     std::memset(in_ + lo, 0, n * sizeof(double));
     spectrum_[0] = spectrum_[0] + sum_[0];
     spectrum_[1] = spectrum_[1] + sum_[1];
-    for (std::size_t i = 1; i < bins; ++i) {
-      const double er = factor_[2 * i], ei = factor_[2 * i + 1];
-      const double sr = sum_[2 * i], si = sum_[2 * i + 1];
-      spectrum_[2 * i] = spectrum_[2 * i] + (er * sr - ei * si);
-      spectrum_[2 * i + 1] = spectrum_[2 * i + 1] + (er * si + ei * sr);
-    }
+    add_product(spectrum_ + 2, factor_ + 2, sum_ + 2, bins - 1, isa_);
     // The largest |exp(-r_b kappa_i)| over i >= 1 lies at bin 1 or at the last bin (a f grows
     // with i).
     if (last >= 1) {

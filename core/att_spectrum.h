@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "cell_form.h"
+#include "isa.h"
 
 namespace vemba {
 
@@ -78,8 +79,10 @@ class AttModel {
 class AttSpectrum {
  public:
   AttSpectrum() = default;
-  explicit AttSpectrum(std::shared_ptr<const AttModel> m) : m_(std::move(m)) {}
-  AttSpectrum(const AttSpectrum& o) : m_(o.m_) {}
+  // isa: the instruction set of the products of spectra (every set gives the same bits).
+  explicit AttSpectrum(std::shared_ptr<const AttModel> m, Isa isa = best_isa())
+      : m_(std::move(m)), isa_(isa) {}
+  AttSpectrum(const AttSpectrum& o) : m_(o.m_), isa_(o.isa_) {}
   AttSpectrum& operator=(const AttSpectrum&) = delete;
   ~AttSpectrum();
 
@@ -112,6 +115,7 @@ class AttSpectrum {
   static void grow(AttCells& cells, std::size_t band, std::int32_t it);
   void clear_rows();
   std::shared_ptr<const AttModel> m_;
+  Isa isa_ = Isa::Scalar;
   AttCells cells_{};
   int bands_ = 0, slots_ = 0, terms_ = 0;
   double mass_ = 0;  // sum over the bands of their sum of |A| times their largest |exp(-r_b kappa)|

@@ -446,7 +446,7 @@ CellKernel::CellKernel(std::shared_ptr<const Surface> surface, const CellMedium&
       isa_(isa),
       two_pi_(2 * (4 * std::atan(1.0))),
       model_(att_model_of(m)),
-      spectrum_(model_) {
+      spectrum_(model_, isa) {
   if (model_ && surface_) box_ = surface_box(surface_->spec());
 }
 
