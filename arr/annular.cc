@@ -141,7 +141,7 @@ std::int32_t AnnularKernel::operator()(double x, double y, double z, double dela
     rings(h, mass);
     return result;
   }
-  const double tol = cells_.att_model().first_tolerance();
+  const double tol = att_first_tolerance(a_.args.nt);
   const std::int32_t result = discs(x, y, z, delay, level, tol, 0);
   if (stopped_) return result;
   const double bound = rings(h, mass);

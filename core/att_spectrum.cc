@@ -140,6 +140,12 @@ AttModel::~AttModel() {
   fftw_destroy_plan(static_cast<fftw_plan>(inverse_));
 }
 
+const AttModel& AttModelOnce::get() {
+  std::call_once(once_,
+                 [this] { model_ = std::make_unique<const AttModel>(alpha_, dt_, nt_, budget_); });
+  return *model_;
+}
+
 AttSpectrum::~AttSpectrum() {
   std::free(in_);
   std::free(out_);
@@ -150,6 +156,7 @@ AttSpectrum::~AttSpectrum() {
 }
 
 int AttSpectrum::plan(double lo, double hi, double tol, int terms) {
+  if (!m_) m_ = &source_->get();
   const AttModel& m = *m_;
   const std::size_t nt = static_cast<std::size_t>(m.nt_), bins = static_cast<std::size_t>(m.bins_);
   if (!in_) {

@@ -23,14 +23,15 @@
 // its largest sample is at least that: for amplitudes of one sign, tol = 0.25e-10 / nt keeps the
 // column within a quarter of 1e-10 of its largest sample.
 //
-// The call's part (kappa, the transforms' plans) is made once and shared by the workers; each
-// worker has an AttSpectrum of its own, whose bands hold rows only for the samples their cells
-// reach.
+// The call's part (kappa, the transforms' plans) is made once, by the first worker that needs it,
+// and shared by the workers; each worker has an AttSpectrum of its own, whose bands hold rows
+// only for the samples their cells reach.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "cell_form.h"
@@ -58,10 +59,6 @@ class AttModel {
   AttModel(const AttModel&) = delete;
   AttModel& operator=(const AttModel&) = delete;
 
-  // The tolerance, relative to the sum of |A|, that keeps a column of amplitudes of one sign
-  // within a quarter of 1e-10 of its largest sample.
-  double first_tolerance() const { return 0.25e-10 / nt_; }
-
  private:
   friend class AttSpectrum;
   std::int32_t nt_, bins_;  // bins 0 .. nt / 2
@@ -75,14 +72,35 @@ class AttModel {
   void* inverse_;  // complex to real
 };
 
+// A call's AttModel, made by the first worker whose point needs it (a call without points makes
+// none): shared by the workers, safe from any of them.
+class AttModelOnce {
+ public:
+  AttModelOnce(double alpha, double dt, std::int32_t nt, std::size_t budget)
+      : alpha_(alpha), dt_(dt), nt_(nt < 1 ? 1 : nt), budget_(budget) {}
+  const AttModel& get();
+  std::int32_t nt() const { return nt_; }
+
+ private:
+  std::once_flag once_;
+  std::unique_ptr<const AttModel> model_;
+  double alpha_, dt_;
+  std::int32_t nt_;
+  std::size_t budget_;
+};
+
+// The tolerance, relative to the sum of |A|, that keeps a column of nt samples and amplitudes of
+// one sign within a quarter of 1e-10 of its largest sample.
+inline double att_first_tolerance(std::int32_t nt) { return 0.25e-10 / nt; }
+
 // One worker's histograms and spectrum. Copies start empty (scratch of their own).
 class AttSpectrum {
  public:
   AttSpectrum() = default;
   // isa: the instruction set of the products of spectra (every set gives the same bits).
-  explicit AttSpectrum(std::shared_ptr<const AttModel> m, Isa isa = best_isa())
-      : m_(std::move(m)), isa_(isa) {}
-  AttSpectrum(const AttSpectrum& o) : m_(o.m_), isa_(o.isa_) {}
+  explicit AttSpectrum(std::shared_ptr<AttModelOnce> source, Isa isa = best_isa())
+      : source_(std::move(source)), isa_(isa) {}
+  AttSpectrum(const AttSpectrum& o) : source_(o.source_), isa_(o.isa_) {}
   AttSpectrum& operator=(const AttSpectrum&) = delete;
   ~AttSpectrum();
 
@@ -114,7 +132,8 @@ class AttSpectrum {
   };
   static void grow(AttCells& cells, std::size_t band, std::int32_t it);
   void clear_rows();
-  std::shared_ptr<const AttModel> m_;
+  std::shared_ptr<AttModelOnce> source_;
+  const AttModel* m_ = nullptr;
   Isa isa_ = Isa::Scalar;
   AttCells cells_{};
   int bands_ = 0, slots_ = 0, terms_ = 0;

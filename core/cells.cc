@@ -433,9 +433,9 @@ std::int32_t cell_row(const CellRow& c, const RowCells& row, CellForm form, Isa 
 
 namespace {
 
-std::shared_ptr<const AttModel> att_model_of(const CellMedium& m) {
+std::shared_ptr<AttModelOnce> att_model_of(const CellMedium& m) {
   if (m.alpha == 0 || m.nt < 1 || m.att_path != AttPath::Spectrum) return nullptr;
-  return std::make_shared<const AttModel>(m.alpha, m.dt, m.nt, m.att_budget);
+  return std::make_shared<AttModelOnce>(m.alpha, m.dt, m.nt, m.att_budget);
 }
 
 }  // namespace

@@ -202,7 +202,6 @@ class CellKernel {
 
   // Attenuated cells are gathered per column (the medium's path, alpha != 0 and nt >= 1).
   bool spectral() const { return model_ != nullptr; }
-  const AttModel& att_model() const { return *model_; }
 
   // The attenuated cells that cells(level) adds through element() (every cell of one column,
   // whose centres the box holds), gathered as one spectrum and added into h (nt samples, cleared
@@ -234,7 +233,7 @@ class CellKernel {
   double two_pi_;
   Surface::Scratch scratch_;
   AttScratch att_;
-  std::shared_ptr<const AttModel> model_;
+  std::shared_ptr<AttModelOnce> model_;
   Box box_;  // the surface's, for spectral columns
   AttSpectrum spectrum_;
   AttCells* gathering_ = nullptr;  // where element() sends attenuated cells while gathering
@@ -276,7 +275,7 @@ CellKernel::Gathered CellKernel::gather(const Box& box, double x, double y, doub
 template <class Cells>
 std::int32_t CellKernel::gather_checked(const Box& box, double x, double y, double z, double* h,
                                         std::int32_t level, Cells&& cells) {
-  const Gathered g = gather(box, x, y, z, h, level, model_->first_tolerance(), 0, cells);
+  const Gathered g = gather(box, x, y, z, h, level, att_first_tolerance(m_.nt), 0, cells);
   bound_ = g.bound;
   if (g.stopped) return g.result;
   const double peak = peak_magnitude(h, static_cast<std::size_t>(m_.nt));

@@ -467,22 +467,26 @@ TEST(Arrays, CoordinatesAnElementShapeIgnoresChangeNothing) {
 }
 
 TEST(Arrays, NoPointsMakeNothingPerPoint) {
-  // An nt x 0 result whatever nt is: no scratch column of 2^31 - 1 samples is made for it.
-  for (const char* name : {"vemba_arr_rect", "vemba_arr_rect_p"}) {
-    ArrayCallArgs a;
-    a.points = {};
-    a.geometry = {1, 1};
-    a.sampling = {0.1, 0.1, 0.01, 2147483647.0};
-    a.cpus = std::string(name).back() == 'p' ? 4 : 0;
-    const standalone::Call c = standalone::call(name, 1, a.inputs().list());
+  // An nt x 0 result whatever nt is: no scratch column of 2^31 - 1 samples is made for it, and
+  // with attenuation no spectrum of that many bins.
+  for (double alpha : {0.0, 0.5}) {
+    for (const char* name : {"vemba_arr_rect", "vemba_arr_rect_p"}) {
+      ArrayCallArgs a;
+      a.points = {};
+      a.geometry = {1, 1};
+      a.sampling = {0.1, 0.1, 0.01, 2147483647.0};
+      a.material = {1, 1500, alpha};
+      a.cpus = std::string(name).back() == 'p' ? 4 : 0;
+      const standalone::Call c = standalone::call(name, 1, a.inputs().list());
+      ASSERT_FALSE(c.failed) << c.error;
+      EXPECT_EQ(mxGetN(c.out[0].get()), 0u);
+    }
+    Inputs in = annular({}, {1, 2, 3}, "off", {20}, "off", {1}, 0, {0.1, 0.1, 0.01, 2147483647.0});
+    in.set(4, row({1, 1500, alpha}));
+    const standalone::Call c = standalone::call("vemba_arr_annu", 1, in.list());
     ASSERT_FALSE(c.failed) << c.error;
     EXPECT_EQ(mxGetN(c.out[0].get()), 0u);
   }
-  const standalone::Call c = standalone::call(
-      "vemba_arr_annu", 1,
-      annular({}, {1, 2, 3}, "off", {20}, "off", {1}, 0, {0.1, 0.1, 0.01, 2147483647.0}).list());
-  ASSERT_FALSE(c.failed) << c.error;
-  EXPECT_EQ(mxGetN(c.out[0].get()), 0u);
 }
 
 TEST(Arrays, AFocusedLinearArrayPeaksAtItsFocus) {

@@ -255,11 +255,14 @@ TEST(Vembarect, SecondOutputIsZeroWhenEverythingFits) {
 }
 
 TEST(Vembarect, NoPointsGiveAnEmptyMatrixAndNonFiniteTimesAreOutOfBounds) {
-  Inputs none({}, {10, 10}, {0.25, 0.25, 0.02, 100}, {0}, {1, 1500, 0});
-  const standalone::Call c = standalone::call("vembarect", 1, none.list());
-  ASSERT_FALSE(c.failed);
-  EXPECT_EQ(mxGetM(c.out[0].get()), 100u);
-  EXPECT_EQ(mxGetN(c.out[0].get()), 0u);
+  // Without points nothing is made per point, whatever nt is (with attenuation no spectrum).
+  for (double nt : {100.0, 2147483647.0}) {
+    Inputs none({}, {10, 10}, {0.25, 0.25, 0.02, nt}, {0}, {1, 1500, nt == 100 ? 0 : 0.5});
+    const standalone::Call c = standalone::call("vembarect", 1, none.list());
+    ASSERT_FALSE(c.failed);
+    EXPECT_EQ(mxGetM(c.out[0].get()), static_cast<std::size_t>(nt));
+    EXPECT_EQ(mxGetN(c.out[0].get()), 0u);
+  }
   // cp = 0, dt = 0 and NaN coordinates put every cell out of bounds, never into the column.
   const std::function<Inputs()> non_finite[] = {
       [] {
