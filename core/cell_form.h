@@ -85,11 +85,11 @@ struct CellRow {
   double* h;
   std::int32_t level;
   AttScratch* att;
-  bool second_order;   // attenuated pulses with the bins formed in the second order
-  AttCells* spectrum;  // attenuated cells gathered for the point's spectrum, or null (pulses)
+  bool second_order;  // attenuated pulses with the bins formed in the second order
   // The samples written so far, lo .. hi - 1 (an attenuated pulse writes the whole column).
   std::int32_t* lo;
   std::int32_t* hi;
+  AttCells* spectrum;  // attenuated cells gathered for the point's spectrum, or null (pulses)
 };
 
 constexpr bool capped(CellForm f) { return f == CellForm::CapConcave || f == CellForm::CapConvex; }

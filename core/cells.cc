@@ -318,7 +318,7 @@ struct ScalarLanes {
 };
 
 // An attenuated cell gathered into its band's histogram row (cell_form.h).
-inline void gather_cell(AttCells& a, double r, std::int32_t it, double amp) {
+void gather_cell(AttCells& a, double r, std::int32_t it, double amp) {
   double b = std::floor((r - a.r_lo) * a.inv_w);
   b = b > 0 ? b : 0;
   b = b < a.last ? b : a.last;
@@ -355,10 +355,6 @@ inline std::int32_t land(const CellRow& c, double r, double t, double amp, bool&
       if (it >= *c.hi) *c.hi = it + 1;
       return 0;
     }
-    if (c.spectrum) {
-      gather_cell(*c.spectrum, r, it, amp);
-      return 0;
-    }
     *c.lo = 0;
     *c.hi = c.nt;
     if (c.second_order)
@@ -373,8 +369,16 @@ inline std::int32_t land(const CellRow& c, double r, double t, double amp, bool&
   return res;
 }
 
-// The reference: every cell in order, exactly as the model reads.
-template <CellForm Form>
+// land() for a cell gathered into the point's spectrum (c.spectrum).
+inline std::int32_t land_gathered(const CellRow& c, double r, double t, double amp, bool& stop) {
+  if (!(t >= 0 && t < c.nt)) return land(c, r, t, amp, stop);
+  gather_cell(*c.spectrum, r, static_cast<std::int32_t>(t), amp);
+  return 0;
+}
+
+// The reference: every cell in order, exactly as the model reads; the attenuated cells gathered
+// (Gathered) or each adding its pulse.
+template <CellForm Form, bool Gathered>
 std::int32_t row_scalar(const CellRow& c, const RowCells& row, std::size_t k0, std::size_t n,
                         bool& stop) {
   std::int32_t result = 0;
@@ -384,11 +388,12 @@ std::int32_t row_scalar(const CellRow& c, const RowCells& row, std::size_t k0, s
     double u = r * 1000 / c.cp - c.delay;
     u = u + (Form == CellForm::FlatDelayed ? row.tau[k] : c.shift);
     const double t = sample_round(u / c.dt);
-    const std::int32_t res = land(c, r, t, amp, stop);
+    const std::int32_t res =
+        Gathered ? land_gathered(c, r, t, amp, stop) : land(c, r, t, amp, stop);
     if (res != 0) result = res;
     if (stop) return result;
     // An attenuated pulse costs a transform of nt samples: look at the interrupt flag after each.
-    if (c.alpha != 0 && !c.spectrum && interrupted()) {
+    if (!Gathered && c.alpha != 0 && interrupted()) {
       stop = true;
       return result;
     }
@@ -396,23 +401,46 @@ std::int32_t row_scalar(const CellRow& c, const RowCells& row, std::size_t k0, s
   return result;
 }
 
+// The gathered rows, out of line: the unattenuated loops keep their code as it was.
+template <bool Gathered>
+__attribute__((noinline)) std::int32_t rows_scalar(const CellRow& c, const RowCells& row,
+                                                   std::size_t k0, std::size_t n, CellForm form,
+                                                   bool& stop) {
+  switch (form) {
+    case CellForm::Flat:
+      return row_scalar<CellForm::Flat, Gathered>(c, row, k0, n, stop);
+    case CellForm::FlatDelayed:
+      return row_scalar<CellForm::FlatDelayed, Gathered>(c, row, k0, n, stop);
+    case CellForm::CapConcave:
+      return row_scalar<CellForm::CapConcave, Gathered>(c, row, k0, n, stop);
+    case CellForm::CapConvex:
+      return row_scalar<CellForm::CapConvex, Gathered>(c, row, k0, n, stop);
+    case CellForm::ArcConcave:
+      return row_scalar<CellForm::ArcConcave, Gathered>(c, row, k0, n, stop);
+    case CellForm::ArcConvex:
+      return row_scalar<CellForm::ArcConvex, Gathered>(c, row, k0, n, stop);
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::int32_t cell_row_scalar(const CellRow& c, const RowCells& row, std::size_t k0, std::size_t n,
                              CellForm form, bool& stop) {
+  if (c.spectrum) return rows_scalar<true>(c, row, k0, n, form, stop);
   switch (form) {
     case CellForm::Flat:
-      return row_scalar<CellForm::Flat>(c, row, k0, n, stop);
+      return row_scalar<CellForm::Flat, false>(c, row, k0, n, stop);
     case CellForm::FlatDelayed:
-      return row_scalar<CellForm::FlatDelayed>(c, row, k0, n, stop);
+      return row_scalar<CellForm::FlatDelayed, false>(c, row, k0, n, stop);
     case CellForm::CapConcave:
-      return row_scalar<CellForm::CapConcave>(c, row, k0, n, stop);
+      return row_scalar<CellForm::CapConcave, false>(c, row, k0, n, stop);
     case CellForm::CapConvex:
-      return row_scalar<CellForm::CapConvex>(c, row, k0, n, stop);
+      return row_scalar<CellForm::CapConvex, false>(c, row, k0, n, stop);
     case CellForm::ArcConcave:
-      return row_scalar<CellForm::ArcConcave>(c, row, k0, n, stop);
+      return row_scalar<CellForm::ArcConcave, false>(c, row, k0, n, stop);
     case CellForm::ArcConvex:
-      return row_scalar<CellForm::ArcConvex>(c, row, k0, n, stop);
+      return row_scalar<CellForm::ArcConvex, false>(c, row, k0, n, stop);
   }
   return 0;
 }
@@ -450,9 +478,8 @@ CellKernel::CellKernel(std::shared_ptr<const Surface> surface, const CellMedium&
   if (model_ && surface_) box_ = surface_box(surface_->spec());
 }
 
-std::int32_t CellKernel::operator()(double x, double y, double z, double delay, double* h,
-                                    std::int32_t level) {
-  if (!spectral()) return element(*surface_, x, y, z, delay, 0, m_.strength, h, level);
+std::int32_t CellKernel::gathered_point(double x, double y, double z, double delay, double* h,
+                                        std::int32_t level) {
   return gather_checked(box_, x, y, z, h, level, [&](std::int32_t lvl) {
     return element(*surface_, x, y, z, delay, 0, m_.strength, h, lvl);
   });

@@ -185,7 +185,10 @@ class CellKernel {
   // or level (the level of its last out-of-bounds report). Returns early, with a partial column,
   // when the call is interrupted.
   std::int32_t operator()(double x, double y, double z, double delay, double* h,
-                          std::int32_t level);
+                          std::int32_t level) {
+    if (!model_) return element(*surface_, x, y, z, delay, 0, m_.strength, h, level);
+    return gathered_point(x, y, z, delay, h, level);
+  }
   // The samples an element wrote: lo .. hi - 1 (empty when hi <= lo).
   struct Span {
     std::int32_t lo, hi;
@@ -227,6 +230,8 @@ class CellKernel {
   double last_bound() const { return bound_; }
 
  private:
+  std::int32_t gathered_point(double x, double y, double z, double delay, double* h,
+                              std::int32_t level);
   std::shared_ptr<const Surface> surface_;
   CellMedium m_;
   Isa isa_;
