@@ -54,9 +54,9 @@ struct Slab {
   double alpha;
   std::int32_t nt = 1200;
   std::size_t budget = std::size_t(16) << 20;
-  SurfaceSpec spec = rect_surface(6, 4, 0.2, 0.2);
+  SurfaceSpec shape = rect_surface(6, 4, 0.2, 0.2);
   CellKernel kernel(AttPath path) const {
-    return CellKernel(std::make_shared<const Surface>(spec),
+    return CellKernel(std::make_shared<const Surface>(shape),
                       {0.02, nt, 1, 1500, alpha, 0.2 * 0.2, false, path, budget});
   }
 };
@@ -81,11 +81,11 @@ TEST(AttSpectrum, EveryColumnIsWithinTheBoundItReportsAndMoreTermsLowerIt) {
     const double x = 1, y = 0.5, z = 3, delay = 0;
     std::vector<double> expected(p.nt), h(p.nt);
     reference(x, y, z, delay, expected.data(), ERR_STOP);
-    const Surface surface(p.spec);
+    const Surface surface(p.shape);
     double last = INFINITY;
     for (int terms = 1; terms <= ATT_MAX_TERMS; ++terms) {
       const CellKernel::Gathered g = k.gather(
-          surface_box(p.spec), x, y, z, h.data(), ERR_STOP, 0, terms, [&](std::int32_t level) {
+          surface_box(p.shape), x, y, z, h.data(), ERR_STOP, 0, terms, [&](std::int32_t level) {
             return k.element(surface, x, y, z, delay, 0, 0.2 * 0.2, h.data(), level);
           });
       ASSERT_FALSE(g.stopped);
