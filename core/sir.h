@@ -3,6 +3,7 @@
 // threaded. The plug-in tests and reads its own geometry (argument 2) and supplies the kernel.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "frame.h"
@@ -63,14 +64,20 @@ inline GuardTexts guard_texts(std::int32_t cpus) {
 template <class Kernel>
 void run_sir(int nlhs, mxArray* plhs[], const SirArgs& args, std::int32_t level, std::int32_t cpus,
              const Kernel& kernel, const GuardTexts& texts) {
-  const OutputMatrix sir(&plhs[0], args.nt, args.no);
+  // Each point clears its own column before the kernel adds into it, so that the workers, not
+  // the calling thread, pay for the clearing (and first touch their columns' pages). A call that
+  // does not reach every point ends in an error, and the host discards the matrix.
+  const OutputMatrix sir(&plhs[0], args.nt, args.no, OutputMatrix::Fill::ByColumns);
   InterruptGuard guard(texts.sigterm, texts.old_sigint);
   const double* p = args.points;
   const std::size_t no = static_cast<std::size_t>(args.no);
-  auto point = [&sir, p, no, delay = args.delay, k = Kernel(kernel)](std::int32_t i,
-                                                                     std::int32_t lvl) mutable {
+  const std::size_t nt = static_cast<std::size_t>(args.nt < 0 ? 0 : args.nt);
+  auto point = [&sir, p, no, nt, delay = args.delay, k = Kernel(kernel)](
+                   std::int32_t i, std::int32_t lvl) mutable {
     const std::size_t j = static_cast<std::size_t>(i);
-    return k(p[j], p[no + j], p[2 * no + j], delay[i], sir.column(i), lvl);
+    double* h = sir.column(i);
+    std::fill_n(h, nt, 0.0);
+    return k(p[j], p[no + j], p[2 * no + j], delay[i], h, lvl);
   };
   const std::int32_t err = cpus == 0 ? serial_points(args.no, level, point)
                                      : threaded_points(args.no, cpus, level, point);
