@@ -45,6 +45,8 @@ void annular_weight(const AnnularCall& a, std::int32_t j, double A, double Aref,
 // the surfaces and have their own disc columns, made on first use.
 class AnnularKernel {
  public:
+  // The kernel clears the point's column itself (run_sir need not).
+  static constexpr bool clears_column = true;
   explicit AnnularKernel(const AnnularCall& a, Isa isa = best_isa());
   std::int32_t operator()(double x, double y, double z, double delay, double* h,
                           std::int32_t level);
