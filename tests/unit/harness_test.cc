@@ -1,8 +1,9 @@
-// The threaded harness: every point runs exactly once, a slow slice's points are shared out among
-// the workers that finished their own, and a stop in one worker still ends the call.
+// The threaded harness: every point runs exactly once, on the worker of its slice, and a stop in
+// one worker ends the call.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -39,28 +40,17 @@ TEST(Harness, EveryPointOnceWhateverTheThreadCount) {
       EXPECT_EQ(err, 0);
       for (int i = 0; i < no; ++i)
         EXPECT_EQ(runs.count[static_cast<std::size_t>(i)], 1) << cpus << " CPUs, point " << i;
+      // Each slice on one worker of its own (every worker lives until the joins).
+      std::set<std::thread::id> workers;
+      for (const vemba::Slice& sl : vemba::partition(no, cpus)) {
+        const std::thread::id w = runs.by[static_cast<std::size_t>(sl.first_point)];
+        for (int i = sl.first_point; i < sl.end_point; ++i)
+          EXPECT_EQ(runs.by[static_cast<std::size_t>(i)], w) << cpus << " CPUs, point " << i;
+        workers.insert(w);
+      }
+      EXPECT_EQ(workers.size(), vemba::partition(no, cpus).size());
     }
   }
-}
-
-TEST(Harness, ASlowSliceIsSharedByTheWorkersThatFinishedTheirs) {
-  // Slice 0 (points 0 .. 19 of 80 on 4 workers) is slow; the others end at once.
-  const int no = 80;
-  Runs runs(no);
-  const standalone::Call c = standalone::call_function([&] {
-    vemba::threaded_points(no, 4, vemba::ERR_WARN, [&](std::int32_t i, std::int32_t) {
-      if (i < 20) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      runs.mark(i);
-      return 0;
-    });
-  });
-  ASSERT_FALSE(c.failed) << c.error;
-  int elsewhere = 0;
-  for (int i = 0; i < 20; ++i) {
-    EXPECT_EQ(runs.count[static_cast<std::size_t>(i)], 1);
-    if (runs.by[static_cast<std::size_t>(i)] != runs.by[0]) ++elsewhere;
-  }
-  EXPECT_GT(elsewhere, 5) << "the slow slice ran on its own worker alone";
 }
 
 TEST(Harness, AStopInOneWorkerEndsTheCall) {
