@@ -2,12 +2,13 @@
 // focused pistons, the spherical caps and the cylinders, vemba_apodwin, the arrays of
 // rectangles, discs and cylinders and the annular array, serial and threaded, the closed-form
 // pistons anrect, ancirc and anscirc, vemba_att, the delay-and-sum plug-ins bfsum and
-// bfsum_arr, and synthetic aperture focusing, synfoc and synfoc_p) called with argument lists
-// built from the fuzzer's bytes, checking what every call must keep.
+// bfsum_arr, synthetic aperture focusing, synfoc and synfoc_p, and the signal plug-ins mtconv,
+// mtcopy, mtfftconv and mtsumfftconv) called with argument lists built from the fuzzer's bytes,
+// checking what every call must keep.
 //
 // Input layout (bytes are read from the front; a missing byte reads as 0, and 0 everywhere picks
 // the first, ordinary choice, so that an empty input is a valid one-point vembarect call):
-//   h0         % 37: the entry, in the order of the table of plug-ins below (0 vembarect,
+//   h0         % 41: the entry, in the order of the table of plug-ins below (0 vembarect,
 //              1 vembarect_p, 2 vembacirc, 3 vembacirc_p, 4 vembaline, 5 vembaline_p,
 //              6 vembarect_f, 7 vembarect_f_p, 8 vembacirc_f, 9 vembacirc_f_p, 10 vemba_apodwin,
 //              11 vembasphere_f, 12 vembasphere_d, 13 vembasphere_f_p, 14 vembasphere_d_p,
@@ -16,8 +17,9 @@
 //              23 vemba_arr_cylind_f, 24 vemba_arr_cylind_d, 25 vemba_arr_cylind_f_p,
 //              26 vemba_arr_cylind_d_p, 27 vemba_arr_annu, 28 vemba_arr_annu_p, 29 anrect,
 //              30 ancirc, 31 anscirc, 32 vemba_att, 33 bfsum, 34 bfsum_arr, 35 synfoc,
-//              36 synfoc_p; the last eight were appended, so that the bytes 0 .. 28, then
-//              0 .. 32, then 0 .. 34, keep their entry).
+//              36 synfoc_p, 37 mtconv, 38 mtcopy, 39 mtfftconv, 40 mtsumfftconv; the last
+//              twelve were appended, so that the bytes 0 .. 28, then 0 .. 32, 0 .. 34 and
+//              0 .. 36, keep their entry).
 //   h1         bits 0-1: nlhs (0..3); bit 2: when the arguments are valid and the work small, also
 //              run them through the twin entry (serial <-> threaded) and at the ignore level, and
 //              compare; bits 3-4: argument count (0: without the error level, 1 and 3: with it,
@@ -28,6 +30,13 @@
 //              and bfsum_arr have no twin either (bit 2 and the CPU count are unused) but an
 //              optional error level. synfoc and synfoc_p are each other's twin (on that CPU
 //              count) and have no error level: every count but 2 gives their one argument count.
+//              The signal plug-ins are their own twin: bit 2 runs the call again on that CPU count
+//              (an in-place target a fresh copy); bits 3-4 give the argument count: 0 the first
+//              form (3, mtcopy's 5), 1 four (mtcopy five), 2 the count byte after the alias byte
+//              % 8, 3 every argument (5, mtfftconv's 6).
+//   alias      the signal plug-ins only: low nibble t, high nibble s, 1-based; when both name
+//              arguments of the call and differ, argument t is passed as the very array of
+//              argument s (a target that is a source, say).
 //   arguments  one after another in the entry's order, each starting with its kind (% 11): 0 the
 //              ordinary layout of its position (a double matrix, or a text for a focusing,
 //              steering or apodization method or an error level), 1 a double matrix of any
@@ -54,7 +63,15 @@
 //              position's keywords, their mutants (letter case, a NUL
 //              and bytes after it, padded or repeated to 39, 40, 55, 56 characters and more, a
 //              blank before or after, a letter less or more), raw bytes, or the keyword of
-//              another position.
+//              another position. The signal plug-ins' positions: M x N signals (M from 0 to 1009
+//              around mtconv's loop thresholds, 47/48, 159/160, blocks of 32, chunks of 1024; N
+//              from 0 to 100), a kernel as a column, a row, a K x N matrix or one sample (K from 0
+//              to 1100), M x N x L pages (L from 0 to 5, or two dimensions) and K x L page
+//              kernels, the in-place target of exactly (M + K - 1) x N or a row or a column off
+//              (or a text), the modes and wisdom texts (the latest text an FFT plug-in exported,
+//              fakes that pass the format test, near misses), mtcopy's destination, its ranges (a
+//              byte per element: first and last indexes, just beyond, 0, -0, fractions, NaN and
+//              the awkward numbers) and a block of their counts or a row or a column off.
 //
 // Every SIR call is held to what the help texts and the frame promise, and the target traps when
 // it is not: a failed call leaves no outputs and an error text of a line or two; wrong argument
@@ -104,6 +121,28 @@
 // no x 1 real double column, with no x N <= 2^22 the bits of the sum of their help text computed
 // here position by position, and on the compared inputs the bits of their twin.
 //
+//
+// The signal plug-ins fail with the exact text of the first wrong count, form or argument in the
+// order of their help texts and code (a mode or wisdom read up to its first NUL; a target that is
+// no real double matrix, of another shape, or the array of A or B; mtcopy's ranges truncated
+// where tested, a last element below the first or NaN, any element beyond the destination), print
+// nothing and change no argument; a valid call never fails but by an interrupt (with at most one
+// bail-out line per worker, naming its slice of columns, or mtconv's, mtfftconv's and
+// mtsumfftconv's serial line on one worker) or, for an imported text that is no wisdom exported
+// here and none of the known fakes, FFTW's refusal. Otherwise they print nothing, change no
+// argument but the target, give no output in place and an (M + K - 1) x N real double matrix
+// otherwise (and with two outputs a text that passes the wisdom-format test, kept for later
+// calls), and with at most 2^21 products: mtconv the bits of the help text's plain loop (i outer,
+// j inner, y = p + y or y - p, NaN for NaN), mtfftconv and mtsumfftconv the direct convolution
+// (their sum over the pages) within 1e-9 sum |a| sum |b| of each column's terms, 1e-300 more,
+// and the rounding of "+=" or "-=", where every term is finite and those sums at most 1e300;
+// mtcopy its destination with the block's first rows in the region, the rest as it was. An
+// interrupted call leaves each target column as it was or as modelled. On another CPU count the
+// same bits, but for an FFT call that forgets the wisdom once measured planning is on (a plan
+// chosen by timing may differ): then within the tolerance. The fuzzer follows each FFT plug-in's
+// planning rigor (measured from its first call with two outputs), and the process plans with
+// FFTW's time limit at 2 ms, a host setting, so that measuring stays quick.
+//
 // Each call is bounded: inputs whose SIR matrix or window would exceed 2^22 samples, that would
 // start more than 128 threads, or whose attenuated pulses exceed 2^21 samples (one pulse is made
 // between two looks at the interrupt flag) are skipped, and so are array calls with points whose
@@ -112,7 +151,10 @@
 // 2^25 doubles over the driver's copies; a call without points is never skipped for its columns.
 // The closed forms, vemba_att, bfsum and bfsum_arr are kept to nt x no <= 2^22 samples, anscirc
 // to n x nt x no <= 2^24 trapezoids, and vemba_att to a pulse of at most 2^21 samples (one is
-// made even without points); synfoc_p and the threaded twin of synfoc to 128 threads.
+// made even without points); synfoc_p and the threaded twin of synfoc to 128 threads. The signal
+// plug-ins start at most 128 threads; mtconv forms at most 2^22 products per column and 2^26 per
+// call; mtfftconv and mtsumfftconv convolve at most 16384 samples per column, 2^24 over all
+// columns and pages.
 // A watchdog thread asks for an interrupt 100 ms into every call. Twin and model runs are only
 // made on at most 2^18 cells over all points and elements (a disc or a cap counts
 // pi R^2 / (dx dy) cells and its rows, a cylinder (a / dx) cells in each of its 2 phimax / dphi
@@ -1667,10 +1709,10 @@ std::string option_text(Bytes& in, Pos pos) {
       std::string s = word();
       switch (in.byte() % 4) {
         case 0:
-          s.pop_back();
+          if (!s.empty()) s.pop_back();
           break;
         case 1:
-          s.push_back(s.back());
+          if (!s.empty()) s.push_back(s.back());
           break;
         case 2:
           s.insert(s.begin(), ' ');
@@ -1686,7 +1728,7 @@ std::string option_text(Bytes& in, Pos pos) {
       const std::size_t n = lengths[in.byte() % 8];
       const std::string k = word();
       std::string s;
-      for (std::size_t i = 0; i < n; ++i) s.push_back(k[i % k.size()]);
+      for (std::size_t i = 0; i < n && !k.empty(); ++i) s.push_back(k[i % k.size()]);
       return s;
     }
     default:
