@@ -900,12 +900,18 @@ SEEDS = {
 }
 
 # Reproducers found by the fuzzer, kept byte for byte (in this layout): an array call without
-# points and with an enormous sample count (nothing per point may be made then), and an annular
-# ring delayed by exactly the whole column (its last sample lands on the first).
+# points and with an enormous sample count (nothing per point may be made then), an annular
+# ring delayed by exactly the whole column (its last sample lands on the first), and the one
+# below.
 SEEDS["regression_arr_no_points_huge_nt"] = base64.b64decode(
     "EwEABQAQAAACAwEAAAAQAAAEAAAAhgAAAAEAAAADAAAAAAAAAAAAAQAAAAAAAAIAAAAAAAAAAAAAAAEA")
 SEEDS["regression_annu_shift_whole_column"] = base64.b64decode(
     "Gw0AAAAQAAAAAQIAAAQEBAAAAAAAAeBxPQrXo/AzwAAAAwAAAAAAAgAAAAENAAAAAAAAAAAAAQAAAAI=")
+# synfoc_p with a subnormal sound speed (2.7e-309 m/s): depth bands so thin that a point's band
+# overflowed to infinity and the bands' count to NaN.
+SEEDS["regression_synfoc_p_subnormal_speed"] = base64.b64decode(
+    "JAEBAQQMCgAAABAAAAAAAAkAAAABAAAADv////////cBAAAAAAIAAAAAAAAAAAAA"
+    "AQAAAAkAAQMBABAAABAAAAANABAAAAEA")
 
 
 def main():
