@@ -139,7 +139,8 @@
 // mtcopy its destination with the block's first rows in the region, the rest as it was. An
 // interrupted call leaves each target column as it was or as modelled. On another CPU count the
 // same bits, but for an FFT call that forgets the wisdom once measured planning is on (a plan
-// chosen by timing may differ): then within the tolerance. The fuzzer follows each FFT plug-in's
+// chosen by timing may differ): then within the tolerance; with two outputs, the exported wisdom
+// passed back gives the same bits too. The fuzzer follows each FFT plug-in's
 // planning rigor (measured from its first call with two outputs), and the process plans with
 // FFTW's time limit at 2 ms, a host setting, so that measuring stays quick.
 //
@@ -4362,6 +4363,24 @@ void signal_twin_check(const Input& x, const SignalVerdict& v, const std::vector
     broken(name + " gives other bits on " + std::to_string(x.twin_cpus) + " CPUs");
 }
 
+// The wisdom a two-output FFT call exported, passed back as argument 4 (for the same arguments
+// otherwise): taken, and the same bits (the plans are found again, not made anew).
+void wisdom_round_trip(const Input& x, const std::vector<double>& first,
+                       const standalone::Call& c) {
+  const std::string name = x.plugin->name;
+  std::vector<const Arg*> args = signal_call_args(x);
+  args.resize(3);
+  const Arg wisdom = text_arg(text_of_array(c.out[1].get()));
+  args.push_back(&wisdom);
+  const Outcome o = run(name, 1, args);
+  const standalone::Call& d = o.call;
+  if (d.failed && d.error == kCtrlC) return;
+  if (d.failed) broken(name + " refused the wisdom it exported: \"" + escaped(d.error) + "\"");
+  if (!d.out[0] || mxGetM(d.out[0].get()) * mxGetN(d.out[0].get()) != first.size() ||
+      !same_doubles(first.data(), mxGetPr(d.out[0].get()), first.size()))
+    broken(name + " gives other bits with the wisdom it exported");
+}
+
 // A call of a signal plug-in: refused calls fail with their exact text, print nothing and change
 // no argument; valid ones never fail but by an interrupt (with their workers' bail-out lines) or,
 // importing a text that is no genuine wisdom, FFTW's refusal; otherwise they print nothing,
@@ -4408,8 +4427,10 @@ void check_signal(const Input& x, const SignalVerdict& v, const Outcome& o) {
   // A target passed as another argument too is that one's array: no fresh copy stands for it.
   const bool aliased = v.in_place && (x.alias_t == v.target || x.alias_s == v.target);
   if (x.twin && !aliased && signal_threads(x.twin_cpus, signal_columns(x, v)) <= kSignalThreads &&
-      signal_work(v) <= kModelWork)
+      signal_work(v) <= kModelWork) {
     signal_twin_check(x, v, got);
+    if (x.nlhs == 2) wisdom_round_trip(x, got, c);
+  }
 }
 
 // Host-side planner setting for the whole process: measured plans (after a call with two
