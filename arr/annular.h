@@ -47,6 +47,8 @@ void annular_weight(const AnnularCall& a, std::int32_t j, double A, double Aref,
 // before it is added.
 class AnnularKernel {
  public:
+  // The kernel clears the point's column itself (run_sir need not).
+  static constexpr bool clears_column = true;
   explicit AnnularKernel(const AnnularCall& a, Isa isa = best_isa(),
                          AttPath path = AttPath::Spectrum);
   std::int32_t operator()(double x, double y, double z, double delay, double* h,

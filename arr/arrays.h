@@ -109,6 +109,8 @@ void check_element_chord(const ArrayCall& a, const ArrayTexts& texts);
 // of all the elements of a point are gathered into one spectrum (path Spectrum).
 class ArrayKernel {
  public:
+  // The kernel clears the point's column itself (run_sir need not).
+  static constexpr bool clears_column = true;
   explicit ArrayKernel(const ArrayCall& a, Isa isa = best_isa(), AttPath path = AttPath::Spectrum);
   std::int32_t operator()(double x, double y, double z, double delay, double* h,
                           std::int32_t level);

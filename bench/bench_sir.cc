@@ -897,6 +897,8 @@ std::string ratio(double a, double b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Outputs that the plug-ins clear themselves arrive untouched, as from a real host.
+  standalone::set_unset_as_nan(false);
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const auto timed = [](benchmark::internal::Benchmark* b) {
     b->UseRealTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);

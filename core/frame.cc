@@ -190,9 +190,11 @@ void InterruptGuard::finish() {
   }
 }
 
-OutputMatrix::OutputMatrix(mxArray** slot, std::int32_t rows, std::int32_t cols)
+OutputMatrix::OutputMatrix(mxArray** slot, std::int32_t rows, std::int32_t cols, Fill fill)
     : rows_(rows < 0 ? 0 : rows) {
-  *slot = mxCreateDoubleMatrix(rows_, cols < 0 ? 0 : cols, mxREAL);
+  const mwSize n = cols < 0 ? 0 : cols;
+  *slot = fill == Fill::Host ? mxCreateDoubleMatrix(rows_, n, mxREAL)
+                             : mxCreateUninitNumericMatrix(rows_, n, mxDOUBLE_CLASS, mxREAL);
   data_ = mxGetPr(*slot);
 }
 

@@ -151,10 +151,13 @@ class InterruptGuard {
 // --- Outputs.
 
 // Column-major output matrix of rows x cols doubles, created into a host output slot. Column
-// offsets are 64-bit.
+// offsets are 64-bit. Cleared by the host, or, with Fill::ByColumns, left for the plug-in to
+// clear column by column where it computes them (on the workers, in parallel, instead of a pass
+// over the whole on the calling thread); every successful call must then write every column.
 class OutputMatrix {
  public:
-  OutputMatrix(mxArray** slot, std::int32_t rows, std::int32_t cols);
+  enum class Fill { Host, ByColumns };
+  OutputMatrix(mxArray** slot, std::int32_t rows, std::int32_t cols, Fill fill = Fill::Host);
   double* column(std::int32_t i) const { return data_ + column_offset(i, rows_); }
   static std::size_t column_offset(std::int32_t i, std::int32_t rows) {
     return static_cast<std::size_t>(i) * static_cast<std::size_t>(rows);

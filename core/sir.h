@@ -3,7 +3,9 @@
 // threaded. The plug-in tests and reads its own geometry (argument 2) and supplies the kernel.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "frame.h"
 #include "harness.h"
@@ -57,20 +59,39 @@ inline GuardTexts guard_texts(std::int32_t cpus) {
                     : "Couldn't register SIGTERM signal handler.\n"};
 }
 
+// Whether a kernel clears the point's column itself (static constexpr bool clears_column = true).
+template <class Kernel, class = void>
+struct ClearsColumn {
+  static constexpr bool value = false;
+};
+template <class Kernel>
+struct ClearsColumn<Kernel, std::void_t<decltype(Kernel::clears_column)>> {
+  static constexpr bool value = Kernel::clears_column;
+};
+
 // Creates the nt x no SIR matrix, runs kernel(x, y, z, delay, column, level) for every point (on
 // the calling thread when cpus is 0, else on min(cpus, no) workers), then finishes the call:
 // handlers restored, interrupt raised, a stored stop raised, the error value written.
 template <class Kernel>
 void run_sir(int nlhs, mxArray* plhs[], const SirArgs& args, std::int32_t level, std::int32_t cpus,
              const Kernel& kernel, const GuardTexts& texts) {
-  const OutputMatrix sir(&plhs[0], args.nt, args.no);
+  // Each point clears its own column before the kernel adds into it (unless the kernel does it
+  // itself), so that the workers, not the calling thread, pay for the clearing (and first touch their columns' pages). A call that
+  // does not reach every point ends in an error, and the host discards the matrix.
+  const OutputMatrix sir(&plhs[0], args.nt, args.no, OutputMatrix::Fill::ByColumns);
   InterruptGuard guard(texts.sigterm, texts.old_sigint);
   const double* p = args.points;
   const std::size_t no = static_cast<std::size_t>(args.no);
-  auto point = [&sir, p, no, delay = args.delay, k = Kernel(kernel)](std::int32_t i,
-                                                                     std::int32_t lvl) mutable {
+  const std::size_t nt = static_cast<std::size_t>(args.nt < 0 ? 0 : args.nt);
+  auto point = [&sir, p, no, nt, delay = args.delay, k = Kernel(kernel)](
+                   std::int32_t i, std::int32_t lvl) mutable {
     const std::size_t j = static_cast<std::size_t>(i);
-    return k(p[j], p[no + j], p[2 * no + j], delay[i], sir.column(i), lvl);
+    double* h = sir.column(i);
+    if constexpr (!ClearsColumn<Kernel>::value)
+      std::fill_n(h, nt, 0.0);
+    else
+      static_cast<void>(nt);
+    return k(p[j], p[no + j], p[2 * no + j], delay[i], h, lvl);
   };
   const std::int32_t err = cpus == 0 ? serial_points(args.no, level, point)
                                      : threaded_points(args.no, cpus, level, point);

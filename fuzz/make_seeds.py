@@ -20,7 +20,8 @@ ENTRIES = ["vembarect", "vembarect_p", "vembacirc", "vembacirc_p", "vembaline", 
            "vemba_arr_rect", "vemba_arr_rect_p", "vemba_arr_circ", "vemba_arr_circ_p",
            "vemba_arr_cylind_f", "vemba_arr_cylind_d", "vemba_arr_cylind_f_p",
            "vemba_arr_cylind_d_p", "vemba_arr_annu", "vemba_arr_annu_p", "anrect", "ancirc",
-           "anscirc", "vemba_att", "bfsum", "bfsum_arr", "synfoc", "synfoc_p"]
+           "anscirc", "vemba_att", "bfsum", "bfsum_arr", "synfoc", "synfoc_p", "mtconv", "mtcopy",
+           "mtfftconv", "mtsumfftconv"]
 
 # Palette indexes, as in fuzz_sir.cc.
 ROWS = {1: 0, 2: 1, 3: 2, 5: 3, 10: 4, 0: 5, 4: 6, 7: 7, 16: 8, 31: 9, 64: 10, 100: 11, 200: 12,
@@ -38,7 +39,7 @@ VELOCITY = {1: 0}
 SPEED = {1500: 0}
 ALPHA = {0: 0, 0.5: 3, 1: 4}
 FOCAL = {20: 0, 30: 1, 10: 2, 50: 3, 0: 4, 5: 5, -20: 6}
-CPUS = {1: 0, 2: 1, 3: 2, 4: 3, 8: 4, 16: 5, 1e6: 9}
+CPUS = {1: 0, 2: 1, 3: 2, 4: 3, 8: 4, 16: 5, 2.7: 8, 1e6: 9, 7: 11}
 CPUS_BELOW_ONE = 7  # 0.9, in the palette of CPU counts
 SAMPLES = {4: 0, 0: 1, 1: 2, 2: 3, 2.9: 4, 5: 5, 64: 6, 100: 7, 1000: 8, -0.5: 9, 16777217: 15}
 PARAM = {0: 0, 1: 1, 2: 2, 0.5: 3, -1: 4}
@@ -64,7 +65,7 @@ NAN = 0x80  # a value byte: NaN, from the palette of awkward numbers
 INF = 0x80 | 1  # a value byte: +Inf, from the palette of awkward numbers
 TINY = 0x80 | 12  # a value byte: 1e-300, from the palette of awkward numbers
 DBL_MAX = 0x80 | 31  # a value byte: the largest finite double, from the palette of awkward numbers
-TWIN_CPUS = {1: 0, 2: 1, 3: 2, 4: 3, 7: 4, 16: 5}
+TWIN_CPUS = {1: 0, 2: 1, 3: 2, 4: 3, 7: 4, 16: 5, 2.7: 6}
 # Synthetic aperture focusing.
 IMAGE_ROWS = {1: 0, 2: 1, 3: 2, 5: 3, 10: 4, 0: 5, 4: 6, 7: 7, 16: 8, 31: 9, 64: 10, 100: 11,
               200: 12, 1000: 13, 16385: 14, 20000: 15}
@@ -318,6 +319,129 @@ def synfoc(entry, nlhs=1, twin=False, twin_cpus=1, b=None, t=None, d=None, dt=0.
     if n_cpu is not None:
         out += n_cpu
     return out
+
+# The signal plug-ins.
+SIG_ROWS = {1: 0, 2: 1, 3: 2, 5: 3, 8: 4, 0: 5, 31: 6, 33: 7, 47: 8, 48: 9, 64: 10, 100: 11, 159: 12,
+            160: 13, 257: 14, 1009: 15}
+SIG_COLS = {1: 0, 2: 1, 3: 2, 4: 3, 5: 4, 7: 5, 8: 6, 0: 7, 16: 8, 17: 9, 33: 13, 64: 14, 100: 15}
+KERNEL_LEN = {1: 0, 2: 1, 3: 2, 5: 3, 0: 4, 7: 5, 16: 6, 31: 7, 32: 8, 33: 9, 48: 10, 64: 11, 100: 12,
+              160: 13, 200: 14, 1100: 15}
+KERNEL_SHAPES = {"column": 0, "row": 1, "matrix": 2, "scalar": 3}
+PAGE_COUNT = {2: 0, 1: 1, 3: 2, 0: 3, 4: 4, 5: 7}
+DEST_DIMS = {1: 0, 2: 1, 3: 2, 4: 3, 5: 4, 8: 5, 10: 6, 16: 7, 0: 8, 7: 9, 31: 10, 100: 11, 64: 15}
+SIGNAL_TEXTS = {"=": 0, "+=": 1, "-=": 2, "exported": 3, "(fftw_wisdom junk)": 4,
+                "(fftw-3.3.10 fftw_wisdom #x0 #x0 #x0 #x0\n)": 5, "fftw_wisdom": 6, "==": 7,
+                "+=x": 8, " +=": 9, "*=": 10, "": 11, "(fftw_wisdom)": 12, "+ =": 13}
+SIGNAL = {1: 0, -1: 1, 0.5: 2, 2: 3, 0: 4, 3: 5, "-0": 6, 0.25: 7, -2: 8, 1e-3: 9, 7: 10, 1e3: 11}
+PRIOR = {0.25: 0, 0: 1, "-0": 2, 1: 3, -1: 4, 0.5: 5, 1e3: 6, 3: 7}
+HUGE = 0x80 | 3  # a value byte: 1e300, from the palette of awkward numbers
+TARGET_TWEAKS = {"exact": 0, "row more": 5, "row less": 6, "column more": 7}
+BLOCK_TWEAKS = {"exact": 0, "row more": 4, "rows more": 5, "row less": 6, "column more": 7}
+
+
+def sig_header(entry, nlhs=1, twin=False, form=0, twin_cpus=1, alias=None, count=None):
+    """The entry, the flags (form 0: the first call form, 1: four arguments (mtcopy five), 2: the
+    count byte, 3: every argument), the alias byte (alias = (t, s): argument t passed as the array
+    of argument s, 1-based) and the count byte of form 2."""
+    h1 = nlhs | int(twin) << 2 | form << 3 | TWIN_CPUS[twin_cpus] << 5
+    a = alias[0] | alias[1] << 4 if alias else 0
+    return bytes([ENTRIES.index(entry), h1, a]) + (bytes([count]) if form == 2 else b"")
+
+
+def signals(m, n, pattern=2, values=(), pokes=(), layout=0):
+    """M x N signals; pattern 2: three decimals in [-1, 1), no two neighbours alike."""
+    return bytes([0, SIG_ROWS[m], SIG_COLS[n], layout]) + fill(values, pattern, pokes)
+
+
+def kernel(k=1, shape="column", pattern=2, values=(), pokes=(), layout=0):
+    return bytes([0, KERNEL_LEN[k] | KERNEL_SHAPES[shape] << 4, layout]) + fill(values, pattern,
+                                                                                   pokes)
+
+
+def target(tweak="exact", pattern=2, values=()):
+    """The in-place target, of the exact shape or a row or column off; pattern 2: (j % 9) - 3.875."""
+    return bytes([0, TARGET_TWEAKS[tweak], 0]) + fill(values, pattern)
+
+
+def sig_text(word):
+    return bytes([0, 0, SIGNAL_TEXTS[word]])
+
+
+def text_arg(word):
+    """A text at a position whose first layout is a matrix (the option-text kind)."""
+    return bytes([10, 0, SIGNAL_TEXTS[word]])
+
+
+def sig_text_with_nul(word, tail):
+    return bytes([0, 2, SIGNAL_TEXTS[word], len(tail)]) + tail
+
+
+def pages(m, n, l, two_d=False, pattern=2):
+    return bytes([0, SIG_ROWS[m], SIG_COLS[n], PAGE_COUNT[l] | (8 if two_d else 0), 0]) + fill(
+        pattern=pattern)
+
+
+def page_kernels(k, layout=0):
+    return bytes([0, KERNEL_LEN[k], layout]) + fill(pattern=2)
+
+
+def dest(m, n):
+    """mtcopy's destination: every element its own value."""
+    return bytes([0, DEST_DIMS[m], DEST_DIMS[n], 0]) + fill(pattern=2)
+
+
+def index(i):
+    """A range element: the index i (1 to 4)."""
+    return i - 1
+
+
+def last(off=0):
+    """A range element: the dimension less off (0 to 3)."""
+    return 0x40 | off
+
+
+BEYOND = 0x60  # the dimension + 1
+ZERO = 0x80
+NAN_INDEX = 0xE0  # NaN, from the palette of awkward numbers
+
+
+def fraction(eighths):
+    """A range element: 1 + eighths / 8."""
+    return 0xA0 | eighths
+
+
+def around(which):
+    """A range element: the dimension -0.5, +0.5, +0.999 or -0.001."""
+    return 0xC0 | {-0.5: 0, 0.5: 1, 0.999: 2, -0.001: 3}[which]
+
+
+def copy_range(first, last_element, layout=0):
+    return bytes([0, layout, first, last_element])
+
+
+def block(tweak="exact"):
+    """mtcopy's block, of the ranges' counts or other; every element its own value."""
+    return bytes([0, BLOCK_TWEAKS[tweak], 0]) + fill(pattern=2)
+
+
+def mtconv(m=31, n=4, k=5, shape="column", n_cpu=2, more=b"", **h):
+    return sig_header("mtconv", **h) + signals(m, n) + kernel(k, shape) + cpus(n_cpu) + more
+
+
+def mtfftconv(m=31, n=4, k=5, shape="column", n_cpu=2, more=b"", **h):
+    return sig_header("mtfftconv", **h) + signals(m, n) + kernel(k, shape) + cpus(n_cpu) + more
+
+
+def mtsumfftconv(m=31, n=4, l=2, k=5, n_cpu=2, more=b"", two_d=False, **h):
+    return (sig_header("mtsumfftconv", **h) + pages(m, n, l, two_d) + page_kernels(k) +
+            cpus(n_cpu) + more)
+
+
+def mtcopy(m1=4, n1=3, rows=(index(2), index(3)), cols=(index(2), index(3)), b=None, n_cpu=2,
+           **h):
+    h.setdefault("nlhs", 0)
+    return (sig_header("mtcopy", **h) + dest(m1, n1) + copy_range(*rows) + copy_range(*cols) +
+            (b if b is not None else block()) + cpus(n_cpu))
 
 
 SEEDS = {
@@ -611,18 +735,183 @@ SEEDS = {
                                    pts=image_points(1000), a=natural(INF), n_cpu=cpus(4)),
     "synfoc_interrupted": synfoc("synfoc", b=bytes([1, 1, 4, 12, 10]) + fill(),
                                  pts=image_points(1000), a=natural(INF)),
+    # mtconv against the help text's plain loop and on another CPU count: a column kernel on more
+    # columns than threads; signals around the loop thresholds (47 and 48 samples, 159 against
+    # 160, 160 against 200; 47 against 1100: more than one chunk of 1024 output samples).
+    "mtconv_column_kernel_twin": mtconv(100, 8, 33, n_cpu=3, twin=True),
+    "mtconv_short_signal_rows_twin": mtconv(47, 5, 48, twin=True, twin_cpus=4),
+    "mtconv_block_loop_twin": mtconv(48, 3, 16, n_cpu=1, twin=True, twin_cpus=3),
+    "mtconv_rows_159_160": mtconv(159, 2, 160, twin=True),
+    "mtconv_blocks_160_200": mtconv(160, 2, 200, n_cpu=1),
+    "mtconv_rows_chunks": mtconv(47, 2, 1100, twin=True, twin_cpus=1),
+    # A kernel per column, a row kernel on fewer columns than threads, one sample per column.
+    "mtconv_kernel_matrix_twin": mtconv(33, 4, 31, "matrix", twin=True, twin_cpus=16),
+    "mtconv_row_kernel": mtconv(64, 3, 7, "row", n_cpu=16, twin=True, twin_cpus=2.7),
+    "mtconv_one_sample_signals": mtconv(1, 17, 200, n_cpu=4),
+    # Empty signals, kernels, and a 0 x 0 kernel for no columns.
+    "mtconv_empty_signals": mtconv(0, 3, 5),
+    "mtconv_empty_kernel": mtconv(8, 2, 0),
+    "mtconv_no_columns": mtconv(5, 0, 0, "matrix"),
+    # In place: "+=" and "-=" on a target, "=" on four arguments and with a fifth argument that
+    # is no text; a mode with a NUL and bytes after it (read up to the NUL); -0 in the target
+    # under "+=" with zero terms.
+    "mtconv_in_place_add_twin": mtconv(31, 4, 5, nlhs=0, form=3, twin=True,
+                                      more=target() + sig_text("+=")),
+    "mtconv_in_place_subtract": mtconv(100, 3, 48, "matrix", nlhs=0, form=3,
+                                       more=target() + sig_text("-=")),
+    "mtconv_in_place_four": mtconv(33, 2, 33, nlhs=0, form=1, twin=True, twin_cpus=2,
+                                   more=target()),
+    "mtconv_in_place_mode_no_text": mtconv(5, 2, 3, nlhs=0, form=3,
+                                           more=target() + bytes([1, 0, 1, 1]) + fill()),
+    "mtconv_mode_nul": mtconv(8, 2, 2, nlhs=0, form=3, more=target() + sig_text_with_nul("+=", b"xy")),
+    "mtconv_minus_zero_target": sig_header("mtconv", nlhs=0, form=3) + signals(3, 2) +
+    kernel(2, values=(0,), pattern=1) + cpus(1) + target(values=(PRIOR["-0"],), pattern=1) +
+    sig_text("+="),
+    # NaN and Inf among the samples: the plain loop's bits (NaN for NaN).
+    "mtconv_nan_inf": sig_header("mtconv", twin=True, twin_cpus=2) +
+    signals(100, 3, pokes=[(5, NAN), (150, INF)]) + kernel(16, pokes=[(3, INF)]) + cpus(3),
+    # Targets that are a source: A itself for a one-sample kernel, B itself for single samples
+    # and a kernel matrix; an empty one passed as A is no source's data.
+    "mtconv_target_is_signals": mtconv(31, 4, shape="scalar", nlhs=0, form=1, alias=(4, 1),
+                                       more=target()),
+    "mtconv_target_is_kernel": mtconv(1, 3, 7, "matrix", nlhs=0, form=1, alias=(4, 2),
+                                      more=target()),
+    "mtconv_empty_target_is_signals": mtconv(0, 3, shape="scalar", nlhs=0, form=1, alias=(4, 1),
+                                             more=target()),
+    # Refused targets: single, complex, a text, a row more, a column more; a mode that is only a
+    # prefix.
+    "mtconv_target_single": mtconv(nlhs=0, form=1, more=bytes([3, 0, 0, 0])),
+    "mtconv_target_complex": mtconv(nlhs=0, form=3, more=bytes([2, 0, 0]) + fill() + fill() +
+                                    sig_text("=")),
+    "mtconv_target_text": mtconv(nlhs=0, form=1, more=text_arg("=")),
+    "mtconv_target_row_more": mtconv(nlhs=0, form=1, more=target("row more")),
+    "mtconv_target_column_more": mtconv(nlhs=0, form=3, more=target("column more") + sig_text("=")),
+    "mtconv_mode_prefix": mtconv(nlhs=0, form=3, more=target() + sig_text("+=x")),
+    # Refused counts and shapes: two arguments, two outputs, outputs in place, a CPU count below
+    # 1, a kernel matrix of other columns (transposed).
+    "mtconv_two_arguments": sig_header("mtconv", form=2, count=2) + signals(31, 4) + kernel(5),
+    "mtconv_two_outputs": mtconv(nlhs=2),
+    "mtconv_output_in_place": mtconv(nlhs=1, form=1, more=target()),
+    "mtconv_cpus_below_one": sig_header("mtconv") + signals(31, 4) + kernel(5) +
+    natural(CPUS_BELOW_ONE),
+    "mtconv_kernel_columns": sig_header("mtconv") + signals(5, 3) + kernel(7, "matrix", layout=1) +
+    cpus(2),
+    # mtcopy: the help text's example against its region, on another CPU count; more block rows
+    # than the range; the first row; the whole matrix; the last element; fractional elements.
+    "mtcopy_example_twin": mtcopy(twin=True, twin_cpus=1),
+    "mtcopy_more_rows": mtcopy(b=block("rows more")),
+    "mtcopy_first_row": mtcopy(rows=(index(1), index(1)), cols=(index(1), index(3)), n_cpu=16,
+                               twin=True, twin_cpus=2),
+    "mtcopy_whole": mtcopy(5, 4, (index(1), last()), (index(1), last()), n_cpu=3),
+    "mtcopy_last_element": mtcopy(5, 4, (last(), last()), (last(), last()), n_cpu=1),
+    "mtcopy_fractions": mtcopy(8, 5, (fraction(7), around(-0.5)), (fraction(4), around(0.999))),
+    # Refused ranges: reversed, 0, NaN last and first, beyond, three elements; a block a row short
+    # and a column over; the block passed as the destination; a complex destination; an output,
+    # four arguments and a NaN CPU count.
+    "mtcopy_reversed": mtcopy(rows=(index(3), index(2))),
+    "mtcopy_zero": mtcopy(rows=(ZERO, index(2))),
+    "mtcopy_nan_last": mtcopy(rows=(index(2), NAN_INDEX)),
+    "mtcopy_nan_first": mtcopy(cols=(NAN_INDEX, index(2))),
+    "mtcopy_beyond": mtcopy(cols=(index(2), BEYOND)),
+    "mtcopy_three_elements": sig_header("mtcopy", nlhs=0) + dest(4, 3) + bytes([1, 0, 1, 3]) +
+    fill() + copy_range(index(1), index(2)) + block() + cpus(2),
+    "mtcopy_block_row_less": mtcopy(b=block("row less")),
+    "mtcopy_block_column_more": mtcopy(b=block("column more")),
+    "mtcopy_block_is_destination": mtcopy(4, 3, (index(1), last()), (index(1), last()),
+                                          alias=(4, 1)),
+    "mtcopy_complex_destination": sig_header("mtcopy", nlhs=0) + bytes([2, 0, 0, 0]) + fill() +
+    fill() + copy_range(index(1), index(1)) + copy_range(index(1), index(1)) + block() + cpus(1),
+    "mtcopy_output": mtcopy(nlhs=1),
+    "mtcopy_four_arguments": sig_header("mtcopy", nlhs=0, form=2, count=4) + dest(4, 3) +
+    copy_range(index(1), index(2)) + copy_range(index(1), index(2)) + block(),
+    "mtcopy_cpus_nan": sig_header("mtcopy", nlhs=0) + dest(4, 3) + copy_range(index(1), index(2)) +
+    copy_range(index(1), index(2)) + block() + natural(NAN),
+    # mtfftconv against the direct convolution and on another CPU count: prime convolution
+    # lengths (1009 and 101 samples), a kernel matrix, a row kernel on fewer columns than
+    # threads.
+    "mtfftconv_prime_1009_twin": mtfftconv(1009, 2, 1, twin=True, twin_cpus=1),
+    "mtfftconv_prime_101_twin": mtfftconv(100, 3, 2, n_cpu=1, twin=True, twin_cpus=3),
+    "mtfftconv_kernel_matrix_twin": mtfftconv(64, 5, 16, "matrix", n_cpu=3, twin=True,
+                                              twin_cpus=16),
+    "mtfftconv_row_kernel": mtfftconv(33, 17, 31, "row", n_cpu=4, twin=True, twin_cpus=1),
+    # Wisdom out, and in: an exported text as argument 4, in place as argument 5 and in the
+    # six-argument form with "-="; the fake text refused, a text that fails the format test.
+    "mtfftconv_two_outputs": mtfftconv(3, 2, 2, n_cpu=1, nlhs=2, twin=True, twin_cpus=2),
+    "mtfftconv_wisdom_in_twin": mtfftconv(47, 3, 16, form=1, twin=True, more=text_arg("exported")),
+    "mtfftconv_wisdom_in_place": mtfftconv(31, 4, 5, nlhs=0, form=2, count=5,
+                                           more=target() + sig_text("exported")),
+    "mtfftconv_six_arguments_twin": mtfftconv(64, 2, 7, nlhs=0, form=3, twin=True,
+                                              more=target() + sig_text("exported") +
+                                              sig_text("-=")),
+    "mtfftconv_wisdom_junk": mtfftconv(form=1, more=text_arg("(fftw_wisdom junk)")),
+    "mtfftconv_wisdom_junk_six": mtfftconv(nlhs=0, form=3, more=target() +
+                                           sig_text("(fftw_wisdom junk)") + sig_text("=")),
+    "mtfftconv_not_wisdom": mtfftconv(form=1, more=text_arg("fftw_wisdom")),
+    "mtfftconv_six_mode_first": mtfftconv(nlhs=0, form=3, more=target() + sig_text("+=") +
+                                          sig_text("+=")),
+    # In place: "+=" and a text that only begins with "-=", on another CPU count; four arguments
+    # (the wisdom forgotten first).
+    "mtfftconv_in_place_add_twin": mtfftconv(100, 4, 7, nlhs=0, form=2, count=5, twin=True,
+                                             twin_cpus=3, more=target() + sig_text("+=")),
+    "mtfftconv_in_place_prefix": mtfftconv(31, 2, 16, "matrix", nlhs=0, form=2, count=5,
+                                           more=target() + sig_text("+=x")),
+    "mtfftconv_in_place_forget_twin": mtfftconv(48, 3, 33, nlhs=0, form=1, twin=True,
+                                                twin_cpus=2, more=target()),
+    # Empty signals, kernels, columns; the target passed as A; NaN, Inf and 1e300 samples.
+    "mtfftconv_empty_signals": mtfftconv(0, 3, 5),
+    "mtfftconv_empty_kernel": mtfftconv(8, 1, 0),
+    "mtfftconv_no_columns": mtfftconv(31, 0, 5, nlhs=2),
+    "mtfftconv_target_is_signals": mtfftconv(31, 4, shape="scalar", nlhs=0, form=1, alias=(4, 1),
+                                             more=target()),
+    "mtfftconv_nan_inf": sig_header("mtfftconv", twin=True) +
+    signals(100, 3, pokes=[(5, NAN), (150, INF)]) + kernel(16, pokes=[(3, INF)]) + cpus(3),
+    "mtfftconv_huge": sig_header("mtfftconv") + signals(31, 2, pokes=[(3, HUGE)]) +
+    kernel(5, pokes=[(1, HUGE)]) + cpus(2),
+    # Refused: a text target in the five-argument form, outputs in place, three outputs.
+    "mtfftconv_target_text": mtfftconv(nlhs=0, form=2, count=5, more=text_arg("=") + sig_text("=")),
+    "mtfftconv_output_in_place": mtfftconv(nlhs=1, form=1, more=target()),
+    "mtfftconv_three_outputs": mtfftconv(nlhs=3),
+    # mtsumfftconv: two pages against the direct sums, on another CPU count; one page (M x N x
+    # 1); five pages and a prime length; two outputs.
+    "mtsumfftconv_two_pages_twin": mtsumfftconv(64, 4, 2, 16, twin=True, twin_cpus=3),
+    "mtsumfftconv_one_page": mtsumfftconv(100, 3, 1, 7, n_cpu=1, twin=True, twin_cpus=2),
+    "mtsumfftconv_five_pages": mtsumfftconv(31, 3, 5, 7, n_cpu=4),
+    "mtsumfftconv_two_outputs": mtsumfftconv(5, 2, 2, 3, nlhs=2, twin=True),
+    # In place (added, the wisdom forgotten first) and with an exported text; exported wisdom
+    # in; no pages, no kernel samples.
+    "mtsumfftconv_in_place_twin": mtsumfftconv(47, 3, 3, 5, nlhs=0, form=1, twin=True,
+                                               twin_cpus=1, more=target()),
+    "mtsumfftconv_in_place_wisdom": mtsumfftconv(33, 2, 2, 2, nlhs=0, form=3,
+                                                 more=target() + sig_text("exported")),
+    "mtsumfftconv_wisdom_in": mtsumfftconv(8, 2, 2, 2, form=1, more=text_arg("exported")),
+    "mtsumfftconv_no_pages": mtsumfftconv(31, 3, 0, 5, twin=True),
+    "mtsumfftconv_empty_kernels": mtsumfftconv(31, 3, 2, 0),
+    # Refused: two dimensions, kernels for other pages, a mode where wisdom belongs, the kernels
+    # as the target.
+    "mtsumfftconv_two_dimensions": mtsumfftconv(31, 3, 2, 5, two_d=True),
+    "mtsumfftconv_kernel_count": sig_header("mtsumfftconv") + pages(31, 3, 3) +
+    page_kernels(5, layout=1) + cpus(2),
+    "mtsumfftconv_mode_text": mtsumfftconv(nlhs=0, form=3, more=target() + sig_text("+=")),
+    "mtsumfftconv_target_is_kernels": mtsumfftconv(1, 2, 2, 16, nlhs=0, form=1, alias=(4, 2),
+                                                   more=target()),
     # Regression: a CPU count of Inf is refused like one below 1 (the threaded SIR text).
     "regression_parallel_cpus_inf": header("vembarect_p", 1, False, False) + points(1) +
     sides() + sampling(nt=100) + delay() + material() + natural(INF),
 }
 
 # Reproducers found by the fuzzer, kept byte for byte (in this layout): an array call without
-# points and with an enormous sample count (nothing per point may be made then), and an annular
-# ring delayed by exactly the whole column (its last sample lands on the first).
+# points and with an enormous sample count (nothing per point may be made then), an annular
+# ring delayed by exactly the whole column (its last sample lands on the first), and the one
+# below.
 SEEDS["regression_arr_no_points_huge_nt"] = base64.b64decode(
     "EwEABQAQAAACAwEAAAAQAAAEAAAAhgAAAAEAAAADAAAAAAAAAAAAAQAAAAAAAAIAAAAAAAAAAAAAAAEA")
 SEEDS["regression_annu_shift_whole_column"] = base64.b64decode(
     "Gw0AAAAQAAAAAQIAAAQEBAAAAAAAAeBxPQrXo/AzwAAAAwAAAAAAAgAAAAENAAAAAAAAAAAAAQAAAAI=")
+# synfoc_p with a subnormal sound speed (2.7e-309 m/s): depth bands so thin that a point's band
+# overflowed to infinity and the bands' count to NaN.
+SEEDS["regression_synfoc_p_subnormal_speed"] = base64.b64decode(
+    "JAEBAQQMCgAAABAAAAAAAAkAAAABAAAADv////////cBAAAAAAIAAAAAAAAAAAAA"
+    "AQAAAAkAAQMBABAAABAAAAANABAAAAEA")
 
 
 def main():

@@ -32,6 +32,8 @@ std::int32_t delay_impulse(double r, double delay, double dt, std::int32_t nt, d
 
 // bfsum's per-point kernel for run_sir.
 struct BfsumKernel {
+  // The kernel clears the point's column itself (run_sir need not).
+  static constexpr bool clears_column = true;
   double dt;
   std::int32_t nt;
   double cp;
@@ -54,6 +56,8 @@ struct BeamArray {
 // bfsum_arr's per-point driver for run_sir: the elements' impulses, then their centroid.
 class BfsumArrKernel {
  public:
+  // The kernel clears the point's column itself (run_sir need not).
+  static constexpr bool clears_column = true;
   explicit BfsumArrKernel(const BeamArray& a);
   std::int32_t operator()(double x, double y, double z, double delay, double* h,
                           std::int32_t level) const;

@@ -1,6 +1,7 @@
 #include "synthetic.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -168,8 +169,13 @@ class Imager {
     if (!(std::isfinite(depth_) && depth_ > 0)) depth_ = HUGE_VAL;
   }
 
-  // The depth band of z (0 for every z when the bands are not finite).
-  double band(double z) const { return depth_ == HUGE_VAL ? 0 : std::floor(z / depth_); }
+  // The depth band of z (0 for every z when the bands are not finite). A depth far beyond the
+  // bands' range (a tiny band for a tiny dt or cp) is held to the largest finite band either way,
+  // so that the bands of any finite points span a number of them (even if not a useful one).
+  double band(double z) const {
+    if (depth_ == HUGE_VAL) return 0;
+    return std::max(-DBL_MAX, std::min(std::floor(z / depth_), DBL_MAX));
+  }
 
   // The points first .. end - 1.
   bool chunk(std::int32_t first, std::int32_t end, double* out, const std::atomic<bool>& abandon) {

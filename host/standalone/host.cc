@@ -21,6 +21,13 @@ class Doubles {
   ~Doubles() { std::free(p_); }
   Doubles(const Doubles&) = delete;
   Doubles& operator=(const Doubles&) = delete;
+  // n values left as the allocator gives them.
+  void unset(std::size_t n) {
+    std::free(p_);
+    p_ = n ? static_cast<double*>(std::malloc(n * sizeof(double))) : nullptr;
+    if (n && !p_) throw std::bad_alloc();
+    n_ = n;
+  }
   void zeros(std::size_t n) {
     std::free(p_);
     p_ = n ? static_cast<double*>(std::calloc(n, sizeof(double))) : nullptr;
@@ -64,6 +71,7 @@ namespace {
 std::mutex console_lock;
 std::string console_text;
 std::atomic<int> interrupt_flag{0};
+std::atomic<bool> unset_as_nan{true};
 
 mxArray* make(standalone::Class c, std::vector<mwSize> dims) {
   auto* a = new mxArray;
@@ -153,9 +161,16 @@ mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag) {
 }
 
 mxArray* mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID, mxComplexity flag) {
-  mxArray* a = mxCreateDoubleMatrix(m, n, flag);
-  std::fill_n(a->re.data(), a->count(), std::nan(""));
-  if (flag == mxCOMPLEX) std::fill_n(a->im.data(), a->count(), std::nan(""));
+  mxArray* a = make(standalone::Class::Double, {m, n});
+  a->re.unset(a->count());
+  if (flag == mxCOMPLEX) {
+    a->complex = true;
+    a->im.unset(a->count());
+  }
+  if (unset_as_nan.load()) {
+    std::fill_n(a->re.data(), a->count(), std::nan(""));
+    if (a->complex) std::fill_n(a->im.data(), a->count(), std::nan(""));
+  }
   return a;
 }
 
@@ -333,6 +348,8 @@ std::string take_console() {
 }
 
 void request_interrupt() { interrupt_flag.store(1); }
+
+void set_unset_as_nan(bool nan) { unset_as_nan.store(nan); }
 
 bool interrupt_pending() { return interrupt_flag.load() != 0; }
 

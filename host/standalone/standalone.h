@@ -64,4 +64,9 @@ std::string take_console();
 void request_interrupt();
 bool interrupt_pending();
 
+// Whether matrices created without clearing start as NaN (the default, so that a test sees any
+// element a plug-in leaves unwritten) or as whatever the allocator gives, untouched, as in a real
+// host (for the benchmarks, where a fill on the calling thread would hide what the workers do).
+void set_unset_as_nan(bool nan);
+
 }  // namespace standalone

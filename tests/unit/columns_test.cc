@@ -2,6 +2,7 @@
 // lines after an interrupt; a column function that cannot go on fails the call after the joins.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <mutex>
 #include <set>
@@ -21,19 +22,25 @@ const vemba::ColumnTexts kTexts{"cols: bailing out!\n", "cols: thread for column
 // console are those a user sees.
 standalone::Call run(const std::function<void()>& body) { return standalone::call_function(body); }
 
+std::atomic<int> starts{0};
+
 TEST(Columns, EveryColumnOnceOnTheWorkerOfItsSlice) {
+  // Threads are counted as they are started (a joined thread's id may come back for a later one).
+  vemba::thread_create = [](pthread_t* t, const pthread_attr_t* a, void* (*f)(void*), void* p) {
+    ++starts;
+    return pthread_create(t, a, f, p);
+  };
   for (int cpus : {1, 2, 3, 7, 100}) {
     for (int ncols : {1, 5, 16}) {
       std::mutex lock;
       std::vector<int> seen(static_cast<std::size_t>(ncols), 0);
-      std::set<std::thread::id> threads;
+      starts = 0;
       const standalone::Call c = run([&] {
         vemba::InterruptGuard guard(vemba::plain_guard_messages());
         vemba::threaded_columns(ncols, cpus,
                                 [&](std::int32_t i) {
                                   std::lock_guard<std::mutex> hold(lock);
                                   ++seen[static_cast<std::size_t>(i)];
-                                  threads.insert(std::this_thread::get_id());
                                   return true;
                                 },
                                 kTexts);
@@ -41,10 +48,11 @@ TEST(Columns, EveryColumnOnceOnTheWorkerOfItsSlice) {
       });
       EXPECT_FALSE(c.failed) << c.error;
       EXPECT_EQ(seen, std::vector<int>(static_cast<std::size_t>(ncols), 1));
-      EXPECT_EQ(threads.size(), static_cast<std::size_t>(std::min(cpus, ncols)))
-          << cpus << " CPUs, " << ncols << " columns";
+      // The calling thread takes one slice; with one, the serial form starts none.
+      EXPECT_EQ(starts.load(), std::min(cpus, ncols) - 1) << cpus << " CPUs, " << ncols << " columns";
     }
   }
+  vemba::thread_create = pthread_create;
 }
 
 TEST(Columns, AnInterruptStopsEachWorkerAfterItsColumnWithItsLine) {

@@ -272,6 +272,19 @@ TEST(Synfoc, EqualsThePlainLoopOverEveryPosition) {
   }
 }
 
+TEST(Synfoc, DepthsFarBeyondTheBandsOfATinySoundSpeedAreOrderedToo) {
+  // A subnormal cp makes the threaded image's depth bands so thin that z / band overflows: the
+  // points still fall in a finite number of bands, and give the plain loop's bits (none here,
+  // every reading beyond the A-scans). Points at one depth and at two.
+  for (const std::vector<double>& z : {std::vector<double>{30, 30}, {30, -5}}) {
+    Scan s = one_reading(10);
+    s.cp = 2.7e-309;
+    s.points = {0, 1, 0, 0, z[0], z[1]};
+    for (double cpus : {1.0, 2.0})
+      EXPECT_TRUE(same_bits(run_ok("synfoc_p", s.inputs(cpus)), s.plain())) << cpus << " CPUs";
+  }
+}
+
 TEST(Synfoc, EmptyImagesHaveTheirShape) {
   Scan s = one_reading(10);
   s.points.clear();
