@@ -114,7 +114,7 @@ AnnularKernel::AnnularKernel(const AnnularCall& a, Isa isa, AttPath path)
   discs->reserve(static_cast<std::size_t>(a.n));
   const std::size_t budget = Surface::TABLE_CELLS / std::max<std::size_t>(1, a.n);
   for (std::int32_t i = 0; i < a.n; ++i) {
-    SurfaceSpec s = circ_surface(a.radii[i], a.args.dx, a.args.dy);
+    SurfaceLayout s = circ_surface(a.radii[i], a.args.dx, a.args.dy);
     s.z_before_y = true;
     discs->emplace_back(s, budget);
     if (cells_.spectral()) boxes_.push_back(surface_box(s));

@@ -43,14 +43,14 @@ void annular_weight(const AnnularCall& a, std::int32_t j, double A, double Aref,
 
 // The per-point annular driver, with the discs' surfaces made once for the call. Copies share
 // the surfaces and have their own disc columns, made on first use. With attenuation each disc's
-// cells are gathered into a spectrum of their own (path Spectrum), as the disc's column is moved
+// cells are gathered into a spectrum of their own (path Gathered), as the disc's column is moved
 // before it is added.
 class AnnularKernel {
  public:
   // The kernel clears the point's column itself (run_sir need not).
   static constexpr bool clears_column = true;
   explicit AnnularKernel(const AnnularCall& a, Isa isa = best_isa(),
-                         AttPath path = AttPath::Spectrum);
+                         AttPath path = AttPath::Gathered);
   std::int32_t operator()(double x, double y, double z, double delay, double* h,
                           std::int32_t level);
 

@@ -44,8 +44,8 @@ void read_geometry(const mxArray* const prhs[], ElementShape shape, const ArrayT
 
 }  // namespace
 
-SurfaceSpec element_surface(const ArrayCall& a, std::int32_t i) {
-  SurfaceSpec s;
+SurfaceLayout element_surface(const ArrayCall& a, std::int32_t i) {
+  SurfaceLayout s;
   switch (a.shape) {
     case ElementShape::Rect:
       s = rect_surface(a.g[0], a.g[1], a.args.dx, a.args.dy);
@@ -75,7 +75,7 @@ namespace {
 // advance: its loops might never end (an infinite centre among them).
 bool too_fine(const ArrayCall& a) {
   for (std::int32_t i = 0; i < a.n; ++i) {
-    const SurfaceSpec s = element_surface(a, i);
+    const SurfaceLayout s = element_surface(a, i);
     if (a.shape == ElementShape::CylindF || a.shape == ElementShape::CylindD) {
       if (Surface::too_fine(2 * (std::fabs(s.cx) + s.half_x), s.dx) ||
           Surface::too_fine(2 * s.phimax, s.dphi) || s.dphi == 0)
@@ -224,7 +224,7 @@ ArrayKernel::ArrayKernel(const ArrayCall& a, Isa isa, AttPath path)
   for (std::int32_t i = 0; i < a.n; ++i) {
     surfaces->emplace_back(element_surface(a, i), budget);
     if (cells_.spectral()) {
-      const Box b = surface_box(surfaces->back().spec());
+      const Box b = surface_box(surfaces->back().layout());
       box_ = i == 0 ? b : join(box_, b);
     }
   }

@@ -98,7 +98,7 @@ ArrayCall read_array(const mxArray* const prhs[], ElementShape shape, const Arra
 
 // Element i's surface, centred at its centre, as the driver forms its cells (the benchmarks count
 // the cells of a call off it).
-SurfaceSpec element_surface(const ArrayCall& a, std::int32_t i);
+SurfaceLayout element_surface(const ArrayCall& a, std::int32_t i);
 
 // A cylinder element's b above 2R ends the call with the plug-in's message, when there is at
 // least one point and one element (as the first element kernel would), before any work starts.
@@ -106,12 +106,12 @@ void check_element_chord(const ArrayCall& a, const ArrayTexts& texts);
 
 // The per-point array driver, with every element's surface made once for the call. Copies share
 // the surfaces and have their own scratch column, made on first use. With attenuation the cells
-// of all the elements of a point are gathered into one spectrum (path Spectrum).
+// of all the elements of a point are gathered into one spectrum (path Gathered).
 class ArrayKernel {
  public:
   // The kernel clears the point's column itself (run_sir need not).
   static constexpr bool clears_column = true;
-  explicit ArrayKernel(const ArrayCall& a, Isa isa = best_isa(), AttPath path = AttPath::Spectrum);
+  explicit ArrayKernel(const ArrayCall& a, Isa isa = best_isa(), AttPath path = AttPath::Gathered);
   std::int32_t operator()(double x, double y, double z, double delay, double* h,
                           std::int32_t level);
 

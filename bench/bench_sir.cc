@@ -277,8 +277,8 @@ vemba::Piston read_piston(const Workload& w, const Arguments& a) {
 }
 
 // The cells of a surface, as its loop forms them.
-std::size_t surface_cells(const vemba::SurfaceSpec& spec) {
-  const vemba::Surface s(spec);
+std::size_t surface_cells(const vemba::SurfaceLayout& layout) {
+  const vemba::Surface s(layout);
   vemba::Surface::Scratch scratch;
   std::size_t n = 0;
   s.visit(scratch, [&n](const vemba::RowCells& row) {
@@ -696,7 +696,7 @@ double array_cells(const ArrayWorkload& w) {
     const vemba::AnnularCall a = vemba::read_annular(args.list.data());
     for (std::int32_t i = 0; i < a.n; ++i) {
       if (i == 0 && a.radii[0] == 0) continue;
-      vemba::SurfaceSpec s = vemba::circ_surface(a.radii[i], a.args.dx, a.args.dy);
+      vemba::SurfaceLayout s = vemba::circ_surface(a.radii[i], a.args.dx, a.args.dy);
       s.z_before_y = true;
       n += surface_cells(s);
     }
@@ -1048,7 +1048,8 @@ int main(int argc, char** argv) {
                twin = rate("synfoc_p_" + threads_name(cores) + "/" + saft),
                independent_rate = rate("synfoc" + procs + saft);
   std::printf("%-44s %12s %12s %8s\n", "synfoc / plain loop over every position",
-              figure(serial).c_str(), figure(plain_rate).c_str(), ratio(serial, plain_rate).c_str());
+              figure(serial).c_str(), figure(plain_rate).c_str(),
+              ratio(serial, plain_rate).c_str());
   std::printf("%-44s %12s %12s %8s\n",
               ("synfoc_p on " + std::to_string(cores) + " cores / as many processes").c_str(),
               figure(twin).c_str(), figure(independent_rate).c_str(),

@@ -1,5 +1,5 @@
 // Spectra multiplied bin by bin in vectors (n bins, real and imaginary parts interleaved), with
-// the operations of the plain loops of att_spectrum.cc in their order, so that both give the same
+// the operations of the plain loops of att_gather.cc in their order, so that both give the same
 // bits: a complex product is (ar br - ai bi, ar bi + ai br). Defined only where the processor
 // family has the vector unit; callers check the processor first. Declarations only: the vector
 // file is compiled for its instruction set alone.

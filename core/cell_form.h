@@ -13,7 +13,7 @@ namespace vemba {
 
 class AttScratch;
 
-// A point's attenuated cells as the loops gather them (att_spectrum.h): one histogram row per
+// A point's attenuated cells as the loops gather them (att_gather.h): one histogram row per
 // band of the pass and sample, of 4 * vectors doubles, the terms A s^k for k < 4 * vectors - 1,
 // then |A|. A cell at distance r falls in the band
 //   b = min(max(floor((r - r_lo) * inv_w), 0), last),  s = (r - (first + b * w)) * inv_h,

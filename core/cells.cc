@@ -18,7 +18,7 @@ bool Surface::too_fine(double extent, double step) {
   return extent > 0 && extent / step > 1125899906842624.0;
 }
 
-Surface::Surface(const SurfaceSpec& s, std::size_t table_cells) : s_(s) {
+Surface::Surface(const SurfaceLayout& s, std::size_t table_cells) : s_(s) {
   tabulated_ = tabulate(table_cells);
   if (tabulated_) flatten(table_cells);
   if (!tabulated_) {
@@ -218,7 +218,7 @@ void Surface::flatten(std::size_t table_cells) {
   flat_ = true;
 }
 
-Box surface_box(const SurfaceSpec& s) {
+Box surface_box(const SurfaceLayout& s) {
   Box b;
   b.lo[0] = s.cx - s.half_x;
   b.hi[0] = s.cx + s.half_x;
@@ -462,7 +462,7 @@ std::int32_t cell_row(const CellRow& c, const RowCells& row, CellForm form, Isa 
 namespace {
 
 std::shared_ptr<AttModelOnce> att_model_of(const CellMedium& m) {
-  if (m.alpha == 0 || m.nt < 1 || m.att_path != AttPath::Spectrum) return nullptr;
+  if (m.alpha == 0 || m.nt < 1 || m.att_path != AttPath::Gathered) return nullptr;
   return std::make_shared<AttModelOnce>(m.alpha, m.dt, m.nt, m.att_budget);
 }
 
@@ -475,7 +475,7 @@ CellKernel::CellKernel(std::shared_ptr<const Surface> surface, const CellMedium&
       two_pi_(2 * (4 * std::atan(1.0))),
       model_(att_model_of(m)),
       spectrum_(model_, isa) {
-  if (model_ && surface_) box_ = surface_box(surface_->spec());
+  if (model_ && surface_) box_ = surface_box(surface_->layout());
 }
 
 std::int32_t CellKernel::gathered_point(double x, double y, double z, double delay, double* h,
@@ -493,7 +493,7 @@ std::int32_t CellKernel::element(const Surface& surface, double x, double y, dou
     if (m_.nt > 0) std::memset(h, 0, sizeof(double) * static_cast<std::size_t>(m_.nt));
     span = &own;
   }
-  const SurfaceSpec& s = surface.spec();
+  const SurfaceLayout& s = surface.layout();
   const double z2 = (z - s.cz) * (z - s.cz);
   CellForm form = surface.delayed() ? CellForm::FlatDelayed : CellForm::Flat;
   CellRow c{};

@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "att_spectrum.h"
+#include "att_gather.h"
 #include "atten.h"
 #include "cell_form.h"
 #include "frame.h"
@@ -58,7 +58,7 @@ enum class Outline {
 // z = -(R - sqrt(R^2 - rho^2)) (convex, behind it).
 enum class Lift { Flat, Concave, Convex };
 
-struct SurfaceSpec {
+struct SurfaceLayout {
   Outline outline = Outline::Rectangle;
   Steps steps = Steps::Added;  // Disc, Line and Arc take Added only
   double half_x = 0, half_y = 0;
@@ -87,9 +87,9 @@ class Surface {
   static constexpr std::size_t CHUNK = 4096;  // cells between two looks at the interrupt flag
   static constexpr std::size_t TABLE_CELLS = std::size_t(1) << 22;
 
-  explicit Surface(const SurfaceSpec& s, std::size_t table_cells = TABLE_CELLS);
+  explicit Surface(const SurfaceLayout& s, std::size_t table_cells = TABLE_CELLS);
 
-  const SurfaceSpec& spec() const { return s_; }
+  const SurfaceLayout& layout() const { return s_; }
   bool tabulated() const { return tabulated_; }
   bool flattened() const { return flat_; }
   bool delayed() const { return s_.focus != 1; }
@@ -143,7 +143,7 @@ class Surface {
   };
   void flatten(std::size_t table_cells);
 
-  SurfaceSpec s_;
+  SurfaceLayout s_;
   bool tabulated_ = false;
   bool flat_ = false;  // the table's rows are chunks of cells that carry their own rows
   std::vector<TableRow> rows_;
@@ -155,14 +155,14 @@ struct Box {
   double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
 };
 // A box holding every cell centre of the surface, from its outline, steps and heights.
-Box surface_box(const SurfaceSpec& s);
+Box surface_box(const SurfaceLayout& s);
 Box join(const Box& a, const Box& b);
 // The distances from (x, y, z) to the nearest and to the farthest point of the box.
 void box_distances(const Box& b, double x, double y, double z, double& nearest, double& farthest);
 
-// How attenuated cells are added: gathered into one spectrum per column (att_spectrum.h), or as
+// How attenuated cells are added: gathered into one spectrum per column (att_gather.h), or as
 // one pulse per cell (the model as written, cell by cell: the reference of tests and benchmarks).
-enum class AttPath { Spectrum, Pulses };
+enum class AttPath { Gathered, Pulses };
 
 // What every cell of a call shares besides the surface.
 struct CellMedium {
@@ -171,7 +171,7 @@ struct CellMedium {
   double v, cp, alpha;
   double strength;            // flat cells: (dx * dy) * v; cylinder cells: ((R * dx) * dphi) * v
   bool second_order = false;  // attenuated pulses with the bins formed in the second order
-  AttPath att_path = AttPath::Spectrum;
+  AttPath att_path = AttPath::Gathered;
   std::size_t att_budget = std::size_t(16) << 20;  // bytes of histograms per worker
 };
 
@@ -240,7 +240,7 @@ class CellKernel {
   AttScratch att_;
   std::shared_ptr<AttModelOnce> model_;
   Box box_;  // the surface's, for spectral columns
-  AttSpectrum spectrum_;
+  AttGather spectrum_;
   AttCells* gathering_ = nullptr;  // where element() sends attenuated cells while gathering
   double bound_ = 0;
 };

@@ -6,8 +6,8 @@
 
 namespace vemba {
 
-SurfaceSpec rect_surface(double a, double b, double dx, double dy) {
-  SurfaceSpec s;
+SurfaceLayout rect_surface(double a, double b, double dx, double dy) {
+  SurfaceLayout s;
   s.outline = Outline::Rectangle;
   s.half_x = a / 2;
   s.half_y = b / 2;
@@ -16,8 +16,8 @@ SurfaceSpec rect_surface(double a, double b, double dx, double dy) {
   return s;
 }
 
-SurfaceSpec circ_surface(double R, double dx, double dy) {
-  SurfaceSpec s;
+SurfaceLayout circ_surface(double R, double dx, double dy) {
+  SurfaceLayout s;
   s.outline = Outline::Disc;
   s.half_x = s.half_y = R;
   s.dx = dx;
@@ -25,17 +25,17 @@ SurfaceSpec circ_surface(double R, double dx, double dy) {
   return s;
 }
 
-SurfaceSpec line_surface(double a, double dx) {
-  SurfaceSpec s;
+SurfaceLayout line_surface(double a, double dx) {
+  SurfaceLayout s;
   s.outline = Outline::Line;
   s.half_x = a / 2;
   s.dx = dx;
   return s;
 }
 
-SurfaceSpec rect_f_surface(double a, double b, double dx, double dy, std::int32_t focus, double F,
+SurfaceLayout rect_f_surface(double a, double b, double dx, double dy, std::int32_t focus, double F,
                            double cp) {
-  SurfaceSpec s = rect_surface(a, b, dx, dy);
+  SurfaceLayout s = rect_surface(a, b, dx, dy);
   s.steps = Steps::Counted;
   s.z_before_y = true;
   s.focus = focus;
@@ -47,9 +47,9 @@ SurfaceSpec rect_f_surface(double a, double b, double dx, double dy, std::int32_
   return s;
 }
 
-SurfaceSpec circ_f_surface(double R, double dx, double dy, std::int32_t focus, double F,
+SurfaceLayout circ_f_surface(double R, double dx, double dy, std::int32_t focus, double F,
                            double cp) {
-  SurfaceSpec s = circ_surface(R, dx, dy);
+  SurfaceLayout s = circ_surface(R, dx, dy);
   s.z_before_y = true;
   s.focus = focus;
   s.F = F;
@@ -58,15 +58,15 @@ SurfaceSpec circ_f_surface(double R, double dx, double dy, std::int32_t focus, d
   return s;
 }
 
-SurfaceSpec sphere_surface(double R, double Rcurv, double dx, double dy, Lift lift) {
-  SurfaceSpec s = circ_surface(R, dx, dy);
+SurfaceLayout sphere_surface(double R, double Rcurv, double dx, double dy, Lift lift) {
+  SurfaceLayout s = circ_surface(R, dx, dy);
   s.lift = lift;
   s.curvature = Rcurv;
   return s;
 }
 
-SurfaceSpec cylind_surface(double a, double b, double R, double dx, double dy, Lift lift) {
-  SurfaceSpec s = rect_surface(a, b, dx, dy);
+SurfaceLayout cylind_surface(double a, double b, double R, double dx, double dy, Lift lift) {
+  SurfaceLayout s = rect_surface(a, b, dx, dy);
   s.outline = Outline::Arc;
   s.lift = lift;
   s.curvature = R;
@@ -80,7 +80,7 @@ namespace {
 
 // The cells' strength: the cell area times v, (dx * dy) * v flat and ((R * dx) * dphi) * v on a
 // cylinder (a cap's cells have areas of their own).
-double strength(const SurfaceSpec& s, const SirArgs& a) {
+double strength(const SurfaceLayout& s, const SirArgs& a) {
   if (s.outline == Outline::Arc) return s.curvature * a.dx * s.dphi * a.v;
   return a.dx * a.dy * a.v;
 }
@@ -219,7 +219,7 @@ Piston read_cylind(const mxArray* const prhs[], Lift lift) {
   p.chord = b;
   p.radius = R;
   // Rows advance by dphi (no row when dy > R makes it NaN); one that rounds to 0 never would.
-  const SurfaceSpec& s = p.surface;
+  const SurfaceLayout& s = p.surface;
   if (Surface::too_fine(a, p.args.dx) || Surface::too_fine(2 * s.phimax, s.dphi) || s.dphi == 0)
     host_error("Argument 3 holds cell sizes dx and dy too small for the cylinder!");
   read_delay_material(prhs, p.args);
@@ -232,7 +232,7 @@ void check_chord(const Piston& p, const char* message) {
 
 namespace {
 
-std::int32_t one_point(const SurfaceSpec& s, double x, double y, double z, double dx, double dy,
+std::int32_t one_point(const SurfaceLayout& s, double x, double y, double z, double dx, double dy,
                        double dt, std::int32_t nt, double delay, double v, double cp, double alpha,
                        double* h, std::int32_t level) {
   SirArgs a;

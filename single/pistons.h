@@ -30,22 +30,22 @@
 
 namespace vemba {
 
-SurfaceSpec rect_surface(double a, double b, double dx, double dy);
-SurfaceSpec circ_surface(double R, double dx, double dy);
-SurfaceSpec line_surface(double a, double dx);
-SurfaceSpec rect_f_surface(double a, double b, double dx, double dy, std::int32_t focus, double F,
+SurfaceLayout rect_surface(double a, double b, double dx, double dy);
+SurfaceLayout circ_surface(double R, double dx, double dy);
+SurfaceLayout line_surface(double a, double dx);
+SurfaceLayout rect_f_surface(double a, double b, double dx, double dy, std::int32_t focus, double F,
                            double cp);
-SurfaceSpec circ_f_surface(double R, double dx, double dy, std::int32_t focus, double F, double cp);
-SurfaceSpec sphere_surface(double R, double Rcurv, double dx, double dy, Lift lift);
-SurfaceSpec cylind_surface(double a, double b, double R, double dx, double dy, Lift lift);
+SurfaceLayout circ_f_surface(double R, double dx, double dy, std::int32_t focus, double F, double cp);
+SurfaceLayout sphere_surface(double R, double Rcurv, double dx, double dy, Lift lift);
+SurfaceLayout cylind_surface(double a, double b, double R, double dx, double dy, Lift lift);
 
 // A piston plug-in's arguments, read and tested, and its surface.
 struct Piston {
   SirArgs args;
-  SurfaceSpec surface;
+  SurfaceLayout surface;
   double chord = 0, radius = 0;  // a cylinder's b and R
   // The per-point kernel, with the surface made once for the call.
-  CellKernel kernel(Isa isa = best_isa(), AttPath path = AttPath::Spectrum) const;
+  CellKernel kernel(Isa isa = best_isa(), AttPath path = AttPath::Gathered) const;
 };
 
 // Arguments 1 to 5 of each family, tested in argument order; geometry_msg is the text for a

@@ -231,7 +231,7 @@ Model model(const Case& c) {
   return m;
 }
 
-SurfaceSpec surface_of(const Case& c) {
+SurfaceLayout surface_of(const Case& c) {
   switch (c.family) {
     case Family::Rect:
       return rect_surface(c.a, c.b, c.dx, c.dy);
@@ -262,8 +262,8 @@ struct Run {
 };
 
 Run run(const Case& c, Isa isa, std::size_t table_cells = Surface::TABLE_CELLS,
-        AttPath path = AttPath::Spectrum) {
-  const SurfaceSpec s = surface_of(c);
+        AttPath path = AttPath::Gathered) {
+  const SurfaceLayout s = surface_of(c);
   const double strength = s.outline == Outline::Arc ? c.R * c.dx * s.dphi * c.v : c.dx * c.dy * c.v;
   CellKernel k(std::make_shared<const Surface>(s, table_cells),
                {c.dt, c.nt, c.v, c.cp, c.alpha, strength, false, path}, isa);
@@ -456,7 +456,7 @@ TEST(CellSurface, DiscRowsFollowTheOutline) {
 TEST(CellSurface, CountedCentresDropTheCentreThatAddedOnesKeep) {
   // a = 0.65, dx = 0.1: (6 * 0.1 - 0.325) + 0.05 lies a rounding error above a / 2, so the
   // counted row has six cells where repeated addition gives seven.
-  const auto count_row = [](const SurfaceSpec& s) {
+  const auto count_row = [](const SurfaceLayout& s) {
     std::size_t n = 0;
     const auto cells = Surface(s).centres();
     for (const auto& c : cells)

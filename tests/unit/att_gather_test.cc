@@ -1,6 +1,6 @@
 // The gathered attenuated columns: the series' remainder and term count, the bound a column
 // reports against its error, bands beyond the budget, and cancelling amplitudes.
-#include "att_spectrum.h"
+#include "att_gather.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ struct Slab {
   double alpha;
   std::int32_t nt = 1200;
   std::size_t budget = std::size_t(16) << 20;
-  SurfaceSpec shape = rect_surface(6, 4, 0.2, 0.2);
+  SurfaceLayout shape = rect_surface(6, 4, 0.2, 0.2);
   CellKernel kernel(AttPath path) const {
     return CellKernel(std::make_shared<const Surface>(shape),
                       {0.02, nt, 1, 1500, alpha, 0.2 * 0.2, false, path, budget});
@@ -73,11 +73,11 @@ double distance(const std::vector<double>& a, const std::vector<double>& b) {
   return d;
 }
 
-TEST(AttSpectrum, EveryColumnIsWithinTheBoundItReportsAndMoreTermsLowerIt) {
+TEST(AttGather, EveryColumnIsWithinTheBoundItReportsAndMoreTermsLowerIt) {
   // A near point, its cells in several bands at alpha 5, with every term count.
   for (double alpha : {0.5, 5.0}) {
     const Slab p{alpha};
-    CellKernel reference = p.kernel(AttPath::Pulses), k = p.kernel(AttPath::Spectrum);
+    CellKernel reference = p.kernel(AttPath::Pulses), k = p.kernel(AttPath::Gathered);
     const double x = 1, y = 0.5, z = 3, delay = 0;
     std::vector<double> expected(p.nt), h(p.nt);
     reference(x, y, z, delay, expected.data(), ERR_STOP);
@@ -105,7 +105,7 @@ TEST(AttSpectrum, EveryColumnIsWithinTheBoundItReportsAndMoreTermsLowerIt) {
   }
 }
 
-TEST(AttSpectrum, BandsBeyondTheBudgetTakeMorePassesAndReportEveryCellOnce) {
+TEST(AttGather, BandsBeyondTheBudgetTakeMorePassesAndReportEveryCellOnce) {
   // At alpha 5 the cells of a point 1 mm away fill three bands: with room for one band at a
   // time, each takes a pass over the cells. The column ends 1.9 us after the nearest arrival:
   // later cells are reported, once each, in cell order, in the first pass only.
@@ -115,7 +115,7 @@ TEST(AttSpectrum, BandsBeyondTheBudgetTakeMorePassesAndReportEveryCellOnce) {
   Slab all = one;
   all.budget = std::size_t(16) << 20;
   for (const Slab& p : {one, all}) {
-    CellKernel reference = p.kernel(AttPath::Pulses), k = p.kernel(AttPath::Spectrum);
+    CellKernel reference = p.kernel(AttPath::Pulses), k = p.kernel(AttPath::Gathered);
     std::vector<double> expected(p.nt), h(p.nt);
     standalone::take_console();
     EXPECT_EQ(reference(0.5, 0, 1, 0.6, expected.data(), ERR_WARN), ERR_WARN);

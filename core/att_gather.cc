@@ -1,4 +1,4 @@
-#include "att_spectrum.h"
+#include "att_gather.h"
 
 #include <fftw3.h>
 
@@ -32,8 +32,7 @@ double* aligned(std::size_t doubles) {
 
 // Bin-by-bin products of spectra of n bins (att_bins.h), the plain loops; a complex product is
 // (ar br - ai bi, ar bi + ai br).
-void horner(double* sum, const double* c, const double* out, double inv, std::size_t n,
-            Isa isa) {
+void horner(double* sum, const double* c, const double* out, double inv, std::size_t n, Isa isa) {
 #ifdef VEMBA_X86
   if (isa == Isa::Avx2) return bins_horner_avx2(sum, c, out, inv, n);
 #endif
@@ -146,7 +145,7 @@ const AttModel& AttModelOnce::get() {
   return *model_;
 }
 
-AttSpectrum::~AttSpectrum() {
+AttGather::~AttGather() {
   std::free(in_);
   std::free(out_);
   std::free(sum_);
@@ -155,7 +154,7 @@ AttSpectrum::~AttSpectrum() {
   std::free(time_);
 }
 
-int AttSpectrum::plan(double lo, double hi, double tol, int terms) {
+int AttGather::plan(double lo, double hi, double tol, int terms) {
   if (!m_) m_ = &source_->get();
   const AttModel& m = *m_;
   const std::size_t nt = static_cast<std::size_t>(m.nt_), bins = static_cast<std::size_t>(m.bins_);
@@ -214,13 +213,13 @@ int AttSpectrum::plan(double lo, double hi, double tol, int terms) {
   return (bands_ + slots_ - 1) / slots_;
 }
 
-void AttSpectrum::clear_rows() {
+void AttGather::clear_rows() {
   for (Window& w : windows_) std::fill(w.rows.begin(), w.rows.end(), 0.0);
   std::memset(in_, 0, static_cast<std::size_t>(m_->nt_) * sizeof(double));
   dirty_ = false;
 }
 
-AttCells* AttSpectrum::start(int p) {
+AttCells* AttGather::start(int p) {
   if (dirty_) clear_rows();
   cells_.pass_lo = static_cast<double>(p) * slots_;
   cells_.pass_hi = std::min<double>(bands_, static_cast<double>(p + 1) * slots_);
@@ -237,14 +236,14 @@ AttCells* AttSpectrum::start(int p) {
   cells_.whi = whi_.data();
   cells_.lo = lo_.data();
   cells_.hi = hi_.data();
-  cells_.grow = &AttSpectrum::grow;
+  cells_.grow = &AttGather::grow;
   cells_.owner = this;
   dirty_ = true;  // until the pass's rows are cleared again by transform()
   return &cells_;
 }
 
-void AttSpectrum::grow(AttCells& cells, std::size_t band, std::int32_t it) {
-  AttSpectrum& self = *static_cast<AttSpectrum*>(cells.owner);
+void AttGather::grow(AttCells& cells, std::size_t band, std::int32_t it) {
+  AttGather& self = *static_cast<AttGather*>(cells.owner);
   Window& w = self.windows_[band];
   const std::int64_t nt = self.m_->nt_;
   const std::size_t R = 4 * static_cast<std::size_t>(cells.vectors);
@@ -276,7 +275,7 @@ void AttSpectrum::grow(AttCells& cells, std::size_t band, std::int32_t it) {
   self.whi_[band] = w.hi;
 }
 
-bool AttSpectrum::transform() {
+bool AttGather::transform() {
   const AttModel& m = *m_;
   const std::size_t bins = static_cast<std::size_t>(m.bins_);
   const std::size_t R = 4 * static_cast<std::size_t>(cells_.vectors);
@@ -331,11 +330,11 @@ bool AttSpectrum::transform() {
   return true;
 }
 
-int AttSpectrum::terms_for(double tol) const {
+int AttGather::terms_for(double tol) const {
   return att_terms(m_->kappa_max_ * m_->H_ * cells_.smax, tol);
 }
 
-double AttSpectrum::finish(double* h) {
+double AttGather::finish(double* h) {
   const AttModel& m = *m_;
   fftw_execute_dft_c2r(static_cast<fftw_plan>(m.inverse_),
                        reinterpret_cast<fftw_complex*>(spectrum_), time_);

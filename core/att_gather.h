@@ -23,9 +23,9 @@
 // its largest sample is at least that: for amplitudes of one sign, tol = 0.25e-10 / nt keeps the
 // column within a quarter of 1e-10 of its largest sample.
 //
-// The call's part (kappa, the transforms' plans) is made once, by the first worker that needs it,
-// and shared by the workers; each worker has an AttSpectrum of its own, whose bands hold rows
-// only for the samples their cells reach.
+// The call's shared tables (kappa, the transforms' plans) are made once, by the first worker that
+// needs them, and shared by the workers; each worker has an AttGather of its own, whose bands hold
+// rows only for the samples their cells reach.
 #pragma once
 
 #include <cstddef>
@@ -60,7 +60,7 @@ class AttModel {
   AttModel& operator=(const AttModel&) = delete;
 
  private:
-  friend class AttSpectrum;
+  friend class AttGather;
   std::int32_t nt_, bins_;  // bins 0 .. nt / 2
   std::vector<double> kr_, ki_;
   double kappa_max_;          // max |kappa_i|
@@ -94,15 +94,15 @@ class AttModelOnce {
 inline double att_first_tolerance(std::int32_t nt) { return 0.25e-10 / nt; }
 
 // One worker's histograms and spectrum. Copies start empty (scratch of their own).
-class AttSpectrum {
+class AttGather {
  public:
-  AttSpectrum() = default;
+  AttGather() = default;
   // isa: the instruction set of the products of spectra (every set gives the same bits).
-  explicit AttSpectrum(std::shared_ptr<AttModelOnce> source, Isa isa = best_isa())
+  explicit AttGather(std::shared_ptr<AttModelOnce> source, Isa isa = best_isa())
       : source_(std::move(source)), isa_(isa) {}
-  AttSpectrum(const AttSpectrum& o) : source_(o.source_), isa_(o.isa_) {}
-  AttSpectrum& operator=(const AttSpectrum&) = delete;
-  ~AttSpectrum();
+  AttGather(const AttGather& o) : source_(o.source_), isa_(o.isa_) {}
+  AttGather& operator=(const AttGather&) = delete;
+  ~AttGather();
 
   // A point whose cells lie at distances lo .. hi (mm): bands and term count for a truncation
   // bound of tol times the sum of |A| (or terms terms, when above 0). Returns the number of
