@@ -41,6 +41,30 @@ bool wisdom_format(const std::string& text) {
   return !text.empty() && text[0] == '(' && text.find("fftw_wisdom") != std::string::npos;
 }
 
+void read_wisdom(const mxArray* a, const char* msg, CallForm& f) {
+  f.wisdom = read_text(a);
+  if (!wisdom_format(f.wisdom)) host_error(msg);
+  f.import = true;
+}
+
+bool read_short_form(int nlhs, int nrhs, const mxArray* const prhs[], const char* too_many_out,
+                     const char* no_out_in_place, CallForm& f) {
+  f.in_place = nrhs > 3;
+  if (nrhs == 3) {
+    if (nlhs > 2) host_error(too_many_out);
+  } else if (nrhs == 4 && mxIsChar(prhs[3])) {
+    f.in_place = false;
+    read_wisdom(prhs[3], "The string in arg 4 do not seem to be in fftw wisdom format!", f);
+    if (nlhs > 2) host_error(too_many_out);
+  } else if (nrhs == 4) {
+    f.forget = true;
+    if (nlhs > 0) host_error(no_out_in_place);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 WorkArrays::WorkArrays(std::int32_t n)
     : r1(static_cast<std::size_t>(n)),
       r2(static_cast<std::size_t>(n)),

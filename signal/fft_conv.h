@@ -37,6 +37,25 @@ std::int32_t transform_length(std::int32_t o);
 // wisdom after all is refused by the import.
 bool wisdom_format(const std::string& text);
 
+// The call form as the FFT plug-ins read it: in place or not, the mode (mtfftconv), the wisdom
+// text to import, and whether all wisdom is forgotten (the four-input in-place form).
+struct CallForm {
+  bool in_place = false;
+  Accumulate mode = Accumulate::Set;
+  std::string wisdom;
+  bool import = false;
+  bool forget = false;
+};
+
+// The wisdom text of a character array, which must pass the format test, else msg.
+void read_wisdom(const mxArray* a, const char* msg, CallForm& f);
+
+// The forms both plug-ins share, three inputs (a new result, at most two outputs) and four (a
+// wisdom text, else the in-place target with no outputs), with their texts; false for more
+// inputs, whose forms each plug-in reads itself.
+bool read_short_form(int nlhs, int nrhs, const mxArray* const prhs[], const char* too_many_out,
+                     const char* no_out_in_place, CallForm& f);
+
 // Aligned memory for the transforms (fftw_malloc), replaceable so that tests can make it fail;
 // released with fft_free (fftw_free).
 using FftAlloc = void* (*)(std::size_t);

@@ -15,50 +15,21 @@ constexpr const char* NO_OUT_IN_PLACE =
     "4th arg is not a fftw wisdom string and in-place mode is assumed. But then there should be "
     "no output args!";
 
-// What the call form settles before the matrices are read.
-struct Form {
-  bool in_place = false;
-  Accumulate mode = Accumulate::Set;
-  std::string wisdom;
-  bool import = false;
-  bool forget = false;
-};
-
-Form read_form(int nlhs, int nrhs, const mxArray* prhs[]) {
+CallForm read_form(int nlhs, int nrhs, const mxArray* prhs[]) {
   if (nrhs < 3 || nrhs > 6) host_error("mtfftconv requires 3 to 6 input arguments!");
-  Form f;
-  f.in_place = nrhs > 3;
-  if (nrhs == 3) {
-    if (nlhs > 2) host_error(TOO_MANY_OUT);
-  } else if (nrhs == 4 && mxIsChar(prhs[3])) {
-    f.in_place = false;
-    f.wisdom = read_text(prhs[3]);
-    if (!wisdom_format(f.wisdom))
-      host_error("The string in arg 4 do not seem to be in fftw wisdom format!");
-    f.import = true;
-    if (nlhs > 2) host_error(TOO_MANY_OUT);
-  } else if (nrhs == 4) {
-    f.forget = true;
-    if (nlhs > 0) host_error(NO_OUT_IN_PLACE);
-  } else if (nrhs == 5) {
+  CallForm f;
+  if (read_short_form(nlhs, nrhs, prhs, TOO_MANY_OUT, NO_OUT_IN_PLACE, f)) return f;
+  if (nrhs == 5) {
     if (!mxIsChar(prhs[4])) host_error("Argument 5 is not a valid string format!");
-    const std::string s = read_text(prhs[4]);
-    if (!mode_prefix(s, f.mode)) {
-      if (!wisdom_format(s)) host_error("Non-valid string in arg 5!");
-      f.wisdom = s;
-      f.import = true;
-    }
-    if (nlhs > 0) host_error(NO_OUT_IN_PLACE);
+    if (!mode_prefix(read_text(prhs[4]), f.mode))
+      read_wisdom(prhs[4], "Non-valid string in arg 5!", f);
   } else {
     if (!mxIsChar(prhs[5])) host_error("Argument 6 is not a valid string format!");
     if (!mode_prefix(read_text(prhs[5]), f.mode)) host_error("Non-valid string in arg 6!");
     if (!mxIsChar(prhs[4])) host_error("Argument 5 must be a string!");
-    f.wisdom = read_text(prhs[4]);
-    if (!wisdom_format(f.wisdom))
-      host_error("The string in 5th arg do not seem to be in a fftw wisdom format!");
-    f.import = true;
-    if (nlhs > 0) host_error(NO_OUT_IN_PLACE);
+    read_wisdom(prhs[4], "The string in 5th arg do not seem to be in a fftw wisdom format!", f);
   }
+  if (nlhs > 0) host_error(NO_OUT_IN_PLACE);
   return f;
 }
 
@@ -66,7 +37,7 @@ Form read_form(int nlhs, int nrhs, const mxArray* prhs[]) {
 
 void mtfftconv_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nlhs == 2) rigor = Rigor::Measure;
-  const Form form = read_form(nlhs, nrhs, prhs);
+  const CallForm form = read_form(nlhs, nrhs, prhs);
   const Signals a = read_signals(prhs[0], 1, "Argument 1 is too large!");
   const Kernel b = read_kernel(
       prhs[1], 2, a.cols,

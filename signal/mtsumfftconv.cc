@@ -18,38 +18,13 @@ constexpr const char* NO_OUT_IN_PLACE =
     "No output arguments required for mtsumfftconv in in-place operating mode!";
 constexpr const char* TOO_LARGE = "Argument 1 is too large!";
 
-struct Form {
-  bool in_place = false;
-  std::string wisdom;
-  bool import = false;
-  bool forget = false;
-};
-
-Form read_form(int nlhs, int nrhs, const mxArray* prhs[]) {
+CallForm read_form(int nlhs, int nrhs, const mxArray* prhs[]) {
   if (nrhs < 3 || nrhs > 5) host_error("mtsumfftconv requires 3 to 5 input arguments!");
-  Form f;
-  f.in_place = nrhs > 3;
-  if (nrhs == 3) {
-    if (nlhs > 2) host_error(TOO_MANY_OUT);
-  } else if (nrhs == 4 && mxIsChar(prhs[3])) {
-    f.in_place = false;
-    f.wisdom = read_text(prhs[3]);
-    if (!wisdom_format(f.wisdom))
-      host_error("The string in arg 4 do not seem to be in fftw wisdom format!");
-    f.import = true;
-    if (nlhs > 2) host_error(TOO_MANY_OUT);
-  } else if (nrhs == 4) {
-    f.forget = true;
-    if (nlhs > 0) host_error(NO_OUT_IN_PLACE);
-  } else {
-    if (!mxIsChar(prhs[4]))
-      host_error("Argument 5 do not seem to be in fftw wisdom string format!");
-    f.wisdom = read_text(prhs[4]);
-    if (!wisdom_format(f.wisdom))
-      host_error("The string in arg 5 do not seem to be in fftw wisdom format!");
-    f.import = true;
-    if (nlhs > 0) host_error(NO_OUT_IN_PLACE);
-  }
+  CallForm f;
+  if (read_short_form(nlhs, nrhs, prhs, TOO_MANY_OUT, NO_OUT_IN_PLACE, f)) return f;
+  if (!mxIsChar(prhs[4])) host_error("Argument 5 do not seem to be in fftw wisdom string format!");
+  read_wisdom(prhs[4], "The string in arg 5 do not seem to be in fftw wisdom format!", f);
+  if (nlhs > 0) host_error(NO_OUT_IN_PLACE);
   return f;
 }
 
@@ -74,7 +49,7 @@ Pages read_pages(const mxArray* a) {
 
 void mtsumfftconv_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nlhs == 2) rigor = Rigor::Measure;
-  const Form form = read_form(nlhs, nrhs, prhs);
+  const CallForm form = read_form(nlhs, nrhs, prhs);
   const Pages a = read_pages(prhs[0]);
   check_double(prhs[1], 2);
   if (mxGetN(prhs[1]) != static_cast<std::size_t>(a.count))
