@@ -21,10 +21,9 @@ using standalone::Array;
 using standalone::Class;
 using testing_calls::Inputs;
 using testing_calls::interrupted_call;
+using testing_calls::row;
 using testing_calls::run_ok;
 using testing_calls::same_bits;
-
-Array row(const std::vector<double>& v) { return standalone::matrix(1, v.size(), v); }
 
 Inputs annular(const std::vector<double>& point, const std::vector<double>& radii,
                const std::string& focus = "off", std::vector<double> focal = {20},

@@ -17,10 +17,9 @@ using standalone::Array;
 using standalone::Class;
 using testing_calls::Inputs;
 using testing_calls::interrupted_call;
+using testing_calls::row;
 using testing_calls::run_ok;
 using testing_calls::same_bits;
-
-Array row(const std::vector<double>& v) { return standalone::matrix(1, v.size(), v); }
 
 // A bfsum call: points (column by column), [dt nt], delay (a column), cp, and the level if given.
 Inputs bfsum_args(const std::vector<double>& points, double dt, double nt,

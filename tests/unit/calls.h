@@ -55,6 +55,10 @@ struct Inputs {
   }
 };
 
+// A 1 x n and an n x 1 matrix of the values.
+inline Array row(const std::vector<double>& v) { return standalone::matrix(1, v.size(), v); }
+inline Array col(const std::vector<double>& v) { return standalone::matrix(v.size(), 1, v); }
+
 // The first output of a call that must succeed.
 inline std::vector<double> run_ok(const std::string& name, const Inputs& in, int nlhs = 1) {
   const standalone::Call c = standalone::call(name, nlhs, in.list());

@@ -27,6 +27,7 @@ using standalone::Array;
 using standalone::Class;
 using testing_calls::Inputs;
 using testing_calls::run_ok;
+using testing_calls::col;
 using testing_calls::same_bits;
 using vemba::Accumulate;
 
@@ -157,8 +158,6 @@ TEST(TimeConv, EmptySignalsOrKernelsFormNoTerms) {
 }
 
 // --- The entry.
-
-Array col(const std::vector<double>& v) { return standalone::matrix(v.size(), 1, v); }
 
 Inputs conv_args(std::size_t m, std::size_t n, const std::vector<double>& a, Array b, double cpus) {
   Inputs in;

@@ -19,8 +19,7 @@ namespace {
 using standalone::Array;
 using standalone::Class;
 using testing_calls::Inputs;
-
-Array row(const std::vector<double>& v) { return standalone::matrix(1, v.size(), v); }
+using testing_calls::row;
 
 // mtcopy(A, rows, cols, B, cpus) with A an m1 x n1 matrix of 0.5s and B an m4 x n4 matrix of
 // 1, 2, 3 ... column by column.
