@@ -60,6 +60,30 @@ void focus_delay(std::int32_t method, double F, double xc, double yc, double xma
   }
 }
 
+void focus_delay_gradient(std::int32_t method, double F, double xc, double yc, double cp,
+                          double& gx, double& gy) {
+  switch (method) {
+    case FOCUS_X:
+      gx = -(xc / std::sqrt(xc * xc + F * F)) * 1000 / cp;
+      break;
+    case FOCUS_Y:
+      gy = -(yc / std::sqrt(yc * yc + F * F)) * 1000 / cp;
+      break;
+    case FOCUS_XY: {
+      const double s = std::sqrt(xc * xc + yc * yc + F * F);
+      gx = -(xc / s) * 1000 / cp;
+      gy = -(yc / s) * 1000 / cp;
+      break;
+    }
+    case FOCUS_X_PLUS_Y:
+      gx = -(xc / std::sqrt(xc * xc + F * F)) * 1000 / cp;
+      gy = -(yc / std::sqrt(yc * yc + F * F)) * 1000 / cp;
+      break;
+    default:
+      break;
+  }
+}
+
 void steer_delay(std::int32_t method, double theta, double phi, double xc, double yc, double xmax,
                  double ymax, double /*rmax*/, double cp, double& delay) {
   switch (method) {

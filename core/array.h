@@ -67,6 +67,15 @@ ArrayExtent array_extent(const double* x, const double* y, std::int32_t n);
 void focus_delay(std::int32_t method, double F, double xc, double yc, double xmax, double ymax,
                  double rmax, double cp, double& delay);
 
+// The gradient of focus_delay over the position (xc, yc), us per mm, written into gx and gy
+// (left alone for off, ud and methods outside the list, whose delay does not vary):
+//   x      gx = -(xc / sqrt(xc^2 + F^2)) * 1000 / cp
+//   y      gy = -(yc / sqrt(yc^2 + F^2)) * 1000 / cp
+//   xy     gx, gy = -(xc or yc / sqrt(xc^2 + yc^2 + F^2)) * 1000 / cp
+//   x+y    the x and the y gradient
+void focus_delay_gradient(std::int32_t method, double F, double xc, double yc, double cp,
+                          double& gx, double& gy);
+
 // The steering delay of the element centred at (xc, yc), angles theta (x) and phi (y) in degrees
 // turned into radians by multiplying with pi / 180:
 //   x      (sin(theta) * xmax + sin(theta) * xc) * 1000 / cp

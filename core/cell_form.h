@@ -50,6 +50,10 @@ struct RowCells {
   const double* ycell;  // row positions of the cells, or null
   const double* zcell;  // row heights of the cells (cylinders), or null
   std::size_t n;
+  // The gradient of the cells' extra delays along x and y (us per mm), for the footprint model;
+  // null when the delays are not formed or the model is the point model.
+  const double* tau_x = nullptr;
+  const double* tau_y = nullptr;
 };
 
 // Which of the per-cell formulas apply to a row.
@@ -90,6 +94,13 @@ struct CellRow {
   std::int32_t* lo;
   std::int32_t* hi;
   AttCells* spectrum;  // attenuated cells gathered for the point's spectrum, or null (pulses)
+  // The footprint model: each cell shared among the sampling intervals its arrival times
+  // overlap. The cell's sides along its two parameters: x and y (flat cells and caps), x and
+  // the angle (cylinders), x alone (the line source: side_v is 0).
+  bool footprint;
+  double side_u, side_v;
+  double ms, su, sv;  // 1000 / cp, side_u / dt and side_v / dt
+  double amp_unit;    // 1000 / (2 pi dt)
 };
 
 constexpr bool capped(CellForm f) { return f == CellForm::CapConcave || f == CellForm::CapConvex; }
@@ -98,7 +109,8 @@ constexpr bool concave(CellForm f) {
   return f == CellForm::CapConcave || f == CellForm::ArcConcave;
 }
 
-// The distance r and the amplitude of the cells k .. k + lanes - 1 of row, L being the lanes'
+// The distance r and the amplitude of the cells k .. k + lanes - 1 of row (cell_strength: r and
+// the strength n), L being the lanes'
 // operations (set, load, sqrt, neg, less, either, pick). With d = x - xs:
 //   r^2      (d^2 + k1) + k2, caps (d^2 + k1) + (zo - z)^2
 //   facing   q = (d * xs + g1) + g, g = g3 (cylinders) or (z -+ R) * (zo - z) (caps);
@@ -107,8 +119,8 @@ constexpr bool concave(CellForm f) {
 //   n        strength; caps (hidden ? 0 : area) * v; cylinders strength * (hidden ? 0 : 1)
 //   amp      n / (2 pi r) / dt * 1000
 template <class L, CellForm Form>
-inline void cell_lanes(const CellRow& c, const RowCells& row, std::size_t k, typename L::V& r,
-                       typename L::V& amp) {
+inline void cell_strength(const CellRow& c, const RowCells& row, std::size_t k, typename L::V& r,
+                          typename L::V& n) {
   using V = typename L::V;
   const V xs = L::load(row.xs + k);
   const V d = L::set(c.x) - xs;
@@ -141,7 +153,6 @@ inline void cell_lanes(const CellRow& c, const RowCells& row, std::size_t k, typ
     s = (d * d + k1) + k2;
   }
   r = L::sqrt(s);
-  V n;
   if constexpr (!gated(Form)) {
     n = L::set(c.strength);
   } else {
@@ -158,7 +169,116 @@ inline void cell_lanes(const CellRow& c, const RowCells& row, std::size_t k, typ
     else
       n = L::set(c.strength) * L::pick(hidden, L::set(0.0), L::set(1.0));
   }
+}
+
+template <class L, CellForm Form>
+inline void cell_lanes(const CellRow& c, const RowCells& row, std::size_t k, typename L::V& r,
+                       typename L::V& amp) {
+  typename L::V n;
+  cell_strength<L, Form>(c, row, k, r, n);
   amp = n / (L::set(c.two_pi) * r) / L::set(c.dt) * L::set(1000.0);
+}
+
+// The spread of the arrival times over cells k .. k + lanes - 1 of row (footprint model), in
+// samples: a along the cell's first parameter, b along its second. With g = (1 / r) * (1000 / cp) and
+// the derivatives of the distance r over the cell's parameters (d = x - xs, e = y - ys),
+//   flat      dr/dx = -d / r, dr/dy = -e / r, plus the extra delay's gradient tau_x, tau_y;
+//   caps      dz = zo - z, S = R - z (concave) or R + z (convex), z' = +-xs / S, +-ys / S:
+//             dr/dx = (-d - dz * z'x) / r, dr/dy = (-e - dz * z'y) / r;
+//   cylinders dr/dx = -d / r; along the angle, ys' = sqrt(R^2 - ys^2), zs' = +-ys:
+//             dr/dphi = (-e * ys' - (zo - zs) * zs') / r;
+//   a = |r * g * dr/du + tau_u| * (side_u / dt), b likewise along v,
+// formed as a = |(-d) * g + tau_x| * su and so on (su = side_u / dt, sv = side_v / dt).
+template <class L, CellForm Form>
+inline void cell_spread(const CellRow& c, const RowCells& row, std::size_t k,
+                        typename L::V inv_r, typename L::V& a, typename L::V& b) {
+  using V = typename L::V;
+  const V xs = L::load(row.xs + k);
+  const V ys = row.ycell ? L::load(row.ycell + k) : L::set(row.ys);
+  const V d = L::set(c.x) - xs;
+  const V e = L::set(c.y) - ys;
+  const V g = inv_r * L::set(c.ms);
+  V tu, tv;
+  if constexpr (capped(Form)) {
+    const V z = L::load(row.z + k);
+    const V dz = L::set(c.zo) - z;
+    const V iS = concave(Form) ? L::set(1.0) / (L::set(c.radius) - z)
+                               : L::set(-1.0) / (L::set(c.radius) + z);
+    tu = (L::neg(d) - dz * (xs * iS)) * g;
+    tv = (L::neg(e) - dz * (ys * iS)) * g;
+  } else if constexpr (gated(Form)) {
+    const V zs = row.zcell ? L::load(row.zcell + k) : L::set(row.zs);
+    const V ys_phi = L::sqrt(L::set(c.radius) * L::set(c.radius) - ys * ys);
+    const V zs_phi = concave(Form) ? ys : L::neg(ys);
+    tu = L::neg(d) * g;
+    tv = (L::neg(e) * ys_phi - (L::set(c.zo) - zs) * zs_phi) * g;
+  } else {
+    tu = L::neg(d) * g;
+    tv = L::neg(e) * g;
+  }
+  if (row.tau_x) {
+    tu = tu + L::load(row.tau_x + k);
+    tv = tv + L::load(row.tau_y + k);
+  }
+  a = L::abs(tu) * L::set(c.su);
+  b = L::abs(tv) * L::set(c.sv);
+}
+
+// A cell of the footprint model: its distance r, amplitude amp = (n * (1 / r)) * amp_unit
+// (amp_unit = 1000 / (2 pi dt)), time t0 = (((r * 1000) * (1 / cp) - delay) + tau) * (1 / dt)
+// in samples (tau the cell's extra delay or the element's shift), and its spreads, the larger
+// as A and the smaller as B, B taken as 0 when it is at most A * 2^-30 (the trapezoid is then
+// uniform to within 2^-33 of the cell).
+template <class L, CellForm Form>
+inline void footprint_cell(const CellRow& c, const RowCells& row, std::size_t k, typename L::V& r,
+                           typename L::V& amp, typename L::V& t0, typename L::V& A,
+                           typename L::V& B) {
+  using V = typename L::V;
+  V n;
+  cell_strength<L, Form>(c, row, k, r, n);
+  const V inv_r = L::set(1.0) / r;
+  amp = (n * inv_r) * L::set(c.amp_unit);
+  const V tau = Form == CellForm::FlatDelayed ? L::load(row.tau + k) : L::set(c.shift);
+  t0 = (((r * L::set(1000.0)) * L::set(c.inv_cp) - L::set(c.delay)) + tau) * L::set(c.inv_dt);
+  V a, b;
+  cell_spread<L, Form>(c, row, k, inv_r, a, b);
+  A = L::max(a, b);
+  B = L::min(a, b);
+  B = L::pick(L::less(A * L::set(0x1p-30), B), B, L::set(0.0));
+}
+
+// The reciprocals of the trapezoid's pieces: ia = 1 / A and iab = 1 / ((2 * A) * B) (any value
+// when B is 0), formed with one division as D = 1 / (A * Bd), Bd = B or 1 when B is 0:
+// ia = Bd * D, iab = D * 0.5. Good for 2^-100 <= A <= 2^100.
+template <class L>
+inline void footprint_reciprocals(typename L::V A, typename L::V B, typename L::V& ia,
+                                  typename L::V& iab) {
+  using V = typename L::V;
+  const V Bd = L::pick(L::less(L::set(0.0), B), B, L::set(1.0));
+  const V D = L::set(1.0) / (A * Bd);
+  ia = Bd * D;
+  iab = D * L::set(0.5);
+}
+
+// The share of a cell's footprint that falls below s samples after its earliest arrival, the
+// footprint being the sum of two uniform spreads (samples): with A >= B the larger and the
+// smaller of them, W = A + B, ia = 1 / A and iab = 1 / ((2 * A) * B),
+//   0 (s <= 0 or not a number),  s^2 * iab (s <= B),  (s - B * 0.5) * ia (s <= A),
+//   1 - (W - s)^2 * iab (s < W),  1 (s >= W).
+// Every piece is formed and the one that applies is picked (a piece whose divisor is 0 is never
+// picked).
+template <class L>
+inline typename L::V share_below(typename L::V s, typename L::V A, typename L::V B,
+                                 typename L::V W, typename L::V ia, typename L::V iab) {
+  using V = typename L::V;
+  const V one = L::set(1.0), zero = L::set(0.0);
+  const V rest = W - s;
+  const V rise = (s * s) * iab;
+  const V slope = (s - B * L::set(0.5)) * ia;
+  const V fall = one - (rest * rest) * iab;
+  V f = L::pick(L::less_equal(s, B), rise, L::pick(L::less_equal(s, A), slope, fall));
+  f = L::pick(L::less_equal(W, s), one, f);
+  return L::pick(L::less(zero, s), f, zero);
 }
 
 // The plain scalar loop over cells k0 .. k0 + n - 1 of row (defined with the scalar code; the
@@ -169,6 +289,9 @@ std::int32_t cell_row_scalar(const CellRow& c, const RowCells& row, std::size_t 
 // The vector loop (defined only where the processor family has it; callers check the processor
 // first). Returns as cell_row.
 std::int32_t cell_row_avx2(const CellRow& c, const RowCells& row, CellForm form, bool& stop);
+// The same for unattenuated cells of the footprint model.
+std::int32_t cell_row_footprint_avx2(const CellRow& c, const RowCells& row, CellForm form,
+                                     bool& stop);
 // The same for attenuated cells gathered into c.spectrum.
 std::int32_t cell_row_att_avx2(const CellRow& c, const RowCells& row, CellForm form, bool& stop);
 

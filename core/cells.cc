@@ -23,7 +23,7 @@ Surface::Surface(const SurfaceLayout& s, std::size_t table_cells) : s_(s) {
   if (tabulated_) flatten(table_cells);
   if (!tabulated_) {
     rows_ = {};
-    xs_ = tau_ = z_ = area_ = {};
+    xs_ = tau_ = tau_x_ = tau_y_ = z_ = area_ = {};
   }
 }
 
@@ -115,6 +115,16 @@ void Surface::delays(double ys, const double* xs, double* tau, std::size_t n) co
   }
 }
 
+void Surface::gradients(double ys, const double* xs, double* tau_x, double* tau_y,
+                        std::size_t n) const {
+  for (std::size_t k = 0; k < n; ++k) {
+    double gx = 0, gy = 0;
+    focus_delay_gradient(s_.focus, s_.F, xs[k], ys, s_.cp, gx, gy);
+    tau_x[k] = gx;
+    tau_y[k] = gy;
+  }
+}
+
 // A cap cell whose first corner is (x, y): its height there, and its area estimated from the
 // heights of its four corners,
 //   A = 0.5 * ey1 * ex1 + 0.5 * ey0 * ex0,  ey1 = sqrt((z11 - z10)^2 + dy^2),
@@ -146,7 +156,7 @@ bool Surface::tabulate(std::size_t table_cells) {
   // A row costs as much as a few stored values. Rows whose centres are the same (every outline
   // but the disc's) share them; delays, heights and areas are stored per cell.
   const bool shared = s_.outline != Outline::Disc;
-  const std::size_t per_cell = (delayed() ? 1 : 0) + (capped() ? 2 : 0);
+  const std::size_t per_cell = (delayed() ? 1 : 0) + (graded() ? 2 : 0) + (capped() ? 2 : 0);
   std::size_t stored = 0, cells = 0;
   for (Row r = first_row(); r.valid; next_row(r)) {
     TableRow t{r.ys, r.zs, 0, cells, 0};
@@ -172,6 +182,11 @@ bool Surface::tabulate(std::size_t table_cells) {
         tau_.resize(cells + t.n);
         delays(t.ys, xs_.data() + t.xs, tau_.data() + cells, t.n);
       }
+      if (graded()) {
+        tau_x_.resize(cells + t.n);
+        tau_y_.resize(cells + t.n);
+        gradients(t.ys, xs_.data() + t.xs, tau_x_.data() + cells, tau_y_.data() + cells, t.n);
+      }
       if (capped()) {
         z_.resize(cells + t.n);
         area_.resize(cells + t.n);
@@ -194,7 +209,7 @@ void Surface::flatten(std::size_t table_cells) {
   for (const TableRow& r : rows_) cells += r.n;
   if (capped() || rows_.empty() || cells >= 16 * rows_.size()) return;
   const bool arc = s_.outline == Outline::Arc;
-  const std::size_t per_cell = 2 + (arc ? 1 : 0) + (delayed() ? 1 : 0);
+  const std::size_t per_cell = 2 + (arc ? 1 : 0) + (delayed() ? 1 : 0) + (graded() ? 2 : 0);
   if (per_cell * cells + 4 * (cells / CHUNK + 1) > table_cells) return;
   std::vector<double> xs, ys, zs;
   xs.reserve(cells);
@@ -312,7 +327,11 @@ struct ScalarLanes {
   static double load(const double* p) { return *p; }
   static double sqrt(double x) { return std::sqrt(x); }
   static double neg(double x) { return -x; }
+  static double abs(double x) { return std::fabs(x); }
+  static double max(double a, double b) { return a > b ? a : b; }
+  static double min(double a, double b) { return a < b ? a : b; }
   static bool less(double a, double b) { return a < b; }
+  static bool less_equal(double a, double b) { return a <= b; }
   static bool either(bool a, bool b) { return a || b; }
   static double pick(bool m, double yes, double no) { return m ? yes : no; }
 };
@@ -376,20 +395,91 @@ inline std::int32_t land_gathered(const CellRow& c, double r, double t, double a
   return 0;
 }
 
+// A cell of the footprint model (footprint_cell): time t0 (samples), spreads A >= B (samples),
+// amplitude amp. Sample i, the mean over i - 1/2 .. i + 1/2, receives the share of the footprint
+// in that interval. A footprint of less than 2^-100 samples, or not a number, lands whole at the
+// rounded t0, as in the point model. A cell is reported when any part of its footprint lies
+// outside the column, with the offset of its farthest sample outside; the ignore and warn
+// levels keep the shares inside.
+template <bool Gathered>
+std::int32_t land_footprint(const CellRow& c, double r, double t0, double A, double B, double amp,
+                            bool& stop) {
+  const double W = A + B;
+  if (!(W > 0x1p-100) || !std::isfinite(W)) {
+    const double t = sample_round(t0);
+    return Gathered ? land_gathered(c, r, t, amp, stop) : land(c, r, t, amp, stop);
+  }
+  const double start = t0 - W * 0.5;
+  const double first = std::floor(start + 0.5), last = std::ceil((t0 + W * 0.5) - 0.5);
+  std::int32_t result = 0;
+  if (!(first >= 0 && last < c.nt)) {
+    const double outside = first < 0 ? first : last;
+    const std::int32_t offset = out_of_bounds_offset(sample_index(outside), c.nt);
+    result = report_out_of_bounds("SIR out of bounds", offset, c.level);
+    if (c.level == ERR_STOP || c.level == ERR_PARALLEL_STOP) {
+      stop = true;
+      return result;
+    }
+    if (!(last >= 0 && first < c.nt)) return result;
+  }
+  double ia, iab;
+  if (A <= 0x1p100) {
+    footprint_reciprocals<ScalarLanes>(A, B, ia, iab);
+  } else {
+    ia = 1 / A;
+    iab = 1 / ((2 * A) * B);
+  }
+  const auto below_edge = [&](double edge) {
+    return share_below<ScalarLanes>(edge - start, A, B, W, ia, iab);
+  };
+  // The samples inside the column; the share below the first one's lower edge.
+  const double lo = first > 0 ? first : 0, hi = last < c.nt - 1 ? last : c.nt - 1;
+  double below = below_edge(lo - 0.5);
+  const auto i0 = static_cast<std::int32_t>(lo), i1 = static_cast<std::int32_t>(hi);
+  for (std::int32_t i = i0; i <= i1; ++i) {
+    const double upto = i == last ? 1.0 : below_edge(static_cast<double>(i) + 0.5);
+    const double share = (upto - below) * amp;
+    below = upto;
+    if (Gathered) {
+      gather_cell(*c.spectrum, r, i, share);
+    } else if (c.alpha == 0) {
+      c.h[i] += share;
+    } else if (c.second_order) {
+      c.att->get(c.nt).add_col(c.alpha, r, i, c.dt, c.cp, c.h, share, 0);
+    } else {
+      c.att->get(c.nt).add(c.alpha, r, i, c.dt, c.h, share);
+    }
+  }
+  if (c.alpha == 0 || Gathered) {
+    if (i0 < *c.lo) *c.lo = i0;
+    if (i1 >= *c.hi) *c.hi = i1 + 1;
+  } else {
+    *c.lo = 0;
+    *c.hi = c.nt;
+  }
+  return result;
+}
+
 // The reference: every cell in order, exactly as the model reads; the attenuated cells gathered
-// (Gathered) or each adding its pulse.
-template <CellForm Form, bool Gathered>
+// (Gathered) or each adding its pulse; each cell at one sample or spread over its footprint.
+template <CellForm Form, bool Gathered, bool Footprint = false>
 std::int32_t row_scalar(const CellRow& c, const RowCells& row, std::size_t k0, std::size_t n,
                         bool& stop) {
   std::int32_t result = 0;
   for (std::size_t k = k0; k < k0 + n; ++k) {
     double r, amp;
-    cell_lanes<ScalarLanes, Form>(c, row, k, r, amp);
-    double u = r * 1000 / c.cp - c.delay;
-    u = u + (Form == CellForm::FlatDelayed ? row.tau[k] : c.shift);
-    const double t = sample_round(u / c.dt);
-    const std::int32_t res =
-        Gathered ? land_gathered(c, r, t, amp, stop) : land(c, r, t, amp, stop);
+    std::int32_t res;
+    if constexpr (Footprint) {
+      double t0, A, B;
+      footprint_cell<ScalarLanes, Form>(c, row, k, r, amp, t0, A, B);
+      res = land_footprint<Gathered>(c, r, t0, A, B, amp, stop);
+    } else {
+      cell_lanes<ScalarLanes, Form>(c, row, k, r, amp);
+      double u = r * 1000 / c.cp - c.delay;
+      u = u + (Form == CellForm::FlatDelayed ? row.tau[k] : c.shift);
+      const double t = sample_round(u / c.dt);
+      res = Gathered ? land_gathered(c, r, t, amp, stop) : land(c, r, t, amp, stop);
+    }
     if (res != 0) result = res;
     if (stop) return result;
     // An attenuated pulse costs a transform of nt samples: look at the interrupt flag after each.
@@ -423,10 +513,35 @@ __attribute__((noinline)) std::int32_t rows_scalar(const CellRow& c, const RowCe
   return 0;
 }
 
+// The footprint rows, out of line as well.
+template <bool Gathered>
+__attribute__((noinline)) std::int32_t rows_footprint(const CellRow& c, const RowCells& row,
+                                                      std::size_t k0, std::size_t n,
+                                                      CellForm form, bool& stop) {
+  switch (form) {
+    case CellForm::Flat:
+      return row_scalar<CellForm::Flat, Gathered, true>(c, row, k0, n, stop);
+    case CellForm::FlatDelayed:
+      return row_scalar<CellForm::FlatDelayed, Gathered, true>(c, row, k0, n, stop);
+    case CellForm::CapConcave:
+      return row_scalar<CellForm::CapConcave, Gathered, true>(c, row, k0, n, stop);
+    case CellForm::CapConvex:
+      return row_scalar<CellForm::CapConvex, Gathered, true>(c, row, k0, n, stop);
+    case CellForm::ArcConcave:
+      return row_scalar<CellForm::ArcConcave, Gathered, true>(c, row, k0, n, stop);
+    case CellForm::ArcConvex:
+      return row_scalar<CellForm::ArcConvex, Gathered, true>(c, row, k0, n, stop);
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::int32_t cell_row_scalar(const CellRow& c, const RowCells& row, std::size_t k0, std::size_t n,
                              CellForm form, bool& stop) {
+  if (c.footprint)
+    return c.spectrum ? rows_footprint<true>(c, row, k0, n, form, stop)
+                      : rows_footprint<false>(c, row, k0, n, form, stop);
   if (c.spectrum) return rows_scalar<true>(c, row, k0, n, form, stop);
   switch (form) {
     case CellForm::Flat:
@@ -447,7 +562,9 @@ std::int32_t cell_row_scalar(const CellRow& c, const RowCells& row, std::size_t 
 
 std::int32_t cell_row(const CellRow& c, const RowCells& row, CellForm form, Isa isa, bool& stop) {
 #ifdef VEMBA_X86
-  if (isa == Isa::Avx2) {
+  if (isa == Isa::Avx2 && c.footprint) {
+    if (c.alpha == 0) return cell_row_footprint_avx2(c, row, form, stop);
+  } else if (isa == Isa::Avx2) {
     if (c.alpha == 0) return cell_row_avx2(c, row, form, stop);
     if (c.spectrum) return cell_row_att_avx2(c, row, form, stop);
   }
@@ -519,6 +636,13 @@ std::int32_t CellKernel::element(const Surface& surface, double x, double y, dou
   c.spectrum = m_.alpha != 0 ? gathering_ : nullptr;
   c.lo = &span->lo;
   c.hi = &span->hi;
+  c.footprint = m_.cells == CellModel::Footprint;
+  c.side_u = s.dx;
+  c.side_v = s.outline == Outline::Line ? 0 : s.outline == Outline::Arc ? s.dphi : s.dy;
+  c.ms = 1000 / c.cp;
+  c.su = c.side_u / c.dt;
+  c.sv = c.side_v / c.dt;
+  c.amp_unit = 1000 / (two_pi_ * c.dt);
   c.inv_cp = 1 / c.cp;
   c.inv_dt = 1 / c.dt;
   const auto normal = [](double v) { return std::fabs(v) > 0x1p-300 && std::fabs(v) < 0x1p300; };

@@ -33,6 +33,7 @@
 #include "att_gather.h"
 #include "atten.h"
 #include "cell_form.h"
+#include "cell_model.h"
 #include "frame.h"
 #include "isa.h"
 
@@ -68,6 +69,8 @@ struct SurfaceLayout {
   // for FOCUS_OFF.
   std::int32_t focus = 1;
   double F = 0, ref_x = 0, ref_y = 0, ref_r = 0, cp = 0;
+  // The footprint model also needs the delays' gradient over the cells (tau_x, tau_y).
+  bool gradients = false;
   // Curved surfaces: a Disc outline lifted onto a spherical cap (heights and areas per cell), an
   // Arc outline onto a cylinder (heights per row).
   Lift lift = Lift::Flat;
@@ -93,6 +96,7 @@ class Surface {
   bool tabulated() const { return tabulated_; }
   bool flattened() const { return flat_; }
   bool delayed() const { return s_.focus != 1; }
+  bool graded() const { return delayed() && s_.gradients; }
   bool capped() const { return s_.lift != Lift::Flat && s_.outline == Outline::Disc; }
 
   // More centres along an extent than steps can count or add up to (over 2^50): the cell loops
@@ -104,7 +108,7 @@ class Surface {
     Scratch() = default;
     Scratch(const Scratch&) {}
     Scratch& operator=(const Scratch&) = delete;
-    std::vector<double> xs, tau, z, area;
+    std::vector<double> xs, tau, tau_x, tau_y, z, area;
   };
 
   // Calls visit(row) for the cells in order, at most CHUNK at a time, and at least once for
@@ -134,6 +138,7 @@ class Surface {
   Cells first_cell(const Row& r) const;
   std::size_t fill(Cells& c, double* xs, std::size_t max) const;
   void delays(double ys, const double* xs, double* tau, std::size_t n) const;
+  void gradients(double ys, const double* xs, double* tau_x, double* tau_y, std::size_t n) const;
   void lift_cells(double ys, const double* xs, double* z, double* area, std::size_t n) const;
   bool tabulate(std::size_t table_cells);
 
@@ -147,7 +152,7 @@ class Surface {
   bool tabulated_ = false;
   bool flat_ = false;  // the table's rows are chunks of cells that carry their own rows
   std::vector<TableRow> rows_;
-  std::vector<double> xs_, tau_, z_, area_, ycell_, zcell_;
+  std::vector<double> xs_, tau_, tau_x_, tau_y_, z_, area_, ycell_, zcell_;
 };
 
 // A box holding cell centres (mm): lo[axis] .. hi[axis] for x, y and z.
@@ -173,6 +178,7 @@ struct CellMedium {
   bool second_order = false;  // attenuated pulses with the bins formed in the second order
   AttPath att_path = AttPath::Gathered;
   std::size_t att_budget = std::size_t(16) << 20;  // bytes of histograms per worker
+  CellModel cells = CellModel::Point;
 };
 
 // The per-point kernel of a discretised surface. Copies share the surface and have scratch of
@@ -309,6 +315,10 @@ void Surface::visit(Scratch& scratch, Visit&& visit) const {
                      flat_ && n ? ycell_.data() + at : nullptr,
                      flat_ && n && !zcell_.empty() ? zcell_.data() + at : nullptr,
                      n};
+        if (graded() && n) {
+          row.tau_x = tau_x_.data() + at;
+          row.tau_y = tau_y_.data() + at;
+        }
         if (!visit(row)) return;
         k += n;
       } while (k < r.n);
@@ -317,6 +327,10 @@ void Surface::visit(Scratch& scratch, Visit&& visit) const {
   }
   scratch.xs.resize(CHUNK);
   if (delayed()) scratch.tau.resize(CHUNK);
+  if (graded()) {
+    scratch.tau_x.resize(CHUNK);
+    scratch.tau_y.resize(CHUNK);
+  }
   if (capped()) {
     scratch.z.resize(CHUNK);
     scratch.area.resize(CHUNK);
@@ -329,6 +343,11 @@ void Surface::visit(Scratch& scratch, Visit&& visit) const {
       if (delayed()) {
         delays(r.ys, scratch.xs.data(), scratch.tau.data(), row.n);
         row.tau = scratch.tau.data();
+      }
+      if (graded()) {
+        gradients(r.ys, scratch.xs.data(), scratch.tau_x.data(), scratch.tau_y.data(), row.n);
+        row.tau_x = scratch.tau_x.data();
+        row.tau_y = scratch.tau_y.data();
       }
       if (capped()) {
         lift_cells(r.ys, scratch.xs.data(), scratch.z.data(), scratch.area.data(), row.n);

@@ -25,8 +25,12 @@ struct Lanes {
   static V4 load(const double* p) { return {_mm256_loadu_pd(p)}; }
   static V4 sqrt(V4 x) { return {_mm256_sqrt_pd(x.v)}; }
   static V4 neg(V4 x) { return {_mm256_xor_pd(x.v, _mm256_set1_pd(-0.0))}; }
+  static V4 abs(V4 x) { return {_mm256_andnot_pd(_mm256_set1_pd(-0.0), x.v)}; }
   // Masks are all-one lanes where true; NaN compares false, as in the scalar code.
   static V4 less(V4 a, V4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)}; }
+  static V4 less_equal(V4 a, V4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ)}; }
+  static V4 max(V4 a, V4 b) { return {_mm256_max_pd(a.v, b.v)}; }
+  static V4 min(V4 a, V4 b) { return {_mm256_min_pd(a.v, b.v)}; }
   static V4 either(V4 m, bool b) { return b ? V4{_mm256_castsi256_pd(_mm256_set1_epi64x(-1))} : m; }
   static V4 pick(V4 m, V4 yes, V4 no) { return {_mm256_blendv_pd(no.v, yes.v, m.v)}; }
 };
@@ -301,6 +305,182 @@ std::int32_t row_gathered(const Time& v, const CellRow& c, const RowCells& row, 
   return result;
 }
 
+// Footprint cells, four at a time: where each of the four spreads over at most three samples
+// inside the column, the shares are formed in vectors (the scalar code's operations, with the
+// share below the first sample's lower edge, which is 0 there, left out) and added sample by
+// sample in cell order; any other block is done by the scalar code.
+// A cell's shares [s0, s1, s2, 0] moved up by off (0 to 3) slots of the window, zeros below.
+inline __m256d shifted(__m256d cell, std::int32_t off) {
+  alignas(32) static const std::int32_t index[4][8] = {{0, 1, 2, 3, 4, 5, 6, 7},
+                                                       {0, 1, 0, 1, 2, 3, 4, 5},
+                                                       {0, 1, 0, 1, 0, 1, 2, 3},
+                                                       {0, 1, 0, 1, 0, 1, 0, 1}};
+  alignas(32) static const std::int64_t keep[4][4] = {
+      {-1, -1, -1, -1}, {0, -1, -1, -1}, {0, 0, -1, -1}, {0, 0, 0, -1}};
+  const __m256i i = _mm256_load_si256(reinterpret_cast<const __m256i*>(index[off]));
+  const __m256d m = _mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(keep[off])));
+  const __m256d moved = _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_castpd_ps(cell), i));
+  return _mm256_and_pd(moved, m);
+}
+
+// Four footprint cells prepared for the window: each cell's shares [s0, s1, s2, 0] (the unused
+// ones 0), its first sample and the count of samples after it; false when a cell spreads over
+// more than three samples or beyond the column, or spreads over less than 2^-100 samples (the
+// scalar code takes those).
+struct FourShares {
+  __m256d cell[4];
+  alignas(16) std::int32_t at[4];
+  alignas(16) std::int32_t count[4];
+  __m256d first, last;
+};
+
+template <CellForm Form>
+__attribute__((always_inline)) inline bool four_shares(const CellRow& c, const RowCells& row,
+                                                       std::size_t k, FourShares& f) {
+  const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0);
+  const __m256d zero = _mm256_setzero_pd();
+  V4 r, amp, t0, A, B;
+  footprint_cell<Lanes, Form>(c, row, k, r, amp, t0, A, B);
+  const __m256d W = _mm256_add_pd(A.v, B.v);
+  const __m256d hw = _mm256_mul_pd(W, half);
+  const __m256d start = _mm256_sub_pd(t0.v, hw);
+  const __m256d first = _mm256_floor_pd(_mm256_add_pd(start, half));
+  const __m256d last = _mm256_ceil_pd(_mm256_sub_pd(_mm256_add_pd(t0.v, hw), half));
+  const __m256d n = _mm256_sub_pd(last, first);
+  __m256d ok = _mm256_and_pd(_mm256_cmp_pd(W, _mm256_set1_pd(0x1p-100), _CMP_GT_OQ),
+                             _mm256_cmp_pd(n, two, _CMP_LE_OQ));
+  ok = _mm256_and_pd(ok, _mm256_cmp_pd(first, zero, _CMP_GE_OQ));
+  ok = _mm256_and_pd(
+      ok, _mm256_cmp_pd(last, _mm256_set1_pd(static_cast<double>(c.nt) - 1), _CMP_LE_OQ));
+  if (_mm256_movemask_pd(ok) != 0xF) return false;
+  V4 ia, iab;
+  footprint_reciprocals<Lanes>(A, B, ia, iab);
+  const V4 e1{_mm256_sub_pd(_mm256_add_pd(first, half), start)};
+  const V4 e2{_mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(first, one), half), start)};
+  const V4 Wv{W};
+  const __m256d F1 = share_below<Lanes>(e1, A, B, Wv, ia, iab).v;
+  const __m256d F2 = share_below<Lanes>(e2, A, B, Wv, ia, iab).v;
+  const __m256d n0 = _mm256_cmp_pd(n, zero, _CMP_EQ_OQ);
+  const __m256d n1 = _mm256_cmp_pd(n, one, _CMP_EQ_OQ);
+  // The shares by sample, then by cell (a transpose).
+  const __m256d t0s = _mm256_mul_pd(_mm256_blendv_pd(F1, one, n0), amp.v);
+  const __m256d t1s = _mm256_andnot_pd(
+      n0, _mm256_mul_pd(_mm256_sub_pd(_mm256_blendv_pd(F2, one, n1), F1), amp.v));
+  const __m256d t2s =
+      _mm256_andnot_pd(_mm256_or_pd(n0, n1), _mm256_mul_pd(_mm256_sub_pd(one, F2), amp.v));
+  const __m256d u0 = _mm256_unpacklo_pd(t0s, t1s), u1 = _mm256_unpackhi_pd(t0s, t1s),
+                u2 = _mm256_unpacklo_pd(t2s, zero), u3 = _mm256_unpackhi_pd(t2s, zero);
+  f.cell[0] = _mm256_permute2f128_pd(u0, u2, 0x20);
+  f.cell[1] = _mm256_permute2f128_pd(u1, u3, 0x20);
+  f.cell[2] = _mm256_permute2f128_pd(u0, u2, 0x31);
+  f.cell[3] = _mm256_permute2f128_pd(u1, u3, 0x31);
+  _mm_store_si128(reinterpret_cast<__m128i*>(f.at), _mm256_cvtpd_epi32(first));
+  _mm_store_si128(reinterpret_cast<__m128i*>(f.count), _mm256_cvtpd_epi32(n));
+  f.first = first;
+  f.last = last;
+  return true;
+}
+
+// The samples base .. base + 3 of the column as they stand, in a register: neighbouring cells
+// add to the same few samples, and the column sees the same additions in the same order without
+// waiting on its own stores.
+struct Window {
+  double* h;
+  std::int32_t nt;
+  std::int32_t base = 0;
+  __m256d v;
+  __m256d low, high;  // the first and last samples written, per lane
+  Window(double* column, std::int32_t n)
+      : h(column),
+        nt(n),
+        v(_mm256_loadu_pd(column)),
+        low(_mm256_set1_pd(static_cast<double>(n))),
+        high(_mm256_set1_pd(-1.0)) {}
+  void add(const FourShares& f) {
+    low = _mm256_min_pd(low, f.first);
+    high = _mm256_max_pd(high, f.last);
+    for (int l = 0; l < 4; ++l) {
+      std::int32_t off = f.at[l] - base;
+      if (off < 0 || off + f.count[l] > 3) {
+        // Back to the column, and on to the samples around this cell (from a sample below it
+        // when the cells are moving down).
+        _mm256_storeu_pd(h + base, v);
+        std::int32_t next = f.at[l] < base ? f.at[l] - 1 : f.at[l];
+        next = next > nt - 4 ? nt - 4 : next;
+        base = next < 0 ? 0 : next;
+        v = _mm256_loadu_pd(h + base);
+        off = f.at[l] - base;
+      }
+      v = _mm256_add_pd(v, shifted(f.cell[l], off));
+    }
+  }
+  void store() { _mm256_storeu_pd(h + base, v); }
+  void load() { v = _mm256_loadu_pd(h + base); }
+  // The samples written into lo .. hi - 1.
+  void span(std::int32_t* lo, std::int32_t* hi) const {
+    alignas(32) double lows[4], highs[4];
+    _mm256_store_pd(lows, low);
+    _mm256_store_pd(highs, high);
+    for (int l = 0; l < 4; ++l) {
+      if (lows[l] < *lo) *lo = static_cast<std::int32_t>(lows[l]);
+      if (highs[l] >= *hi) *hi = static_cast<std::int32_t>(highs[l]) + 1;
+    }
+  }
+};
+
+// Footprint cells, eight at a time (two independent fours): where each spreads over at most
+// three samples inside the column, the shares are formed in vectors (the scalar code's
+// operations, the share below the first sample's lower edge, which is 0 there, left out) and
+// added in cell order; any other block is done by the scalar code. A column of fewer than four
+// samples takes the scalar code.
+template <CellForm Form>
+std::int32_t row_footprint(const CellRow& call, const RowCells& cells, bool& stop) {
+  if (call.nt < 4) return cell_row_scalar(call, cells, 0, cells.n, Form, stop);
+  // Local copies: the column's stores cannot be taken for stores into them, so their fields stay
+  // in registers.
+  const CellRow c = call;
+  const RowCells row = cells;
+  std::int32_t result = 0;
+  Window w(c.h, c.nt);
+  std::size_t k = 0;
+  const auto scalar = [&](std::size_t at, std::size_t n) {
+    // The scalar code adds into the column itself: the window goes back first.
+    w.store();
+    const std::int32_t res = cell_row_scalar(c, row, at, n, Form, stop);
+    w.load();
+    if (res != 0) result = res;
+  };
+  for (; k + 8 <= row.n && !stop; k += 8) {
+    FourShares f0, f1;
+    const bool ok0 = four_shares<Form>(c, row, k, f0);
+    const bool ok1 = four_shares<Form>(c, row, k + 4, f1);
+    if (ok0)
+      w.add(f0);
+    else
+      scalar(k, 4);
+    if (stop) break;
+    if (ok1)
+      w.add(f1);
+    else
+      scalar(k + 4, 4);
+  }
+  for (; k + 4 <= row.n && !stop; k += 4) {
+    FourShares f;
+    if (four_shares<Form>(c, row, k, f))
+      w.add(f);
+    else
+      scalar(k, 4);
+  }
+  w.store();
+  w.span(c.lo, c.hi);
+  if (stop) return result;
+  if (k < row.n) {
+    const std::int32_t res = cell_row_scalar(c, row, k, row.n - k, Form, stop);
+    if (res != 0) result = res;
+  }
+  return result;
+}
+
 // The time index's constants for a row of the point.
 inline Time row_time(const CellRow& c) {
   return Time{_mm256_set1_pd(1000.0),
@@ -353,6 +533,25 @@ std::int32_t row_form(const CellRow& c, const RowCells& row, bool& stop) {
 }
 
 }  // namespace
+
+std::int32_t cell_row_footprint_avx2(const CellRow& c, const RowCells& row, CellForm form,
+                                     bool& stop) {
+  switch (form) {
+    case CellForm::Flat:
+      return row_footprint<CellForm::Flat>(c, row, stop);
+    case CellForm::FlatDelayed:
+      return row_footprint<CellForm::FlatDelayed>(c, row, stop);
+    case CellForm::CapConcave:
+      return row_footprint<CellForm::CapConcave>(c, row, stop);
+    case CellForm::CapConvex:
+      return row_footprint<CellForm::CapConvex>(c, row, stop);
+    case CellForm::ArcConcave:
+      return row_footprint<CellForm::ArcConcave>(c, row, stop);
+    case CellForm::ArcConvex:
+      return row_footprint<CellForm::ArcConvex>(c, row, stop);
+  }
+  return 0;
+}
 
 std::int32_t cell_row_att_avx2(const CellRow& c, const RowCells& row, CellForm form, bool& stop) {
   switch (form) {

@@ -19,6 +19,7 @@ void read_sampling(const mxArray* const prhs[], SirArgs& args, Sides sides, int 
   args.dy = s[1];
   args.dt = s[2];
   args.nt = to_int32(s[3]);
+  args.cells = cell_model_setting();
   const auto cell_side = [](double d) { return d > 0 && std::isfinite(d); };
   if (sides == Sides::X) {
     if (!cell_side(args.dx))

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "cell_model.h"
 #include "frame.h"
 #include "harness.h"
 
@@ -19,6 +20,7 @@ struct SirArgs {
   std::int32_t nt = 0;
   Delay delay;
   double v = 0, cp = 0, alpha = 0;
+  CellModel cells = CellModel::Point;  // the process-wide setting, read with the sampling
 };
 
 // Argument 1: "Argument 1 must be a (number of observation points) x 3 matrix!".
@@ -28,6 +30,7 @@ void read_points(const mxArray* const prhs[], SirArgs& args);
 // row (Sides::X, where dy only scales the amplitude) "Argument 3 must hold a positive finite cell
 // size dx!".
 enum class Sides { Both, X };
+// Also reads the process-wide cell model (cell_model.h), once per call.
 // pos: the argument's position (3 for the single elements, 4 for the arrays); the texts name it.
 void read_sampling(const mxArray* const prhs[], SirArgs& args, Sides sides = Sides::Both,
                    int pos = 3);

@@ -88,9 +88,12 @@ double strength(const SurfaceLayout& s, const SirArgs& a) {
 }  // namespace
 
 CellKernel Piston::kernel(Isa isa, AttPath path) const {
-  return CellKernel(
-      std::make_shared<const Surface>(surface),
-      {args.dt, args.nt, args.v, args.cp, args.alpha, strength(surface, args), false, path}, isa);
+  SurfaceLayout s = surface;
+  s.gradients = args.cells == CellModel::Footprint;
+  return CellKernel(std::make_shared<const Surface>(s),
+                    {args.dt, args.nt, args.v, args.cp, args.alpha, strength(surface, args), false,
+                     path, CellMedium{}.att_budget, args.cells},
+                    isa);
 }
 
 namespace {
