@@ -907,6 +907,11 @@ SEEDS["regression_arr_no_points_huge_nt"] = base64.b64decode(
     "EwEABQAQAAACAwEAAAAQAAAEAAAAhgAAAAEAAAADAAAAAAAAAAAAAQAAAAAAAAIAAAAAAAAAAAAAAAEA")
 SEEDS["regression_annu_shift_whole_column"] = base64.b64decode(
     "Gw0AAAAQAAAAAQIAAAQEBAAAAAAAAeBxPQrXo/AzwAAAAwAAAAAAAgAAAAENAAAAAAAAAAAAAQAAAAI=")
+# vemba_arr_annu_p without a centre disc (radii 0, 1, 3) and with no samples (nt = 3e-294): the
+# discs' bounds were never sized for columns of no samples, and the cleared centre disc wrote
+# through a null pointer.
+SEEDS["regression_annu_no_samples_no_centre_disc"] = base64.b64decode(
+    "HAUAAwAQAAEAAwgAAgAABAQEAPwAAAABAAAAAwAAAAAAAgAAAAMAAgAAAAEQAAADAAMCAAABAAAAAQE=")
 # synfoc_p with a subnormal sound speed (2.7e-309 m/s): depth bands so thin that a point's band
 # overflowed to infinity and the bands' count to NaN.
 SEEDS["regression_synfoc_p_subnormal_speed"] = base64.b64decode(
