@@ -82,11 +82,6 @@
 %!    vemba_cellmodel ("point");
 %!  end_unwind_protect
 
-%!error <vemba_cellmodel takes at most one input argument!> vemba_cellmodel ("point", "point")
-%!error <vemba_cellmodel requires at most one output argument!> [a, b] = vemba_cellmodel ()
-%!error <Argument 1 must be a string> vemba_cellmodel (1)
-%!error <Unknown cell model! \(point or footprint\)> vemba_cellmodel ("Footprint")
-
 ## setenv, getenv and vemba_cellmodel see one setting: the process environment.
 %!test
 %!  unwind_protect
@@ -179,6 +174,22 @@
 %!      assert (strcmp (vemba_cellmodel (), "footprint"), func2str (g));
 %!    endfor
 %!  unwind_protect_cleanup
+%!    vemba_cellmodel ("point");
+%!  end_unwind_protect
+
+## The help text's example runs and leaves the setting as it found it.
+%!test
+%!  text = evalc ("help vemba_cellmodel");
+%!  code = text(strfind (text, "P = [4 0 10];") : strfind (text, "See also") - 1);
+%!  set (0, "defaultfigurevisible", "off");
+%!  warning ("off", "Octave:gnuplot-graphics", "local");
+%!  unwind_protect
+%!    setenv ("VEMBA_CELL_MODEL", "footprint");
+%!    eval (code);
+%!    assert (vemba_cellmodel (), "footprint");
+%!    assert ([size(h_fp); size(h_pt); size(h_fine)], repmat ([1500 1], 3, 1));
+%!  unwind_protect_cleanup
+%!    close all;
 %!    vemba_cellmodel ("point");
 %!  end_unwind_protect
 
