@@ -130,8 +130,10 @@ std::int32_t AnnularKernel::operator()(double x, double y, double z, double dela
   // With no radius there is no element (and no reference radius): the column stays zero.
   if (a_.n == 0) return 0;
   // The disc columns are made on first use, by the worker that uses them: a call without points
-  // makes none.
-  if (columns_.size() != nt * static_cast<std::size_t>(a_.n)) {
+  // makes none. Without samples the columns are empty from the start, but the discs' bounds and
+  // masses are still due.
+  if (columns_.size() != nt * static_cast<std::size_t>(a_.n) ||
+      bounds_.size() != static_cast<std::size_t>(a_.n)) {
     columns_.assign(nt * static_cast<std::size_t>(a_.n), 0.0);
     bounds_.assign(static_cast<std::size_t>(a_.n), 0.0);
     masses_.assign(static_cast<std::size_t>(a_.n), 0.0);

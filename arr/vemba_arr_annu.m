@@ -125,6 +125,11 @@
 ##
 ##  Ctrl-C stops a running call after the current point with the error "CTRL-C pressed!".
 ##
+##  Cell model: how a cell's contribution is placed in its column is set for the whole process
+##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##
 ##  Example
 ##    r = [1.5  1.7 2.9  3.1 4.0  4.2 4.9  5.1 5.6];  % a centre disc and four rings, mm
 ##    s = [0.05 0.05 0.01 100];  m = [1 1500 0];
@@ -133,4 +138,4 @@
 ##    t = 19.8 + (0:99) * 0.01;                       % us
 ##    plot(t, h0, t, h); legend('off', 'on'); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##
-##  See also: vemba_arr_annu_p, vembacirc, vemba_arr_circ.
+##  See also: vemba_arr_annu_p, vembacirc, vemba_arr_circ, vemba_cellmodel.

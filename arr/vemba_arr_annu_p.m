@@ -69,6 +69,11 @@
 ##  Ctrl-C stops every thread after its current point; each prints "Thread for observation
 ##  points i -> j bailing out!" and the call ends with the error "CTRL-C pressed!".
 ##
+##  Cell model: how a cell's contribution is placed in its column is set for the whole process
+##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##
 ##  Example
 ##    r = [1.5  1.7 2.9  3.1 4.0  4.2 4.9  5.1 5.6];  % a centre disc and four rings, mm
 ##    x = linspace(-4, 4, 81)';
@@ -77,4 +82,4 @@
 ##                         "off", [], 0, nproc());
 ##    imagesc(x, 19.8 + (0:149) * 0.01, h); xlabel('x [mm]'); ylabel('t [us]');
 ##
-##  See also: vemba_arr_annu, vembacirc_p.
+##  See also: vemba_arr_annu, vembacirc_p, vemba_cellmodel.

@@ -138,6 +138,11 @@
 ##
 ##  Ctrl-C stops a running call with the error "CTRL-C pressed!".
 ##
+##  Cell model: how a cell's contribution is placed in its column is set for the whole process
+##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##
 ##  Example (elements 0.4 x 5 mm at a 0.5 mm pitch)
 ##    N = 16; pitch = 0.5;
 ##    C = [((0:N-1)' - (N-1)/2) * pitch, zeros(N, 2)];   % centres on the x axis, mm
@@ -146,4 +151,5 @@
 ##    plot((0:2999) * 0.01, h); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##    title('at the focus (0, 0, 30) mm');
 ##
-##  See also: vemba_arr_rect_p, vembarect, vemba_arr_circ, vemba_arr_cylind_f, vemba_apodwin.
+##  See also: vemba_arr_rect_p, vembarect, vemba_arr_circ, vemba_arr_cylind_f, vemba_apodwin,
+##            vemba_cellmodel.

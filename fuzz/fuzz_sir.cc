@@ -2,13 +2,13 @@
 // focused pistons, the spherical caps and the cylinders, vemba_apodwin, the arrays of
 // rectangles, discs and cylinders and the annular array, serial and threaded, the closed-form
 // pistons anrect, ancirc and anscirc, vemba_att, the delay-and-sum plug-ins bfsum and
-// bfsum_arr, synthetic aperture focusing, synfoc and synfoc_p, and the signal plug-ins mtconv,
-// mtcopy, mtfftconv and mtsumfftconv) called with argument lists built from the fuzzer's bytes,
-// checking what every call must keep.
+// bfsum_arr, synthetic aperture focusing, synfoc and synfoc_p, the signal plug-ins mtconv,
+// mtcopy, mtfftconv and mtsumfftconv, and the cell model setting vemba_cellmodel) called with
+// argument lists built from the fuzzer's bytes, checking what every call must keep.
 //
 // Input layout (bytes are read from the front; a missing byte reads as 0, and 0 everywhere picks
 // the first, ordinary choice, so that an empty input is a valid one-point vembarect call):
-//   h0         % 41: the entry, in the order of the table of plug-ins below (0 vembarect,
+//   h0         % 42: the entry, in the order of the table of plug-ins below (0 vembarect,
 //              1 vembarect_p, 2 vembacirc, 3 vembacirc_p, 4 vembaline, 5 vembaline_p,
 //              6 vembarect_f, 7 vembarect_f_p, 8 vembacirc_f, 9 vembacirc_f_p, 10 vemba_apodwin,
 //              11 vembasphere_f, 12 vembasphere_d, 13 vembasphere_f_p, 14 vembasphere_d_p,
@@ -17,9 +17,9 @@
 //              23 vemba_arr_cylind_f, 24 vemba_arr_cylind_d, 25 vemba_arr_cylind_f_p,
 //              26 vemba_arr_cylind_d_p, 27 vemba_arr_annu, 28 vemba_arr_annu_p, 29 anrect,
 //              30 ancirc, 31 anscirc, 32 vemba_att, 33 bfsum, 34 bfsum_arr, 35 synfoc,
-//              36 synfoc_p, 37 mtconv, 38 mtcopy, 39 mtfftconv, 40 mtsumfftconv; the last
-//              twelve were appended, so that the bytes 0 .. 28, then 0 .. 32, 0 .. 34 and
-//              0 .. 36, keep their entry).
+//              36 synfoc_p, 37 mtconv, 38 mtcopy, 39 mtfftconv, 40 mtsumfftconv,
+//              41 vemba_cellmodel; the last thirteen were appended, so that the bytes 0 .. 28,
+//              then 0 .. 32, 0 .. 34, 0 .. 36 and 0 .. 40, keep their entry).
 //   h1         bits 0-1: nlhs (0..3); bit 2: when the arguments are valid and the work small, also
 //              run them through the twin entry (serial <-> threaded) and at the ignore level, and
 //              compare; bits 3-4: argument count (0: without the error level, 1 and 3: with it,
@@ -33,7 +33,10 @@
 //              The signal plug-ins are their own twin: bit 2 runs the call again on that CPU count
 //              (an in-place target a fresh copy); bits 3-4 give the argument count: 0 the first
 //              form (3, mtcopy's 5), 1 four (mtcopy five), 2 the count byte after the alias byte
-//              % 8, 3 every argument (5, mtfftconv's 6).
+//              % 8, 3 every argument (5, mtfftconv's 6). vemba_cellmodel has no twin: bit 2 is
+//              unused, every count but 2 gives its one argument, and bits 5-7 choose the
+//              environment the call starts from (VEMBA_CELL_MODEL unset, "point", "footprint",
+//              "", "Footprint", "footprint ", "pointfootprint", "x").
 //   alias      the signal plug-ins only: low nibble t, high nibble s, 1-based; when both name
 //              arguments of the call and differ, argument t is passed as the very array of
 //              argument s (a target that is a source, say).
@@ -143,6 +146,15 @@
 // passed back gives the same bits too. The fuzzer follows each FFT plug-in's
 // planning rigor (measured from its first call with two outputs), and the process plans with
 // FFTW's time limit at 2 ms, a host setting, so that measuring stays quick.
+//
+// vemba_cellmodel fails with the exact text of the first wrong count or argument (a model name
+// read as an option text: exact, up to a NUL, fewer than 56 characters) and leaves the
+// environment as it was; otherwise it prints nothing, writes the model named (if any) into
+// VEMBA_CELL_MODEL, and gives the model in force before the call as a text row (what the
+// environment read as: "footprint" for exactly that, "point" for anything else or nothing) when
+// an output is asked for or no argument is given, and no output otherwise. The fuzzer puts its
+// own environment back after each such call, so that every other call runs under the model it
+// is judged by.
 //
 // Each call is bounded: inputs whose SIR matrix or window would exceed 2^22 samples, that would
 // start more than 128 threads, or whose attenuated pulses exceed 2^21 samples (one pulse is made
@@ -271,6 +283,8 @@ enum class Pos {
   CopyRows,        // [R1 R2]
   CopyCols,        // [C1 C2]
   CopyBlock,       // the block written
+  // vemba_cellmodel.
+  CellModelName,  // "point" or "footprint"
 };
 
 enum class Family {
@@ -300,6 +314,7 @@ enum class Family {
   Copy,        // mtcopy
   FftConv,     // mtfftconv
   SumFftConv,  // mtsumfftconv
+  CellModel,   // vemba_cellmodel
 };
 
 const char kUnknownLevel[] = "Unknown error level!";
@@ -853,6 +868,18 @@ const std::vector<Plugin>& plugins() {
        "",
        "",
        ""},
+      // The process-wide cell model, appended after them: no argument or one, at most one
+      // output.
+      {"vemba_cellmodel",
+       nullptr,
+       Family::CellModel,
+       {P::CellModelName},
+       1,
+       "vemba_cellmodel takes at most one input argument!",
+       "vemba_cellmodel requires at most one output argument!",
+       "",
+       "",
+       ""},
   };
   return table;
 }
@@ -879,6 +906,7 @@ const std::vector<std::string> kSteers{"off", "x", "y", "xy"};
 const std::vector<std::string> kApods{"off",    "ud",     "triangle", "gauss",
                                       "raised", "simply", "clamped"};
 const std::vector<std::string> kAnnuMethods{"off", "on", "ud"};
+const std::vector<std::string> kCellModels{"point", "footprint"};
 constexpr int kApodUd = 1;  // "ud" in kApods
 // The texts of the signal plug-ins: their modes, wisdom (kExportedWisdom stands for the latest
 // text an FFT plug-in exported), texts that pass the wisdom-format test and are no wisdom, and
@@ -907,6 +935,8 @@ const std::vector<std::string>& keywords(Pos pos) {
     case Pos::SigTarget:
     case Pos::SigText:
       return kSignalTexts;
+    case Pos::CellModelName:
+      return kCellModels;
     default:
       return kLevels;
   }
@@ -1241,6 +1271,8 @@ struct Input {
   // The signal plug-ins: argument alias_t is passed as the very array of argument alias_s (its
   // description a copy of that one's), when both are set.
   int alias_t = -1, alias_s = -1;
+  // vemba_cellmodel: the environment the call starts from, an index into kPriorModels.
+  int prior = 0;
   // The array passed at position k.
   const Arg& passed(std::size_t k) const {
     return static_cast<int>(k) == alias_t ? args[static_cast<std::size_t>(alias_s)] : args[k];
@@ -1739,7 +1771,8 @@ std::string option_text(Bytes& in, Pos pos) {
 
 bool text_position(Pos pos) {
   return pos == Pos::Method || pos == Pos::Level || pos == Pos::Window || pos == Pos::ArrMethod ||
-         pos == Pos::Steer || pos == Pos::Apod || pos == Pos::AnnuMethod || pos == Pos::SigText;
+         pos == Pos::Steer || pos == Pos::Apod || pos == Pos::AnnuMethod || pos == Pos::SigText ||
+         pos == Pos::CellModelName;
 }
 
 // An element of an mtcopy range, one byte, for a dimension dim: the first indexes, the last ones,
@@ -1829,6 +1862,7 @@ Input read_input(Bytes& in) {
   x.twin = (h1 >> 2) & 1;
   const int mode = (h1 >> 3) & 3;
   x.twin_cpus = twin_cpus[h1 >> 5];
+  x.prior = h1 >> 5;
   const Plugin& p = *x.plugin;
   const int lo = static_cast<int>(p.required());
   int nrhs = mode == 0 ? lo : static_cast<int>(p.args.size());
@@ -2675,6 +2709,87 @@ void check_window(const Input& x, const Verdict& v, const Outcome& o) {
       broken("weight " + std::to_string(i) + " of " + std::to_string(v.samples) + " is " +
              std::to_string(got[i]) + ", the formula gives " + std::to_string(expected));
   }
+}
+
+// --- vemba_cellmodel.
+
+const char kCellModelVariable[] = "VEMBA_CELL_MODEL";
+// The environments a call starts from (bits 5-7 of h1): unset, each model, and texts that read
+// as "point".
+const char* const kPriorModels[] = {nullptr, "point", "footprint", "", "Footprint", "footprint ",
+                                    "pointfootprint", "x"};
+
+// The model an argument names as the entry reads it, or "": a character array of fewer than 56
+// characters (the option buffer), up to its first NUL, exactly "point" or "footprint".
+std::string named_model(const Arg& a) {
+  if (!a.is_char() || a.count() >= 56) return "";
+  const std::string s = a.text.substr(0, a.text.find('\0'));
+  return s == "point" || s == "footprint" ? s : "";
+}
+
+// A call of vemba_cellmodel from a chosen environment: refusals with their exact texts and the
+// environment as it was; otherwise the previous model as a 1 x n text when one is asked for or
+// nothing is given (and no output else), the new model's name in the environment, and nothing
+// printed. The fuzzer's own environment is put back afterwards, so that the SIR calls that
+// follow run under the model they are judged by.
+void run_cellmodel(const Input& x) {
+  const Plugin& p = *x.plugin;
+  const char* own = std::getenv(kCellModelVariable);
+  const std::string own_value = own ? own : "";
+  const bool own_set = own != nullptr;
+  const char* prior = kPriorModels[x.prior];
+  if (prior)
+    setenv(kCellModelVariable, prior, 1);
+  else
+    unsetenv(kCellModelVariable);
+  const std::string old = prior && std::strcmp(prior, "footprint") == 0 ? "footprint" : "point";
+
+  Verdict v;
+  std::string after = prior ? prior : "(unset)";
+  const std::size_t nrhs = x.args.size();
+  if (nrhs > 1) {
+    v.kind = Verdict::Invalid;
+    v.message = p.in_msg;
+  } else if (x.nlhs > p.max_out) {
+    v.kind = Verdict::Invalid;
+    v.message = p.out_msg;
+  } else if (nrhs == 1 && !x.args[0].is_char()) {
+    v.kind = Verdict::Invalid;
+    v.message = "Argument 1 must be a string";
+  } else if (nrhs == 1) {
+    const std::string m = named_model(x.args[0]);
+    if (m.empty()) {
+      v.kind = Verdict::Invalid;
+      v.message = "Unknown cell model! (point or footprint)";
+    } else {
+      after = m;
+    }
+  }
+  std::vector<const Arg*> args;
+  for (const Arg& a : x.args) args.push_back(&a);
+  const Outcome o = run(p.name, x.nlhs, args);
+  const char* now = std::getenv(kCellModelVariable);
+  const std::string now_value = now ? now : "(unset)";
+  if (own_set)
+    setenv(kCellModelVariable, own_value.c_str(), 1);
+  else
+    unsetenv(kCellModelVariable);
+
+  const standalone::Call& c = o.call;
+  check_common(x, v, c);
+  if (!c.console.empty()) broken("vemba_cellmodel printed \"" + escaped(c.console) + "\"");
+  if (now_value != after)
+    broken("vemba_cellmodel left the environment at \"" + escaped(now_value) + "\", not \"" +
+           escaped(after) + "\"");
+  if (v.kind == Verdict::Invalid) return;
+  if (c.failed) broken("valid arguments refused: \"" + escaped(c.error) + "\"");
+  const mxArray* m = c.out[0].get();
+  if (x.nlhs == 0 && nrhs == 1) {
+    if (m) broken("a setting call without outputs gave one");
+    return;
+  }
+  if (!m || !mxIsChar(m) || mxGetM(m) != 1 || text_of_array(m) != old)
+    broken("vemba_cellmodel did not give the previous model \"" + old + "\"");
 }
 
 // --- The serial and threaded entries on the same arguments.
@@ -4537,6 +4652,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (x.too_big) return 0;
   if (x.plugin->signal()) {
     run_signal(x);
+    return 0;
+  }
+  if (x.plugin->family == Family::CellModel) {
+    run_cellmodel(x);
     return 0;
   }
   if (too_costly(x)) return 0;

@@ -21,7 +21,7 @@ ENTRIES = ["vembarect", "vembarect_p", "vembacirc", "vembacirc_p", "vembaline", 
            "vemba_arr_cylind_f", "vemba_arr_cylind_d", "vemba_arr_cylind_f_p",
            "vemba_arr_cylind_d_p", "vemba_arr_annu", "vemba_arr_annu_p", "anrect", "ancirc",
            "anscirc", "vemba_att", "bfsum", "bfsum_arr", "synfoc", "synfoc_p", "mtconv", "mtcopy",
-           "mtfftconv", "mtsumfftconv"]
+           "mtfftconv", "mtsumfftconv", "vemba_cellmodel"]
 
 # Palette indexes, as in fuzz_sir.cc.
 ROWS = {1: 0, 2: 1, 3: 2, 5: 3, 10: 4, 0: 5, 4: 6, 7: 7, 16: 8, 31: 9, 64: 10, 100: 11, 200: 12,
@@ -61,6 +61,10 @@ APODS = {"off": 0, "ud": 1, "triangle": 2, "gauss": 3, "raised": 4, "simply": 5,
 ANNU_METHODS = {"off": 0, "on": 1, "ud": 2}
 METHODS = {"off": 0, "x": 1, "y": 2, "xy": 3, "x+y": 4}
 WINDOWS = {"off": 0, "triangle": 1, "gauss": 2, "raised": 3, "simply": 4, "clamped": 5, "ud": 6}
+CELL_MODELS = {"point": 0, "footprint": 1}
+# The environments a vemba_cellmodel call starts from (None: VEMBA_CELL_MODEL unset).
+PRIOR_MODELS = {None: 0, "point": 1, "footprint": 2, "": 3, "Footprint": 4, "footprint ": 5,
+                "pointfootprint": 6, "x": 7}
 NAN = 0x80  # a value byte: NaN, from the palette of awkward numbers
 INF = 0x80 | 1  # a value byte: +Inf, from the palette of awkward numbers
 TINY = 0x80 | 12  # a value byte: 1e-300, from the palette of awkward numbers
@@ -202,6 +206,21 @@ def window(word):
 def window_repeated(word, n_index):
     """The name repeated to a length: n_index 4 gives 39 characters, 5 gives 40."""
     return bytes([0, 6, n_index, WINDOWS[word]])
+
+
+def cellmodel_header(nlhs, prior=None, count=None):
+    """vemba_cellmodel from the environment prior: its one argument, or count arguments."""
+    h1 = nlhs | (0 if count is None else 2) << 3 | PRIOR_MODELS[prior] << 5
+    head = bytes([ENTRIES.index("vemba_cellmodel"), h1])
+    return head if count is None else head + bytes([count])
+
+
+def cell_model(word):
+    return bytes([0, 0, CELL_MODELS[word]])
+
+
+def cell_model_with_nul(word, tail):
+    return bytes([0, 2, CELL_MODELS[word], len(tail)]) + tail
 
 
 def samples(n):
@@ -532,6 +551,22 @@ SEEDS = {
     natural(NAN) + param(0),
     "apodwin_too_long": header("vemba_apodwin", 1, False, False) + window("off") +
     samples(16777217) + param(0),
+    # vemba_cellmodel: a query without outputs (ans), settings with and without the previous
+    # model asked for, from an unset variable and from texts that read as "point"; a name with a
+    # NUL after it; refusals: two inputs, two outputs, a number, a 2 x 5 char array, a name
+    # with its letters' case changed.
+    "cellmodel_query": cellmodel_header(0, prior="footprint", count=0),
+    "cellmodel_set_footprint": cellmodel_header(1) + cell_model("footprint"),
+    "cellmodel_set_point_no_output": cellmodel_header(0, prior="Footprint") +
+    cell_model("point"),
+    "cellmodel_name_nul": cellmodel_header(1, prior="footprint") +
+    cell_model_with_nul("point", b"zz"),
+    "cellmodel_two_inputs": cellmodel_header(1, count=2) + cell_model("point") +
+    cell_model("point"),
+    "cellmodel_two_outputs": cellmodel_header(2, count=0),
+    "cellmodel_number": cellmodel_header(1, prior="point") + bytes([1, 0, 1, 1]) + fill(),
+    "cellmodel_char_matrix": cellmodel_header(1) + bytes([6, 1, 0, 2, 5]),
+    "cellmodel_case": cellmodel_header(1, prior="x") + bytes([0, 1, CELL_MODELS["footprint"], 1]),
     # vembasphere_f (R = 5, Rcurv = 30) on 31 points through its centre of curvature at "warn",
     # the delay that of the centre's distance (the cells nearer than it land before the column),
     # compared with vembasphere_f_p on 7 threads and with the model.
@@ -907,6 +942,11 @@ SEEDS["regression_arr_no_points_huge_nt"] = base64.b64decode(
     "EwEABQAQAAACAwEAAAAQAAAEAAAAhgAAAAEAAAADAAAAAAAAAAAAAQAAAAAAAAIAAAAAAAAAAAAAAAEA")
 SEEDS["regression_annu_shift_whole_column"] = base64.b64decode(
     "Gw0AAAAQAAAAAQIAAAQEBAAAAAAAAeBxPQrXo/AzwAAAAwAAAAAAAgAAAAENAAAAAAAAAAAAAQAAAAI=")
+# vemba_arr_annu_p without a centre disc (radii 0, 1, 3) and with no samples (nt = 3e-294): the
+# discs' bounds were never sized for columns of no samples, and the cleared centre disc wrote
+# through a null pointer.
+SEEDS["regression_annu_no_samples_no_centre_disc"] = base64.b64decode(
+    "HAUAAwAQAAEAAwgAAgAABAQEAPwAAAABAAAAAwAAAAAAAgAAAAMAAgAAAAEQAAADAAMCAAABAAAAAQE=")
 # synfoc_p with a subnormal sound speed (2.7e-309 m/s): depth bands so thin that a point's band
 # overflowed to infinity and the bands' count to NaN.
 SEEDS["regression_synfoc_p_subnormal_speed"] = base64.b64decode(

@@ -70,6 +70,11 @@
 ##
 ##  Ctrl-C stops a running call with the error "CTRL-C pressed!".
 ##
+##  Cell model: how a cell's contribution is placed in its column is set for the whole process
+##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##
 ##  Example
 ##    P = [0 0 30; 0 0 15; 3 0 30];            % the focus, nearer, beside it
 ##    h0 = vembacirc_f(P, 8, [0.05 0.05 0.01 3000], 0, [1 1500 0], "off", 30);
@@ -77,4 +82,4 @@
 ##    t = (0:2999) * 0.01;                      % us
 ##    plot(t, h0(:, 1), t, h(:, 1)); legend('off', 'xy'); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##
-##  See also: vembacirc_f_p, vembacirc, vembarect_f.
+##  See also: vembacirc_f_p, vembacirc, vembarect_f, vemba_cellmodel.

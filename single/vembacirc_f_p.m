@@ -43,10 +43,15 @@
 ##  Ctrl-C stops every thread after its current point; each prints "Thread for observation
 ##  points i -> j bailing out!" and the call ends with the error "CTRL-C pressed!".
 ##
+##  Cell model: how a cell's contribution is placed in its column is set for the whole process
+##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##
 ##  Example
 ##    [x, z] = meshgrid(linspace(-10, 10, 81), linspace(10, 50, 81));
 ##    P = [x(:), zeros(numel(x), 1), z(:)];     % the x-z plane in front of the piston
 ##    h = vembacirc_f_p(P, 8, [0.1 0.1 0.01 5000], 0, [1 1500 0], "xy", 30, nproc());
 ##    imagesc(x(1, :), z(:, 1), reshape(max(h), size(x))); xlabel('x [mm]'); ylabel('z [mm]');
 ##
-##  See also: vembacirc_f.
+##  See also: vembacirc_f, vemba_cellmodel.

@@ -36,10 +36,15 @@
 ##  Ctrl-C stops every thread after its current point; each prints "Thread for observation
 ##  points i -> j bailing out!" and the call ends with the error "CTRL-C pressed!".
 ##
+##  Cell model: how a cell's contribution is placed in its column is set for the whole process
+##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##
 ##  Example
 ##    x = linspace(-10, 10, 201)';
 ##    P = [x, zeros(size(x)), 20 * ones(size(x))];   % a line 20 mm in front of the piston
 ##    h = vembacirc_p(P, 5, [0.05 0.05 0.01 2000], 0, [1 1500 0], nproc());
 ##    imagesc(x, (0:1999) * 0.01, h); xlabel('x [mm]'); ylabel('t [us]');
 ##
-##  See also: vembacirc.
+##  See also: vembacirc, vemba_cellmodel.

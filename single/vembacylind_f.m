@@ -76,10 +76,15 @@
 ##
 ##  Ctrl-C stops a running call with the error "CTRL-C pressed!".
 ##
+##  Cell model: how a cell's contribution is placed in its column is set for the whole process
+##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##
 ##  Example
 ##    P = [0 0 20; 0 0 10; 0 3 20];            % on the cylinder axis, before it, beside it
 ##    [h, err] = vembacylind_f(P, [10 12 20], [0.05 0.05 0.01 2000], 0, [1 1500 0]);
 ##    t = (0:1999) * 0.01;                      % us
 ##    plot(t, h); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##
-##  See also: vembacylind_f_p, vembacylind_d, vembarect.
+##  See also: vembacylind_f_p, vembacylind_d, vembarect, vemba_cellmodel.

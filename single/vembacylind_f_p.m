@@ -47,10 +47,15 @@
 ##  Ctrl-C stops every thread after its current point; each prints "Thread for observation
 ##  points i -> j bailing out!" and the call ends with the error "CTRL-C pressed!".
 ##
+##  Cell model: how a cell's contribution is placed in its column is set for the whole process
+##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##
 ##  Example
 ##    [y, z] = meshgrid(linspace(-10, 10, 81), linspace(5, 35, 81));
 ##    P = [zeros(numel(y), 1), y(:), z(:)];     % the y-z plane through the line focus
 ##    h = vembacylind_f_p(P, [10 12 20], [0.1 0.1 0.01 4000], 0, [1 1500 0], nproc());
 ##    imagesc(y(1, :), z(:, 1), reshape(max(h), size(y))); xlabel('y [mm]'); ylabel('z [mm]');
 ##
-##  See also: vembacylind_f, vembacylind_d_p.
+##  See also: vembacylind_f, vembacylind_d_p, vemba_cellmodel.

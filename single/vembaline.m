@@ -48,10 +48,15 @@
 ##
 ##  Ctrl-C stops a running call with the error "CTRL-C pressed!".
 ##
+##  Cell model: how a cell's contribution is placed in its column is set for the whole process
+##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##
 ##  Example
 ##    P = [0 0 10; 0 3 10; 8 0 10];            % facing the middle, beside it, past the end
 ##    [h, err] = vembaline(P, 10, [0.01 0.1 0.01 1200], 0, [1 1500 0]);
 ##    t = (0:1199) * 0.01;                      % us
 ##    plot(t, h); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##
-##  See also: vembaline_p, vembarect.
+##  See also: vembaline_p, vembarect, vemba_cellmodel.

@@ -36,10 +36,15 @@
 ##  Ctrl-C stops every thread after its current point; each prints "Thread for observation
 ##  points i -> j bailing out!" and the call ends with the error "CTRL-C pressed!".
 ##
+##  Cell model: how a cell's contribution is placed in its column is set for the whole process
+##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##
 ##  Example
 ##    [y, z] = meshgrid(linspace(-5, 5, 41), linspace(1, 11, 41));
 ##    P = [zeros(numel(y), 1), y(:), z(:)];     % a plane across the middle of the line
 ##    h = vembaline_p(P, 10, [0.01 0.1 0.01 1000], 0, [1 1500 0], nproc());
 ##    imagesc(reshape(max(h), size(y))); title('peak SIR [m/s]');
 ##
-##  See also: vembaline.
+##  See also: vembaline, vemba_cellmodel.

@@ -73,6 +73,11 @@
 ##
 ##  Ctrl-C stops a running call with the error "CTRL-C pressed!".
 ##
+##  Cell model: how a cell's contribution is placed in its column is set for the whole process
+##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##
 ##  Example
 ##    P = [0 0 30; 0 0 15; 5 0 30];            % the focal line, nearer, beside the axis
 ##    h0 = vembarect_f(P, [20 5], [0.05 0.05 0.01 4000], 0, [1 1500 0], "off", 30);
@@ -80,4 +85,4 @@
 ##    t = (0:3999) * 0.01;                      % us
 ##    plot(t, h0(:, 1), t, h(:, 1)); legend('off', 'x'); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##
-##  See also: vembarect_f_p, vembarect, vembacirc_f.
+##  See also: vembarect_f_p, vembarect, vembacirc_f, vemba_cellmodel.

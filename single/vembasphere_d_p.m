@@ -44,10 +44,15 @@
 ##  Ctrl-C stops every thread after its current point; each prints "Thread for observation
 ##  points i -> j bailing out!" and the call ends with the error "CTRL-C pressed!".
 ##
+##  Cell model: how a cell's contribution is placed in its column is set for the whole process
+##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##
 ##  Example
 ##    [x, z] = meshgrid(linspace(-20, 20, 81), linspace(2, 42, 81));
 ##    P = [x(:), zeros(numel(x), 1), z(:)];     % the x-z plane in front of the cap
 ##    h = vembasphere_d_p(P, [10 40], [0.1 0.1 0.01 4000], 0, [1 1500 0], nproc());
 ##    imagesc(x(1, :), z(:, 1), reshape(max(h), size(x))); xlabel('x [mm]'); ylabel('z [mm]');
 ##
-##  See also: vembasphere_d, vembasphere_f_p.
+##  See also: vembasphere_d, vembasphere_f_p, vemba_cellmodel.

@@ -77,10 +77,15 @@
 ##
 ##  Ctrl-C stops a running call with the error "CTRL-C pressed!".
 ##
+##  Cell model: how a cell's contribution is placed in its column is set for the whole process
+##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##
 ##  Example
 ##    P = [0 0 20; 0 0 40; 4 0 40];            % before the centre of curvature, at it, beside it
 ##    [h, err] = vembasphere_f(P, [10 40], [0.05 0.05 0.01 4000], 0, [1 1500 0]);
 ##    t = (0:3999) * 0.01;                      % us
 ##    plot(t, h); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##
-##  See also: vembasphere_f_p, vembasphere_d, vembacirc.
+##  See also: vembasphere_f_p, vembasphere_d, vembacirc, vemba_cellmodel.

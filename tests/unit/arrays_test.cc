@@ -881,6 +881,27 @@ TEST(Annular, AttenuatedColumnsEqualTheCellByCellPulses) {
   }
 }
 
+TEST(Annular, NoSamplesGiveEmptyColumnsWithOrWithoutACentreDisc) {
+  // A first radius of 0 (no centre disc) clears that disc's bookkeeping even when the columns
+  // hold no sample.
+  const std::vector<double> P = {0, 1, 0, 0, 10, 10};  // (0, 0, 10) and (1, 0, 10)
+  for (const char* name : {"vemba_arr_annu", "vemba_arr_annu_p"}) {
+    for (const std::vector<double>& radii : {std::vector<double>{0, 1, 3}, {1, 2, 3}}) {
+      for (double alpha : {0.0, 0.5}) {
+        const bool threaded = std::string(name).back() == 'p';
+        Inputs in = annular(P, radii, "off", {20}, "triangle", {1}, 0, {0.1, 0.1, 0.01, 0},
+                            threaded ? 2 : 0);
+        in.set(4, row({1, 1500, alpha}));
+        in.add(standalone::text("ignore"));  // every cell falls outside a column of no samples
+        const standalone::Call c = standalone::call(name, 1, in.list());
+        ASSERT_FALSE(c.failed) << name << ": " << c.error;
+        EXPECT_EQ(mxGetM(c.out[0].get()), 0u) << name << ", r0 " << radii[0] << ", alpha " << alpha;
+        EXPECT_EQ(mxGetN(c.out[0].get()), 2u) << name << ", r0 " << radii[0] << ", alpha " << alpha;
+      }
+    }
+  }
+}
+
 TEST(Annular, ThreadedFormEqualsTheSerialOne) {
   std::vector<double> P;
   for (int c = 0; c < 3; ++c)
