@@ -135,7 +135,7 @@ endfunction
 function q = cap_weight (t, z, Rc, c, s)
   d = z - Rc;
   t = t(:)';
-  psi = ((0:63)' + 0.5) / 64 * 2*pi;    # periodic and smooth: the midpoint rule is spectral
+  psi = ((0:63)' + 0.5) / 64 * 2*pi;    # periodic and smooth: the midpoint rule converges fast
   costh = ((c * t) .^ 2 - Rc^2 - d^2) / (2 * Rc * d);
   tan2 = max (1 - costh .^ 2, 0) ./ costh .^ 2;
   zx2 = tan2 .* cos (psi) .^ 2; zy2 = tan2 .* sin (psi) .^ 2;
@@ -252,7 +252,7 @@ nc = numel (cases);
 
 ## The references' checks.
 printf ("Checks of the references (relative L2 differences; whole integrals relative):\n\n");
-printf ("  %-18s  %-20s  %10s  %14s  %14s\n", "case", "second evaluation", "difference",
+printf ("  %-17s  %-20s  %10s  %14s  %14s\n", "case", "second evaluation", "difference",
         "sum(ref)*dt", "512 midpoints");
 for i = 1:nc
   k = cases{i};
@@ -271,7 +271,7 @@ for i = 1:nc
     endif
     mid = sprintf ("%.1e", norm (mean (reshape (fine, sub, nt), 1)' - ref) / norm (ref));
   endif
-  printf ("  %-18s  %-20s  %10.1e  %14.1e  %14s\n", label, k.how, diff2, cons, mid);
+  printf ("  %-17s  %-20s  %10.1e  %14.1e  %14s\n", label, k.how, diff2, cons, mid);
   if (! (diff2 < 1e-9 && cons < 1e-9))
     error ("bench_cellmodel: the reference of %s fails its check", label);
   endif
@@ -339,13 +339,14 @@ endfor
 
 printf ("Relative L2 error against the interval-averaged closed form, dt = %g us, cp = %g m/s\n",
         dt, cp);
-printf ("(\"to its limit\": the cap's columns against the response its cells' areas tend to):\n\n");
-printf ("  %-18s %-9s", "case", "model");
+printf ("at the cell sides dx (mm) of the header (\"to its limit\": the cap's columns against the\n");
+printf ("response its cells' areas tend to):\n\n");
+printf ("  %-17s %-9s", "case", "model");
 printf ("%9.4g", sizes);
-printf ("  dx (mm)\n");
+printf ("\n");
 for i = 1:numel (labels)
   for m = 1:nm
-    printf ("  %-18s %-9s", ifelse_label (m == 1, labels{i}), models{m});
+    printf ("  %-17s %-9s", ifelse_label (m == 1, labels{i}), models{m});
     printf ("%9.2e", errs{i}(m, :));
     printf ("\n");
   endfor
@@ -353,8 +354,8 @@ endfor
 
 printf ("\nCell side at 1 %% error, observed order (least-squares slope over the four finest sides,\n");
 printf ("in brackets the range of its three halving steps) and rate at dx = %g mm:\n\n", sizes(end));
-printf ("  %-18s %-26s   %-32s%19s\n", "", "cell side at 1 % (mm)", "order", "Mcells/s");
-printf ("  %-18s %8s %9s %7s   %-15s %-15s %9s %9s\n", "case", "point", "footprint", "ratio",
+printf ("  %-17s %-26s   %-32s%19s\n", "", "cell side at 1 % (mm)", "order", "Mcells/s");
+printf ("  %-17s %8s %9s %7s   %-15s %-15s %9s %9s\n", "case", "point", "footprint", "ratio",
         "point", "footprint", "point", "footprint");
 fin = ns-3:ns;
 for i = 1:numel (labels)
@@ -377,7 +378,7 @@ for i = 1:numel (labels)
   else
     speed = sprintf ("%9.1f %9.1f", rates{i} / 1e6);
   endif
-  printf ("%s\n", deblank (sprintf ("  %-18s %8s %9s %7s   %-15s %-15s %s", labels{i},
+  printf ("%s\n", deblank (sprintf ("  %-17s %8s %9s %7s   %-15s %-15s %s", labels{i},
                                      side_text (side(1), sizes), side_text (side(2), sizes),
                                      ratio, order{:}, speed)));
 endfor
@@ -390,6 +391,6 @@ elseif (any (same))
 endif
 printf ("\n  Cells at dx = %g mm:\n", sizes(end));
 for i = 1:nc
-  printf ("    %-18s %9d\n", cases{i}.label, cases{i}.count (sizes(end)));
+  printf ("    %-17s %9d\n", cases{i}.label, cases{i}.count (sizes(end)));
 endfor
 printf ("\n  Whole run %.0f s.\n", toc (wall));
