@@ -128,8 +128,7 @@
 ## Two different plug-ins read the setting at each call: under "footprint" their coarse cells
 ## are shared among samples, so the column changes, but each cell keeps its whole amplitude, so
 ## the column's sum does not.
-## These two assertions need the footprint kernels.
-%!xtest
+%!test
 %!  unwind_protect
 %!    for name = {"vembarect", "vembacirc"}
 %!      [h_point, h_footprint] = under_each_model (name{1});
