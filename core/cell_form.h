@@ -180,8 +180,8 @@ inline void cell_lanes(const CellRow& c, const RowCells& row, std::size_t k, typ
 }
 
 // The spread of the arrival times over cells k .. k + lanes - 1 of row (footprint model), in
-// samples: a along the cell's first parameter, b along its second. With g = (1 / r) * (1000 / cp) and
-// the derivatives of the distance r over the cell's parameters (d = x - xs, e = y - ys),
+// samples: a along the cell's first parameter, b along its second. With g = (1 / r) * (1000 / cp)
+// and the derivatives of the distance r over the cell's parameters (d = x - xs, e = y - ys),
 //   flat      dr/dx = -d / r, dr/dy = -e / r, plus the extra delay's gradient tau_x, tau_y;
 //   caps      dz = zo - z, S = R - z (concave) or R + z (convex), z' = +-xs / S, +-ys / S:
 //             dr/dx = (-d - dz * z'x) / r, dr/dy = (-e - dz * z'y) / r;
@@ -190,8 +190,8 @@ inline void cell_lanes(const CellRow& c, const RowCells& row, std::size_t k, typ
 //   a = |r * g * dr/du + tau_u| * (side_u / dt), b likewise along v,
 // formed as a = |(-d) * g + tau_x| * su and so on (su = side_u / dt, sv = side_v / dt).
 template <class L, CellForm Form>
-inline void cell_spread(const CellRow& c, const RowCells& row, std::size_t k,
-                        typename L::V inv_r, typename L::V& a, typename L::V& b) {
+inline void cell_spread(const CellRow& c, const RowCells& row, std::size_t k, typename L::V inv_r,
+                        typename L::V& a, typename L::V& b) {
   using V = typename L::V;
   const V xs = L::load(row.xs + k);
   const V ys = row.ycell ? L::load(row.ycell + k) : L::set(row.ys);
@@ -268,8 +268,8 @@ inline void footprint_reciprocals(typename L::V A, typename L::V B, typename L::
 // Every piece is formed and the one that applies is picked (a piece whose divisor is 0 is never
 // picked).
 template <class L>
-inline typename L::V share_below(typename L::V s, typename L::V A, typename L::V B,
-                                 typename L::V W, typename L::V ia, typename L::V iab) {
+inline typename L::V share_below(typename L::V s, typename L::V A, typename L::V B, typename L::V W,
+                                 typename L::V ia, typename L::V iab) {
   using V = typename L::V;
   const V one = L::set(1.0), zero = L::set(0.0);
   const V rest = W - s;

@@ -9,7 +9,9 @@ namespace {
 const char* const VARIABLE = "VEMBA_CELL_MODEL";
 }
 
-const char* cell_model_name(CellModel m) { return m == CellModel::Footprint ? "footprint" : "point"; }
+const char* cell_model_name(CellModel m) {
+  return m == CellModel::Footprint ? "footprint" : "point";
+}
 
 bool cell_model_named(const char* name, CellModel& m) {
   if (std::strcmp(name, "point") == 0) {

@@ -516,8 +516,8 @@ __attribute__((noinline)) std::int32_t rows_scalar(const CellRow& c, const RowCe
 // The footprint rows, out of line as well.
 template <bool Gathered>
 __attribute__((noinline)) std::int32_t rows_footprint(const CellRow& c, const RowCells& row,
-                                                      std::size_t k0, std::size_t n,
-                                                      CellForm form, bool& stop) {
+                                                      std::size_t k0, std::size_t n, CellForm form,
+                                                      bool& stop) {
   switch (form) {
     case CellForm::Flat:
       return row_scalar<CellForm::Flat, Gathered, true>(c, row, k0, n, stop);

@@ -318,7 +318,8 @@ inline __m256d shifted(__m256d cell, std::int32_t off) {
   alignas(32) static const std::int64_t keep[4][4] = {
       {-1, -1, -1, -1}, {0, -1, -1, -1}, {0, 0, -1, -1}, {0, 0, 0, -1}};
   const __m256i i = _mm256_load_si256(reinterpret_cast<const __m256i*>(index[off]));
-  const __m256d m = _mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(keep[off])));
+  const __m256d m =
+      _mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(keep[off])));
   const __m256d moved = _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_castpd_ps(cell), i));
   return _mm256_and_pd(moved, m);
 }
@@ -364,8 +365,8 @@ __attribute__((always_inline)) inline bool four_shares(const CellRow& c, const R
   const __m256d n1 = _mm256_cmp_pd(n, one, _CMP_EQ_OQ);
   // The shares by sample, then by cell (a transpose).
   const __m256d t0s = _mm256_mul_pd(_mm256_blendv_pd(F1, one, n0), amp.v);
-  const __m256d t1s = _mm256_andnot_pd(
-      n0, _mm256_mul_pd(_mm256_sub_pd(_mm256_blendv_pd(F2, one, n1), F1), amp.v));
+  const __m256d t1s =
+      _mm256_andnot_pd(n0, _mm256_mul_pd(_mm256_sub_pd(_mm256_blendv_pd(F2, one, n1), F1), amp.v));
   const __m256d t2s =
       _mm256_andnot_pd(_mm256_or_pd(n0, n1), _mm256_mul_pd(_mm256_sub_pd(one, F2), amp.v));
   const __m256d u0 = _mm256_unpacklo_pd(t0s, t1s), u1 = _mm256_unpackhi_pd(t0s, t1s),

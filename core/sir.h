@@ -79,15 +79,16 @@ template <class Kernel>
 void run_sir(int nlhs, mxArray* plhs[], const SirArgs& args, std::int32_t level, std::int32_t cpus,
              const Kernel& kernel, const GuardTexts& texts) {
   // Each point clears its own column before the kernel adds into it (unless the kernel does it
-  // itself), so that the workers, not the calling thread, pay for the clearing (and first touch their columns' pages). A call that
-  // does not reach every point ends in an error, and the host discards the matrix.
+  // itself), so that the workers, not the calling thread, pay for the clearing (and first touch
+  // their columns' pages). A call that does not reach every point ends in an error, and the host
+  // discards the matrix.
   const OutputMatrix sir(&plhs[0], args.nt, args.no, OutputMatrix::Fill::ByColumns);
   InterruptGuard guard(texts.sigterm, texts.old_sigint);
   const double* p = args.points;
   const std::size_t no = static_cast<std::size_t>(args.no);
   const std::size_t nt = static_cast<std::size_t>(args.nt < 0 ? 0 : args.nt);
-  auto point = [&sir, p, no, nt, delay = args.delay, k = Kernel(kernel)](
-                   std::int32_t i, std::int32_t lvl) mutable {
+  auto point = [&sir, p, no, nt, delay = args.delay, k = Kernel(kernel)](std::int32_t i,
+                                                                         std::int32_t lvl) mutable {
     const std::size_t j = static_cast<std::size_t>(i);
     double* h = sir.column(i);
     if constexpr (!ClearsColumn<Kernel>::value)

@@ -34,7 +34,7 @@ SurfaceLayout line_surface(double a, double dx) {
 }
 
 SurfaceLayout rect_f_surface(double a, double b, double dx, double dy, std::int32_t focus, double F,
-                           double cp) {
+                             double cp) {
   SurfaceLayout s = rect_surface(a, b, dx, dy);
   s.steps = Steps::Counted;
   s.z_before_y = true;
@@ -48,7 +48,7 @@ SurfaceLayout rect_f_surface(double a, double b, double dx, double dy, std::int3
 }
 
 SurfaceLayout circ_f_surface(double R, double dx, double dy, std::int32_t focus, double F,
-                           double cp) {
+                             double cp) {
   SurfaceLayout s = circ_surface(R, dx, dy);
   s.z_before_y = true;
   s.focus = focus;

@@ -1,6 +1,8 @@
 // The array plug-ins called by name through the standalone host: the entry's texts in test order
 // for every variant, single elements against the single-element plug-ins, superposition, the
 // delay and weight laws as they reach the columns, the annular array's rings, and twins.
+#include "arrays.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "annular.h"
-#include "arrays.h"
 #include "atten.h"
 #include "calls.h"
 #include "pistons.h"
@@ -505,28 +506,32 @@ TEST(Arrays, AFocusedLinearArrayPeaksAtItsFocus) {
 }
 
 TEST(Arrays, ThreadedFormsEqualTheSerialOnesBitForBit) {
-  for (const Variant& v : VARIANTS) {
-    if (!v.threaded) continue;
-    const std::string serial = v.name.substr(0, v.name.size() - 2);
-    for (double alpha : {0.0, 0.5}) {
-      ArrayCallArgs a = good(v);
-      a.points.clear();
-      const int no = 7;
-      for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < no; ++i) a.points.push_back(c == 2 ? 20 + i : i - 3.0 * c);
-      a.material = {1, 1500, alpha};
-      if (alpha != 0) a.sampling = {1, 1, 0.02, 2500};
-      a.focus = "xy";
-      a.steer = "x";
-      a.angles = {10, 0};
-      a.apod = "gauss";
-      a.p = 1.5;
-      a.cpus = 0;
-      const std::vector<double> h = sir(serial, a);
-      for (double cpus : {1.0, 2.0, 3.0, 20.0}) {
-        a.cpus = cpus;
-        EXPECT_TRUE(same_bits(h, sir(v.name, a)))
-            << v.name << ", " << cpus << " cpus, alpha " << alpha;
+  for (vemba::CellModel model : {vemba::CellModel::Point, vemba::CellModel::Footprint}) {
+    const testing_calls::CellModelScope scope(model);
+    for (const Variant& v : VARIANTS) {
+      if (!v.threaded) continue;
+      const std::string serial = v.name.substr(0, v.name.size() - 2);
+      for (double alpha : {0.0, 0.5}) {
+        ArrayCallArgs a = good(v);
+        a.points.clear();
+        const int no = 7;
+        for (int c = 0; c < 3; ++c)
+          for (int i = 0; i < no; ++i) a.points.push_back(c == 2 ? 20 + i : i - 3.0 * c);
+        a.material = {1, 1500, alpha};
+        if (alpha != 0) a.sampling = {1, 1, 0.02, 2500};
+        a.focus = "xy";
+        a.steer = "x";
+        a.angles = {10, 0};
+        a.apod = "gauss";
+        a.p = 1.5;
+        a.cpus = 0;
+        const std::vector<double> h = sir(serial, a);
+        for (double cpus : {1.0, 2.0, 3.0, 20.0}) {
+          a.cpus = cpus;
+          EXPECT_TRUE(same_bits(h, sir(v.name, a)))
+              << v.name << ", " << cpus << " cpus, alpha " << alpha << ", "
+              << vemba::cell_model_name(model);
+        }
       }
     }
   }
@@ -906,16 +911,20 @@ TEST(Annular, ThreadedFormEqualsTheSerialOne) {
   std::vector<double> P;
   for (int c = 0; c < 3; ++c)
     for (int i = 0; i < 6; ++i) P.push_back(c == 2 ? 15 + i : 0.5 * i - c);
-  for (double alpha : {0.0, 0.5}) {
-    const std::vector<double> s = alpha == 0 ? std::vector<double>{0.1, 0.1, 0.01, 3000}
-                                             : std::vector<double>{0.5, 0.5, 0.01, 3000};
-    Inputs serial = annular(P, {1, 1.5, 2.5, 3, 4}, "on", {20}, "gauss", {1}, 2, s);
-    serial.set(4, row({1, 1500, alpha}));
-    const std::vector<double> h = run_ok("vemba_arr_annu", serial);
-    for (double cpus : {1.0, 2.0, 4.0, 9.0}) {
-      Inputs t = annular(P, {1, 1.5, 2.5, 3, 4}, "on", {20}, "gauss", {1}, 2, s, cpus);
-      t.set(4, row({1, 1500, alpha}));
-      EXPECT_TRUE(same_bits(h, run_ok("vemba_arr_annu_p", t))) << cpus << " cpus, alpha " << alpha;
+  for (vemba::CellModel model : {vemba::CellModel::Point, vemba::CellModel::Footprint}) {
+    const testing_calls::CellModelScope scope(model);
+    for (double alpha : {0.0, 0.5}) {
+      const std::vector<double> s = alpha == 0 ? std::vector<double>{0.1, 0.1, 0.01, 3000}
+                                               : std::vector<double>{0.5, 0.5, 0.01, 3000};
+      Inputs serial = annular(P, {1, 1.5, 2.5, 3, 4}, "on", {20}, "gauss", {1}, 2, s);
+      serial.set(4, row({1, 1500, alpha}));
+      const std::vector<double> h = run_ok("vemba_arr_annu", serial);
+      for (double cpus : {1.0, 2.0, 4.0, 9.0}) {
+        Inputs t = annular(P, {1, 1.5, 2.5, 3, 4}, "on", {20}, "gauss", {1}, 2, s, cpus);
+        t.set(4, row({1, 1500, alpha}));
+        EXPECT_TRUE(same_bits(h, run_ok("vemba_arr_annu_p", t)))
+            << cpus << " cpus, alpha " << alpha << ", " << vemba::cell_model_name(model);
+      }
     }
   }
 }

@@ -12,9 +12,24 @@
 #include <thread>
 #include <vector>
 
+#include "cell_model.h"
 #include "standalone.h"
 
 namespace testing_calls {
+
+// The process-wide cell model set for a scope, and put back as it was at its end.
+class CellModelScope {
+ public:
+  explicit CellModelScope(vemba::CellModel m) : old_(vemba::cell_model_setting()) {
+    vemba::set_cell_model(m);
+  }
+  ~CellModelScope() { vemba::set_cell_model(old_); }
+  CellModelScope(const CellModelScope&) = delete;
+  CellModelScope& operator=(const CellModelScope&) = delete;
+
+ private:
+  vemba::CellModel old_;
+};
 
 using standalone::Array;
 

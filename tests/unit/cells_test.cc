@@ -262,15 +262,18 @@ struct Run {
 };
 
 Run run(const Case& c, Isa isa, std::size_t table_cells = Surface::TABLE_CELLS,
-        AttPath path = AttPath::Gathered) {
-  const SurfaceLayout s = surface_of(c);
+        AttPath path = AttPath::Gathered, CellModel cells = CellModel::Point,
+        std::int32_t level = ERR_WARN) {
+  SurfaceLayout s = surface_of(c);
+  s.gradients = cells == CellModel::Footprint;
   const double strength = s.outline == Outline::Arc ? c.R * c.dx * s.dphi * c.v : c.dx * c.dy * c.v;
-  CellKernel k(std::make_shared<const Surface>(s, table_cells),
-               {c.dt, c.nt, c.v, c.cp, c.alpha, strength, false, path}, isa);
+  CellKernel k(
+      std::make_shared<const Surface>(s, table_cells),
+      {c.dt, c.nt, c.v, c.cp, c.alpha, strength, false, path, CellMedium{}.att_budget, cells}, isa);
   Run r;
   r.h.assign(static_cast<std::size_t>(c.nt), 7.0);
   standalone::take_console();
-  r.result = k(c.x, c.y, c.z, c.delay, r.h.data(), ERR_WARN);
+  r.result = k(c.x, c.y, c.z, c.delay, r.h.data(), level);
   r.console = standalone::take_console();
   return r;
 }
@@ -289,42 +292,46 @@ void expect_model(const Case& c, const std::string& label) {
   }
 }
 
+// A random case of the family: sizes, sampling, focusing and points over wide ranges; every
+// third trial has a short column, so that some cells fall out of it.
+Case random_case(Family f, int trial, std::mt19937& rng) {
+  std::uniform_real_distribution<double> u(0, 1);
+  Case c{};
+  c.family = f;
+  c.a = 1 + 9 * u(rng);
+  c.b = 1 + 9 * u(rng);
+  c.dx = 0.03 + 0.3 * u(rng);
+  c.dy = 0.03 + 0.3 * u(rng);
+  c.dt = 0.01 + 0.02 * u(rng);
+  c.nt = trial % 3 == 0 ? 300 : 3000;
+  c.v = 1;
+  c.cp = 1480 + 60 * u(rng);
+  c.focus = 1 + trial % 5;
+  c.F = 5 + 40 * u(rng);
+  c.x = 24 * u(rng) - 12;
+  c.y = 24 * u(rng) - 12;
+  c.z = 30 * u(rng);
+  c.delay = trial % 5 == 4 ? -2 : 0.5;
+  if (f == Family::SphereF || f == Family::SphereD) {
+    // R + max(dx, dy) below Rcurv (the surface formula's domain), and now and then beyond it.
+    c.a = 1 + 7 * u(rng);
+    c.b = trial % 7 == 6 ? c.a : c.a + 1 + 30 * u(rng);
+    c.z = trial % 4 == 0 ? 0.5 * u(rng) : 50 * u(rng);  // some points below the rim
+  } else if (f == Family::CylF || f == Family::CylD) {
+    c.R = 3 + 30 * u(rng);
+    c.b = std::min(2 * c.R, 1 + 10 * u(rng));
+    if (trial % 6 == 5) c.b = 2 * c.R;
+    c.z = trial % 4 == 0 ? 0.5 * u(rng) : 50 * u(rng);
+  }
+  return c;
+}
+
 TEST(CellLoop, EveryFamilyGivesTheModelsBitsOnRandomCases) {
   std::mt19937 rng(11);
-  std::uniform_real_distribution<double> u(0, 1);
-  for (Family f : ALL) {
-    for (int trial = 0; trial < 25; ++trial) {
-      Case c{};
-      c.family = f;
-      c.a = 1 + 9 * u(rng);
-      c.b = 1 + 9 * u(rng);
-      c.dx = 0.03 + 0.3 * u(rng);
-      c.dy = 0.03 + 0.3 * u(rng);
-      c.dt = 0.01 + 0.02 * u(rng);
-      // Some trials put cells out of bounds, so the vector path's slow blocks are checked too.
-      c.nt = trial % 3 == 0 ? 300 : 3000;
-      c.v = 1;
-      c.cp = 1480 + 60 * u(rng);
-      c.focus = 1 + trial % 5;
-      c.F = 5 + 40 * u(rng);
-      c.x = 24 * u(rng) - 12;
-      c.y = 24 * u(rng) - 12;
-      c.z = 30 * u(rng);
-      c.delay = trial % 5 == 4 ? -2 : 0.5;
-      if (f == Family::SphereF || f == Family::SphereD) {
-        // R + max(dx, dy) below Rcurv (the surface formula's domain), and now and then beyond it.
-        c.a = 1 + 7 * u(rng);
-        c.b = trial % 7 == 6 ? c.a : c.a + 1 + 30 * u(rng);
-        c.z = trial % 4 == 0 ? 0.5 * u(rng) : 50 * u(rng);  // some points below the rim
-      } else if (f == Family::CylF || f == Family::CylD) {
-        c.R = 3 + 30 * u(rng);
-        c.b = std::min(2 * c.R, 1 + 10 * u(rng));
-        if (trial % 6 == 5) c.b = 2 * c.R;
-        c.z = trial % 4 == 0 ? 0.5 * u(rng) : 50 * u(rng);
-      }
-      expect_model(c, std::string(name(f)) + " trial " + std::to_string(trial));
-    }
-  }
+  for (Family f : ALL)
+    for (int trial = 0; trial < 25; ++trial)
+      expect_model(random_case(f, trial, rng),
+                   std::string(name(f)) + " trial " + std::to_string(trial));
 }
 
 TEST(CellLoop, TiesOfTheDividedTimeRoundToEvenOnEveryPath) {
@@ -433,6 +440,179 @@ TEST(CellLoop, AttenuatedColumnsEqualTheCellByCellPulsesInEveryFamily) {
         }
       }
     }
+  }
+}
+
+// --- The footprint model.
+
+double sum_of(const std::vector<double>& h) {
+  double s = 0;
+  for (double v : h) s += v;
+  return s;
+}
+
+// The relative L2 distance of h from ref.
+double distance(const std::vector<double>& h, const std::vector<double>& ref) {
+  double e = 0, n = 0;
+  for (std::size_t k = 0; k < ref.size(); ++k) {
+    e += (h[k] - ref[k]) * (h[k] - ref[k]);
+    n += ref[k] * ref[k];
+  }
+  return std::sqrt(e / n);
+}
+
+TEST(CellFootprint, VectorAndStreamedGiveTheScalarBitsAndReports) {
+  std::mt19937 rng(23);
+  for (Family f : ALL) {
+    for (int trial = 0; trial < 25; ++trial) {
+      const Case c = random_case(f, trial, rng);
+      const std::string label = std::string(name(f)) + " trial " + std::to_string(trial);
+      const auto ref =
+          run(c, Isa::Scalar, Surface::TABLE_CELLS, AttPath::Gathered, CellModel::Footprint);
+      for (std::size_t table : {Surface::TABLE_CELLS, std::size_t(0)}) {
+        const auto r = run(c, best_isa(), table, AttPath::Gathered, CellModel::Footprint);
+        EXPECT_TRUE(same_bits(r.h, ref.h)) << label << (table ? "" : " streamed");
+        EXPECT_EQ(r.console, ref.console) << label;
+        EXPECT_EQ(r.result, ref.result) << label;
+      }
+    }
+  }
+}
+
+TEST(CellFootprint, EachCellKeepsItsWholeAmplitude) {
+  // With every cell inside the column, the shares of each add up to the cell: the column's sum is
+  // the point model's.
+  std::mt19937 rng(29);
+  int compared = 0;
+  for (Family f : ALL) {
+    for (int trial = 0; trial < 25; ++trial) {
+      Case c = random_case(f, trial, rng);
+      c.nt = 6000;
+      c.delay = 0;
+      const auto point = run(c, best_isa());
+      const auto foot =
+          run(c, best_isa(), Surface::TABLE_CELLS, AttPath::Gathered, CellModel::Footprint);
+      const double sp = sum_of(point.h), sf = sum_of(foot.h);
+      // Out of the column, or cells beyond a cap's sphere (not numbers in either model).
+      if (!point.console.empty() || !foot.console.empty() || !std::isfinite(sp)) continue;
+      EXPECT_NEAR(sf, sp, 1e-12 * std::fabs(sp)) << name(f) << " trial " << trial;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 150);
+}
+
+TEST(CellFootprint, CoarseCellsComeFarCloserToTheFineColumnThanWholeCells) {
+  // Each family seen off its axis at cells of 0.2 mm, against its own footprint column at cells
+  // of 0.025 mm (which is within 1e-4 of the exact response): the footprint's error must be a
+  // small part of the point model's. A wrong gradient along either side of the cells (or a share
+  // put into the wrong sample) leaves the error near the point model's.
+  struct Geometry {
+    Family f;
+    double a, b, R;
+    std::int32_t focus;
+    double F, x, y, z, factor;
+  };
+  const Geometry cases[] = {
+      {Family::Rect, 6, 4, 0, 1, 0, 2, 1, 10, 8},
+      {Family::Circ, 3, 0, 0, 1, 0, 1.5, 1, 10, 2},
+      {Family::Line, 6, 0, 0, 1, 0, 2, 1, 10, 8},
+      {Family::RectF, 6, 4, 0, 4, 20, 2, 1, 10, 8},
+      {Family::CircF, 3, 0, 0, 4, 15, 1.5, 1, 10, 2},
+      {Family::SphereF, 3, 20, 0, 1, 0, 1, 1, 12, 2},
+      {Family::SphereD, 3, 20, 0, 1, 0, 1, 1, 12, 2},
+      {Family::CylF, 6, 4, 15, 1, 0, 2, 1, 10, 8},
+      {Family::CylD, 6, 4, 15, 1, 0, 2, 1, 10, 8},
+  };
+  for (const Geometry& g : cases) {
+    Case c{g.f, g.a, g.b, 0.2, 0.2, 0.025, 800, 1, 1500, g.focus, g.F, g.x, g.y, g.z, 4, g.R};
+    Case fine = c;
+    fine.dx = 0.025;
+    if (g.f != Family::Line) fine.dy = 0.025;  // the line's dy scales its amplitude
+    const auto ref =
+        run(fine, best_isa(), Surface::TABLE_CELLS, AttPath::Gathered, CellModel::Footprint);
+    const auto point = run(c, best_isa());
+    const auto foot =
+        run(c, best_isa(), Surface::TABLE_CELLS, AttPath::Gathered, CellModel::Footprint);
+    ASSERT_TRUE(ref.console.empty() && point.console.empty()) << name(g.f);
+    const double ep = distance(point.h, ref.h), ef = distance(foot.h, ref.h);
+    EXPECT_LT(ef * g.factor, ep) << name(g.f) << ": footprint " << ef << ", point " << ep;
+  }
+}
+
+TEST(CellFootprint, CellsReachingOutOfTheColumnAreReportedAndKeepTheirInsideShares) {
+  // A rectangle seen off its axis, its first arrivals put at sample 1.3 of the column: the cells
+  // whose footprints reach below sample 0 are reported, with the offset of their farthest sample
+  // outside, and at "ignore" and "warn" their shares inside the column stay, so the column is the
+  // lower part of the one that holds every cell (20 samples later).
+  Case c{Family::Rect, 6, 4, 0.4, 0.4, 0.025, 300, 1, 1500, 1, 0, 4, 3, 5, 0};
+  Case early = c;
+  c.delay = (model(early).first - 1.3) * c.dt;
+  Case whole = c;
+  whole.nt = 320;
+  whole.delay = c.delay - 20 * c.dt;
+  const auto all =
+      run(whole, best_isa(), Surface::TABLE_CELLS, AttPath::Gathered, CellModel::Footprint);
+  ASSERT_TRUE(all.console.empty());
+  for (std::int32_t level : {ERR_IGNORE, ERR_WARN}) {
+    for (Isa isa : {Isa::Scalar, best_isa()}) {
+      const auto cut =
+          run(c, isa, Surface::TABLE_CELLS, AttPath::Gathered, CellModel::Footprint, level);
+      EXPECT_EQ(cut.result, level);
+      if (level == ERR_WARN)
+        EXPECT_NE(cut.console.find("SIR out of bounds (offset = -1 samples)\n"), std::string::npos);
+      else
+        EXPECT_EQ(cut.console, "");
+      double peak = 0, error = 0;
+      for (std::size_t k = 0; k < cut.h.size(); ++k) {
+        peak = std::max(peak, std::fabs(all.h[k + 20]));
+        error = std::max(error, std::fabs(cut.h[k] - all.h[k + 20]));
+      }
+      EXPECT_LE(error, 1e-9 * peak) << level;
+    }
+  }
+  // The point model reports fewer of these cells: only those whose centres fall outside.
+  const auto point = run(c, best_isa());
+  EXPECT_LT(point.console.size(),
+            run(c, best_isa(), Surface::TABLE_CELLS, AttPath::Gathered, CellModel::Footprint)
+                .console.size());
+  // At the stopping level the first report raises the error.
+  EXPECT_ANY_THROW(
+      run(c, best_isa(), Surface::TABLE_CELLS, AttPath::Gathered, CellModel::Footprint, ERR_STOP));
+}
+
+TEST(CellFootprint, AttenuatedColumnsEqualTheCellByCellPulsesOfTheShares) {
+  // Each share is attenuated as a cell of its own at its sample: the gathered columns agree with
+  // a pulse per share to 1e-10 of their largest sample, and at alpha near 0 with the
+  // unattenuated footprint column.
+  const Case cases[] = {
+      {Family::Rect, 6, 4, 0.4, 0.4, 0.02, 600, 1, 1500, 1, 0, 2, 1, 10, 0, 0, 0.5},
+      {Family::CircF, 3, 0, 0.4, 0.4, 0.02, 600, 1, 1500, 4, 15, 1, -1, 12, 0, 0, 5},
+      {Family::SphereF, 3, 20, 0.4, 0.4, 0.02, 600, 1, 1500, 1, 0, 1, 1, 8, 0, 0, 0.5},
+      {Family::CylD, 6, 4, 0.4, 0.4, 0.02, 600, 1, 1500, 1, 0, 2, 1, 6, 0, 15, 0.5},
+  };
+  for (const Case& c : cases) {
+    const auto pulses =
+        run(c, best_isa(), Surface::TABLE_CELLS, AttPath::Pulses, CellModel::Footprint);
+    const auto gathered =
+        run(c, best_isa(), Surface::TABLE_CELLS, AttPath::Gathered, CellModel::Footprint);
+    double peak = 0, error = 0;
+    for (std::size_t k = 0; k < pulses.h.size(); ++k) {
+      peak = std::max(peak, std::fabs(pulses.h[k]));
+      error = std::max(error, std::fabs(gathered.h[k] - pulses.h[k]));
+    }
+    EXPECT_GT(peak, 0) << name(c.family);
+    EXPECT_LE(error, 1e-10 * peak) << name(c.family);
+    EXPECT_EQ(gathered.console, pulses.console) << name(c.family);
+    Case faint = c;
+    faint.alpha = 1e-9;
+    Case none = c;
+    none.alpha = 0;
+    const auto a =
+        run(faint, best_isa(), Surface::TABLE_CELLS, AttPath::Gathered, CellModel::Footprint);
+    const auto b =
+        run(none, best_isa(), Surface::TABLE_CELLS, AttPath::Gathered, CellModel::Footprint);
+    EXPECT_LT(distance(a.h, b.h), 1e-6) << name(c.family);
   }
 }
 

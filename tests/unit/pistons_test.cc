@@ -336,28 +336,55 @@ TEST(Pistons, LineWidthIsFreeAndOnlyScalesTheResponse) {
 }
 
 TEST(Pistons, ThreadedTwinsEqualTheSerialPluginsBitForBit) {
-  for (const Plugin& twin : PLUGINS) {
-    if (!twin.threaded) continue;
-    const std::string threaded = twin.name;
-    const std::string serial = threaded.substr(0, threaded.size() - 2);
-    const Plugin* ps = &plugin(serial);
-    const Plugin* pt = &twin;
-    for (const auto& [alpha, nt] : {std::pair{0.0, 1600.0}, {0.7, 1600.0}, {5.0, 1599.0}}) {
-      for (int no : {0, 1, 5, 9}) {
-        std::vector<double> pts;
-        for (int c = 0; c < 3; ++c)
-          for (int i = 0; i < no; ++i) pts.push_back(c == 2 ? 15 + 0.3 * i : 0.7 * i - 3 * c);
-        const auto make = [&, alpha = alpha, nt = nt](const Plugin& p, double cpus) {
-          // A coarse surface keeps the attenuated calls short.
-          const double cell = alpha == 0 ? 0.2 : 1.0;
-          return call_of(p, pts, {cell, cell, 0.02, nt}, alpha, "xy", cpus);
-        };
-        const std::vector<double> h = run_ok(serial, make(*ps, 0));
-        for (double cpus : {1.0, 2.0, 3.0, 16.0})
-          EXPECT_TRUE(same_bits(h, run_ok(threaded, make(*pt, cpus))))
-              << threaded << ", " << no << " points, " << cpus << " cpus, alpha " << alpha;
+  for (vemba::CellModel model : {vemba::CellModel::Point, vemba::CellModel::Footprint}) {
+    const testing_calls::CellModelScope scope(model);
+    for (const Plugin& twin : PLUGINS) {
+      if (!twin.threaded) continue;
+      const std::string threaded = twin.name;
+      const std::string serial = threaded.substr(0, threaded.size() - 2);
+      const Plugin* ps = &plugin(serial);
+      const Plugin* pt = &twin;
+      for (const auto& [alpha, nt] : {std::pair{0.0, 1600.0}, {0.7, 1600.0}, {5.0, 1599.0}}) {
+        for (int no : {0, 1, 5, 9}) {
+          std::vector<double> pts;
+          for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < no; ++i) pts.push_back(c == 2 ? 15 + 0.3 * i : 0.7 * i - 3 * c);
+          const auto make = [&, alpha = alpha, nt = nt](const Plugin& p, double cpus) {
+            // A coarse surface keeps the attenuated calls short.
+            const double cell = alpha == 0 ? 0.2 : 1.0;
+            return call_of(p, pts, {cell, cell, 0.02, nt}, alpha, "xy", cpus);
+          };
+          const std::vector<double> h = run_ok(serial, make(*ps, 0));
+          for (double cpus : {1.0, 2.0, 3.0, 16.0})
+            EXPECT_TRUE(same_bits(h, run_ok(threaded, make(*pt, cpus))))
+                << threaded << ", " << no << " points, " << cpus << " cpus, alpha " << alpha << ", "
+                << vemba::cell_model_name(model);
+        }
       }
     }
+  }
+}
+
+TEST(Pistons, TheCellModelSettingReachesEveryPluginAtEachCall) {
+  // Each plug-in reads the setting when called: footprint columns differ from the point ones,
+  // keep their sums, and after the setting goes back the point columns are as they were.
+  for (const Plugin& p : PLUGINS) {
+    std::vector<double> pts = {0.7, 3.1, -0.4, 2.2, 14, 17};
+    const auto call = [&] {
+      return run_ok(p.name, call_of(p, pts, {0.3, 0.3, 0.01, 3000}, 0, "xy", 2));
+    };
+    const std::vector<double> point = call();
+    std::vector<double> foot;
+    {
+      const testing_calls::CellModelScope scope(vemba::CellModel::Footprint);
+      foot = call();
+    }
+    EXPECT_FALSE(same_bits(point, foot)) << p.name;
+    double sp = 0, sf = 0;
+    for (double v : point) sp += v;
+    for (double v : foot) sf += v;
+    EXPECT_NEAR(sf, sp, 1e-12 * std::fabs(sp)) << p.name;
+    EXPECT_TRUE(same_bits(point, call())) << p.name;
   }
 }
 
