@@ -96,8 +96,9 @@
 //
 // After the rows, tables on stdout: per family and array the serial and plain rates and their
 // ratio, and per twin the all-cores and the independent-processes rates and their ratio (in three
-// blocks: the families' long and short workloads, then the arrays), and the attenuation rows
-// against their targets. Rows left out by --benchmark_filter show as "-".
+// blocks: the families' long and short workloads, then the arrays), the serial rates of the two
+// cell models, and the attenuation rows against their targets. Rows left out by --benchmark_filter
+// show as "-".
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <sys/wait.h>
@@ -122,6 +123,7 @@
 
 #include "annular.h"
 #include "arrays.h"
+#include "cell_model.h"
 #include "pistons.h"
 #include "standalone.h"
 #include "synthetic.h"
@@ -331,6 +333,12 @@ void closed_form(benchmark::State& state, const Workload& w) {
 }
 
 // cpus 0: the serial plug-in; else its twin on that many threads.
+// The footprint cell model for the life of the object (the point model again after it).
+struct Footprint {
+  Footprint() { vemba::set_cell_model(vemba::CellModel::Footprint); }
+  ~Footprint() { vemba::set_cell_model(vemba::CellModel::Point); }
+};
+
 void run(benchmark::State& state, const Workload& w, int cpus) {
   const Arguments args(w, cpus);
   calls(state, cpus == 0 ? w.plugin : w.plugin + "_p", args.list, cells(w), w.alpha != 0);
@@ -917,6 +925,11 @@ int main(int argc, char** argv) {
     const Workload* wp = &w;
     timed(benchmark::RegisterBenchmark((w.plugin + "_serial/" + w.label).c_str(),
                                        [wp](benchmark::State& s) { run(s, *wp, 0); }));
+    timed(benchmark::RegisterBenchmark((w.plugin + "_serial_footprint/" + w.label).c_str(),
+                                       [wp](benchmark::State& s) {
+                                         const Footprint model;
+                                         run(s, *wp, 0);
+                                       }));
     timed(benchmark::RegisterBenchmark((w.plugin + "_plain_scalar/" + w.label).c_str(),
                                        [wp](benchmark::State& s) { plain(s, *wp); }));
     // The thread sweep for vembarect_p; every core for the other twins.
@@ -947,6 +960,11 @@ int main(int argc, char** argv) {
     const ArrayWorkload* wp = &w;
     timed(benchmark::RegisterBenchmark((w.plugin + "_serial/" + w.label).c_str(),
                                        [wp](benchmark::State& s) { array_run(s, *wp, 0); }));
+    timed(benchmark::RegisterBenchmark((w.plugin + "_serial_footprint/" + w.label).c_str(),
+                                       [wp](benchmark::State& s) {
+                                         const Footprint model;
+                                         array_run(s, *wp, 0);
+                                       }));
     timed(benchmark::RegisterBenchmark((w.plugin + "_plain_scalar/" + w.label).c_str(),
                                        [wp](benchmark::State& s) { array_plain(s, *wp); }));
     timed(benchmark::RegisterBenchmark(
@@ -1054,6 +1072,18 @@ int main(int argc, char** argv) {
               ("synfoc_p on " + std::to_string(cores) + " cores / as many processes").c_str(),
               figure(twin).c_str(), figure(independent_rate).c_str(),
               ratio(twin, independent_rate).c_str());
+  std::printf(
+      "\nOne core, cells/s: the footprint cell model against the point model (AVX2 where the "
+      "processor has it)\n");
+  std::printf("%-20s %12s %12s %14s\n", "family", "point", "footprint", "point/footprint");
+  const auto footprint_row = [&rate](const std::string& plugin, const std::string& label) {
+    const double p = rate(plugin + "_serial/" + label);
+    const double f = rate(plugin + "_serial_footprint/" + label);
+    std::printf("%-20s %12s %12s %14s\n", plugin.c_str(), figure(p).c_str(), figure(f).c_str(),
+                ratio(p, f).c_str());
+  };
+  for (const Workload& w : kFamilies) footprint_row(w.plugin, w.label);
+  for (const ArrayWorkload& w : kArrays) footprint_row(w.plugin, w.label);
   {
     const double gathered = rate("vembarect_attenuation_serial/" + kCoarse.label),
                  fftw = rate("vembarect_attenuation_plain_cell_by_cell_fftw/" + kCoarse.label),
