@@ -109,8 +109,8 @@ void annular_weight(const AnnularCall& a, std::int32_t j, double A, double Aref,
 AnnularKernel::AnnularKernel(const AnnularCall& a, Isa isa, AttPath path)
     : a_(a),
       cells_(nullptr,
-             {a.args.dt, a.args.nt, a.args.v, a.args.cp, a.args.alpha, 0, true, path,
-              CellMedium{}.att_budget, a.args.cells},
+             {a.args.dt, a.args.nt, a.args.v, a.args.cp, a.args.alpha, 0, true, path, ATT_BUDGET,
+              a.args.cells},
              isa) {
   auto discs = std::make_shared<std::vector<Surface>>();
   discs->reserve(static_cast<std::size_t>(a.n));

@@ -216,8 +216,8 @@ ArrayKernel::ArrayKernel(const ArrayCall& a, Isa isa, AttPath path)
     : a_(a),
       extent_(array_extent(a.cx, a.cy, a.n)),
       cells_(nullptr,
-             {a.args.dt, a.args.nt, a.args.v, a.args.cp, a.args.alpha, 0, false, path,
-              CellMedium{}.att_budget, a.args.cells},
+             {a.args.dt, a.args.nt, a.args.v, a.args.cp, a.args.alpha, 0, false, path, ATT_BUDGET,
+              a.args.cells},
              isa) {
   // The elements share the table budget of one surface.
   auto surfaces = std::make_shared<std::vector<Surface>>();

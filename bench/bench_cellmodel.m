@@ -17,9 +17,10 @@
 ## observed order (least-squares slope of log error against log dx over the four finest sizes,
 ## with the range of the single halving steps there), and the rate of each model at the finest
 ## size (cells per second: points x cells of the surface, a cap's cells all counted, over the
-## wall time of repeated calls). Until the footprint kernels are in the build, the footprint
-## setting gives the point model's bits; the script says so when every footprint column equals
-## its point column bit for bit.
+## wall time of repeated calls), and how many times sooner the footprint model reaches 1 % (its
+## side over the point model's, squared, times its rate over the point model's). The script says
+## so when a footprint column equals its point column bit for bit (a build whose kernels do not
+## read the setting).
 ##
 ## The cases (lengths in mm):
 ##   rect    vembarect, a 3.2 x 2.4 piston (a whole number of cells along both sides at every dx),
@@ -354,7 +355,8 @@ endfor
 
 printf ("\nCell side at 1 %% error, observed order (least-squares slope over the four finest sides,\n");
 printf ("in brackets the range of its three halving steps) and rate at dx = %g mm:\n\n", sizes(end));
-printf ("  %-17s %-26s   %-32s%19s\n", "", "cell side at 1 % (mm)", "order", "Mcells/s");
+printf ("  %-17s %-26s   %-32s%19s %9s\n", "", "cell side at 1 % (mm)", "order", "Mcells/s",
+        "sooner");
 printf ("  %-17s %8s %9s %7s   %-15s %-15s %9s %9s\n", "case", "point", "footprint", "ratio",
         "point", "footprint", "point", "footprint");
 fin = ns-3:ns;
@@ -377,6 +379,14 @@ for i = 1:numel (labels)
     speed = "";
   else
     speed = sprintf ("%9.1f %9.1f", rates{i} / 1e6);
+    ## How many times sooner the footprint model reaches 1 %: the cells of a surface go as the
+    ## inverse square of their side, and each costs what its rate says.
+    soon = (side(2) / side(1))^2 * rates{i}(2) / rates{i}(1);
+    if (isfinite (soon))
+      speed = [speed sprintf("%9.1f", soon)];
+    else
+      speed = [speed sprintf("%9s", "-")];
+    endif
   endif
   printf ("%s\n", deblank (sprintf ("  %-17s %8s %9s %7s   %-15s %-15s %s", labels{i},
                                      side_text (side(1), sizes), side_text (side(2), sizes),

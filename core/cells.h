@@ -169,6 +169,9 @@ void box_distances(const Box& b, double x, double y, double z, double& nearest, 
 // one pulse per cell (the model as written, cell by cell: the reference of tests and benchmarks).
 enum class AttPath { Gathered, Pulses };
 
+// Bytes of attenuation histograms a worker may hold (att_gather.h).
+constexpr std::size_t ATT_BUDGET = std::size_t(16) << 20;
+
 // What every cell of a call shares besides the surface.
 struct CellMedium {
   double dt;
@@ -177,7 +180,7 @@ struct CellMedium {
   double strength;            // flat cells: (dx * dy) * v; cylinder cells: ((R * dx) * dphi) * v
   bool second_order = false;  // attenuated pulses with the bins formed in the second order
   AttPath att_path = AttPath::Gathered;
-  std::size_t att_budget = std::size_t(16) << 20;  // bytes of histograms per worker
+  std::size_t att_budget = ATT_BUDGET;  // bytes of histograms per worker
   CellModel cells = CellModel::Point;
 };
 

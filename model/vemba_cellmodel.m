@@ -57,15 +57,29 @@
 ##    "Unknown cell model! (point or footprint)"  any other text ("Point", "footprint ", "").
 ##
 ##  Accuracy
-##    The cell size (mm) at which a column's error falls to 1 %, and the order at which the error
-##    falls with the cell size, under each model:
-##    case                    cell size for 1 % (point)  (footprint)  order point  order footprint
-##    rectangle on axis       TBD                        TBD          TBD          TBD
-##    rectangle off axis      TBD                        TBD          TBD          TBD
-##    circle on axis          TBD                        TBD          TBD          TBD
-##    circle off axis         TBD                        TBD          TBD          TBD
-##    spherical cap on axis   TBD                        TBD          TBD          TBD
-##    cylinder on axis        TBD                        TBD          TBD          TBD
+##    Relative L2 error against the SIR averaged over each sampling interval (closed forms; dt =
+##    0.025 us, cp = 1500 m/s; bench/bench_cellmodel.m): the cell side (mm) at which the error
+##    falls to 1 %, and the order at which it falls with the cell side, under each model:
+##    case                        1 % point  1 % footprint  order point  order footprint
+##    rectangle 3.2 x 2.4, on axis    0.062      0.24           1.6          2.0
+##    rectangle, off axis             0.030      0.37           1.8          2.0
+##    circle R = 2, on axis           0.046      0.19           1.5          1.1
+##    circle, off axis                0.048      0.17           1.4          1.6
+##    spherical cap, on axis          0.059      0.27           1.4          (1)
+##    cylinder, on its axis           0.0064     0.30           1.1          2.1
+##    (1) the cap's cell areas leave a floor of about 1e-4, which the footprint model reaches at
+##    cells of 0.05 mm. A footprint cell costs about three times a point cell, so the same
+##    accuracy comes some 4 to 700 times sooner. The circle's rim cells are counted whole in both
+##    models (each cell adds the same total in both), so its outline limits it.
+##
+##  Out of bounds
+##    Under "footprint" a cell is reported ("SIR out of bounds") when any part of its footprint
+##    falls outside the column, with the offset of its farthest sample outside; at the "ignore"
+##    and "warn" levels the shares inside the column are kept.
+##
+##  Attenuation
+##    With ALPHA > 0 each share is attenuated as a cell of its own at its sample (so the column
+##    tends to the unattenuated footprint column as ALPHA goes to 0).
 ##
 ##  Example: a rectangle seen off its axis with coarse cells under both models, against fine
 ##  cells.

@@ -92,7 +92,7 @@ CellKernel Piston::kernel(Isa isa, AttPath path) const {
   s.gradients = args.cells == CellModel::Footprint;
   return CellKernel(std::make_shared<const Surface>(s),
                     {args.dt, args.nt, args.v, args.cp, args.alpha, strength(surface, args), false,
-                     path, CellMedium{}.att_budget, args.cells},
+                     path, ATT_BUDGET, args.cells},
                     isa);
 }
 

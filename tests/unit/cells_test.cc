@@ -267,9 +267,8 @@ Run run(const Case& c, Isa isa, std::size_t table_cells = Surface::TABLE_CELLS,
   SurfaceLayout s = surface_of(c);
   s.gradients = cells == CellModel::Footprint;
   const double strength = s.outline == Outline::Arc ? c.R * c.dx * s.dphi * c.v : c.dx * c.dy * c.v;
-  CellKernel k(
-      std::make_shared<const Surface>(s, table_cells),
-      {c.dt, c.nt, c.v, c.cp, c.alpha, strength, false, path, CellMedium{}.att_budget, cells}, isa);
+  CellKernel k(std::make_shared<const Surface>(s, table_cells),
+               {c.dt, c.nt, c.v, c.cp, c.alpha, strength, false, path, ATT_BUDGET, cells}, isa);
   Run r;
   r.h.assign(static_cast<std::size_t>(c.nt), 7.0);
   standalone::take_console();
