@@ -120,14 +120,13 @@ subplot ("position", [0.08 0.08 0.80 0.30]);
 plot (za, on_axis, "-", "color", [0.85 0.33 0.10], "linewidth", 4);
 hold on;
 plot (za, off_axis, "-", "color", [0.00 0.45 0.74], "linewidth", 4);
-plot ([F, F], [0, 1.1 * top], "k--", "linewidth", 2);
 hold off;
 grid on;
 axis ([min(z), max(z), 0, 1.1 * top]);
 xlabel ("z [mm]");
 ylabel ("peak of the SIR [m/s]");
-title ("On the axis (x = y = 0)");
-legend ({"focusing on", "focusing off", "focal distance"}, "location", "northeast");
+title (sprintf ("On the axis (x = y = 0); focal distance %g mm", F));
+legend ({"focusing on", "focusing off"}, "location", "northeast");
 png_dir = fileparts (png);
 if (! isempty (png_dir) && ! isfolder (png_dir))
   mkdir (png_dir);

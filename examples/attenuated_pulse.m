@@ -86,8 +86,9 @@ for i = 1:numel (z_att)
 endfor
 printf ("\nvembacirc, R = %g mm, on the axis, cells %g mm (%.2f s for both calls):\n", R,
         cell_side, seconds);
-printf ("  depth (mm)   peak lossless   peak alpha = %g   FWHM lossless   FWHM alpha = %g   area ratio\n",
+printf ("  depth (mm)   peak lossless   peak alpha = %g   FWHM lossless   FWHM alpha = %g",
         alpha_sir, alpha_sir);
+printf ("   area ratio\n");
 for i = 1:numel (z_sir)
   printf ("  %6g     %9.1f m/s  %9.1f m/s    %9.3f us    %9.3f us       %.4f\n", z_sir(i),
           max (hs0(:, i)), max (hs(:, i)), ws0(i), ws(i), sum (hs(:, i)) / sum (hs0(:, i)));

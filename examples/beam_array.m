@@ -74,6 +74,11 @@ focus = F * cosd (theta)^2 * [sind(theta), cosd(theta)];
 printf ("strongest beyond z = 15 mm: x = %.2f mm, z = %.1f mm (%.1f degrees); ", x(ix), zd(jz),
         atand (x(ix) / zd(jz)));
 printf ("focus of the delays: x = %.2f mm, z = %.1f mm\n", focus);
+## The beam must point in the steering direction and be strongest near the focus of the delays.
+if (abs (atand (x(ix) / zd(jz)) - theta) > 1
+    || abs (hypot (x(ix), zd(jz)) - norm (focus)) > 0.15 * F)
+  error ("beam_array: the beam is not steered and focused where the delays put it");
+endif
 
 ## The plot, drawn off screen.
 warning ("off", "Octave:gnuplot-graphics");

@@ -66,6 +66,12 @@ for p = 1:2
   endfor
 endfor
 
+## The finer cells must bring each error below 3 % and below that of the coarser cells.
+fine_err = err(:, 2, :)(:);
+if (any (fine_err >= 0.03) || any (fine_err >= err(:, 1, :)(:)))
+  error ("closed_forms: the discretised responses do not approach the closed forms");
+endif
+
 ## The plot, drawn off screen: a row per piston, a column per point.
 warning ("off", "Octave:gnuplot-graphics");
 graphics_toolkit ("gnuplot");

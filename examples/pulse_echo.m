@@ -67,13 +67,14 @@ for i = 1:numel (x)
   ref = conv (conv (h(:, i), h(:, i)), e) * dt^2;
   worst = max (worst, max (abs (pe(:, i) - ref)) / max (abs (ref)));
 endfor
-printf ("mtfftconv on %d threads: %d columns of %d and %d samples in %.3f s; ", cpus,
+printf ("mtfftconv (N_CPU = %d): %d columns of %d and %d samples in %.3f s; ", cpus,
         numel (x), nt, rows (hh), seconds);
 printf ("largest difference from conv %.1e of the largest value\n", worst);
 [top, k] = max (abs (pe));
 for i = 1:numel (x)
-  printf ("point x = %g mm, z = %g mm: echo peak %8.1f (m/s)^2 us^2 at %.2f us (2 z / c = %.2f us)\n",
-          x(i), z, top(i), tpe(k(i)), 2 * z * 1000 / cp);
+  printf ("point x = %g mm, z = %g mm: echo peak %8.1f (m/s)^2 us^2 at %.2f us",
+          x(i), z, top(i), tpe(k(i)));
+  printf (" (2 z / c = %.2f us)\n", 2 * z * 1000 / cp);
 endfor
 if (worst > 1e-12 || ! all (diff (top) < 0))
   error ("pulse_echo: the pulse-echo signals are not what they should be");

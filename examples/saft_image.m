@@ -66,11 +66,19 @@ if (mod (n, 2) == 0)
 endif
 env = abs (ifft (spectrum .* h));
 dB = 20 * log10 (env / max (env(:)));
+level = zeros (rows (S), 1);
 for k = 1:rows (S)
   near = abs (X - S(k, 1)) <= 0.3 & abs (Z - S(k, 3)) <= 0.3;
-  printf ("scatterer at x = %4.1f mm, z = %4.1f mm: %5.1f dB\n", S(k, 1), S(k, 3),
-          max (dB(near)));
+  level(k) = max (dB(near));
+  printf ("scatterer at x = %4.1f mm, z = %4.1f mm: %5.1f dB\n", S(k, 1), S(k, 3), level(k));
 endfor
+## Between the two scatterers 1 mm apart, at their depth.
+between = abs (X - 5.5) <= 0.05 & abs (Z - 25) <= 0.3;
+gap = max (dB(between));
+printf ("between the scatterers at x = 5 and 6 mm: %5.1f dB\n", gap);
+if (any (level < -3) || gap > -6)
+  error ("saft_image: the scatterers are not imaged where they are, or not resolved");
+endif
 
 warning ("off", "Octave:gnuplot-graphics");
 graphics_toolkit ("gnuplot");

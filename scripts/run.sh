@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the toolbox and then runs the demo ("demo"), the whole test suite ("test"), the
+# Builds the toolbox and then runs the demo ("demo": the table of demo_rect.m, then every example
+# drawn to build/gallery/NAME.png), the whole test suite ("test"), the
 # benchmarks of the standalone host ("bench", further arguments going to the benchmark, e.g.
 # --benchmark_filter=vembacirc) or the benchmarks in GNU Octave ("bench-octave": every
 # bench/bench_*.m, or with names only those, e.g. "bench-octave mtconv" for bench/bench_mtconv.m).
@@ -35,8 +36,20 @@ cmake --build "$build" -j "$jobs"
 
 case "$what" in
   demo)
-    octave-cli --no-gui --norc --quiet --no-history "$top/examples/demo_rect.m" \
-      "$build/toolbox" "$build/demo_rect.png"
+    # The demo's table first, then every picture of the gallery.
+    gallery="$build/gallery"
+    mkdir -p "$gallery"
+    examples=(demo_rect closed_forms beam_array annular_focus saft_image attenuated_pulse
+              pulse_echo)
+    for name in "${examples[@]}"; do
+      echo
+      echo "== examples/$name.m"
+      octave-cli --no-gui --norc --quiet --no-history "$top/examples/$name.m" \
+        "$build/toolbox" "$gallery/$name.png"
+    done
+    echo
+    echo "The pictures of the gallery are in $gallery:"
+    for name in "${examples[@]}"; do echo "  $gallery/$name.png"; done
     ;;
   test)
     ctest --test-dir "$build" --output-on-failure --timeout 900 -j "$jobs"
