@@ -1,0 +1,110 @@
+## The package half of install.sh:
+##
+##   octave-cli installed.m <temporary dir> <package tarball> <toolbox dir> <reference .mat>
+##
+## Installs the tarball with pkg into a prefix under the temporary folder, with package lists
+## there too (the machine's lists are read before and after and must not change), loads it and
+## checks that every plug-in of the toolbox folder resolves into the package's architecture
+## folder, that its help is the synopsis of its help file, and that family_calls gives the bits of
+## the reference; then uninstalls the package and checks that it is gone.
+
+args = argv ();
+[tmp, tarball, toolbox, reference] = deal (args{:});
+here = fileparts (mfilename ("fullpath"));
+failures = {};
+function failures = expect (failures, ok, varargin)
+  if (! ok)
+    failures{end+1} = sprintf (varargin{:});
+    fprintf (stderr, "installed: %s\n", failures{end});
+  endif
+endfunction
+function text = file_or_empty (name)
+  text = "";
+  if (isfile (name))
+    text = fileread (name);
+  endif
+endfunction
+
+machine_lists = {pkg("local_list"), pkg("global_list")};
+machine_texts = cellfun (@file_or_empty, machine_lists, "uniformoutput", false);
+
+prefix = fullfile (tmp, "prefix");
+archprefix = fullfile (tmp, "archprefix");
+pkg ("prefix", prefix, archprefix);
+pkg ("local_list", fullfile (tmp, "local_list"));
+pkg ("global_list", fullfile (tmp, "global_list"));
+
+try
+  pkg ("install", "-local", tarball);
+catch err
+  fprintf (stderr, "installed: pkg install failed: %s\n", err.message);
+  exit (1);
+end_try_catch
+installed = pkg ("list");
+failures = expect (failures, numel (installed) == 1 && strcmp (installed{1}.name, "vemba")
+                   && strcmp (installed{1}.version, "1.0.0"), "pkg list does not show vemba 1.0.0");
+
+pkg load vemba
+arch = [__octave_config_info__("canonical_host_type"), "-", __octave_config_info__("api_version")];
+archdir = fullfile (archprefix, "vemba-1.0.0", arch);
+plugins = dir (fullfile (toolbox, "*.mex"));
+failures = expect (failures, numel (plugins) == 42, "%d plug-ins in %s", numel (plugins), toolbox);
+for k = 1:numel (plugins)
+  [~, name] = fileparts (plugins(k).name);
+  found = which (name);
+  failures = expect (failures, strcmp (found, fullfile (archdir, [name ".mex"])),
+                     "%s resolves to '%s'", name, found);
+  ## The synopsis: the first line of the help file, without its comment marks.
+  synopsis = strtrim (regexprep (strtok (fileread (fullfile (toolbox, [name ".m"])), "\n"),
+                                 '^\s*#+', ''));
+  try
+    text = evalc (sprintf ("help %s", name));
+  catch err
+    text = err.message;
+  end_try_catch
+  failures = expect (failures, ! isempty (synopsis) && ! isempty (strfind (text, synopsis)),
+                     "help %s does not show '%s'", name, synopsis);
+endfor
+
+addpath (here);
+ref = load (reference);
+ref = ref.r;
+got = family_calls ();
+failures = expect (failures, isequal (sort (fieldnames (got)), sort (fieldnames (ref))),
+                   "the calls give other results");
+for f = fieldnames (ref)'
+  a = ref.(f{1});
+  b = got.(f{1});
+  same = (strcmp (class (a), class (b)) && isequal (size (a), size (b))
+          && isreal (a) == isreal (b));
+  if (same && isfloat (a))
+    same = (isequal (typecast (real (a(:)), "uint64"), typecast (real (b(:)), "uint64"))
+            && isequal (typecast (imag (a(:)), "uint64"), typecast (imag (b(:)), "uint64")));
+  elseif (same)
+    same = isequal (a, b);
+  endif
+  failures = expect (failures, same, "%s differs from the toolbox's", f{1});
+endfor
+rmpath (here);
+
+## As root, Octave 7's uninstall without -local takes the package out of the global list alone
+## (here, of a local install, it would stay in the local list).
+pkg uninstall -local vemba
+failures = expect (failures, isempty (pkg ("list")), "vemba is still in the package list");
+failures = expect (failures, isempty (which ("vembarect")), "vembarect still resolves to '%s'",
+                   which ("vembarect"));
+failures = expect (failures, ! isfolder (fullfile (prefix, "vemba-1.0.0"))
+                   && ! isfolder (fullfile (archprefix, "vemba-1.0.0")),
+                   "the package's folders are still there");
+
+failures = expect (failures, isequal (machine_texts,
+                                      cellfun (@file_or_empty, machine_lists,
+                                               "uniformoutput", false)),
+                   "the machine's package lists changed");
+
+if (! isempty (failures))
+  exit (1);
+endif
+printf ("installed: vemba installed, loaded (%d plug-ins with their help), same bits, uninstalled\n",
+        numel (plugins));
+exit (0);
