@@ -76,7 +76,8 @@
 ##    rmax is 0 and these five laws give NaN weights. vemba_apodwin tabulates the laws for
 ##    rmax = 1.
 ##
-##  Inputs (all thirteen are required, also those that the chosen methods do not read)
+##  Inputs
+##    All thirteen are required, also those that the chosen methods do not read.
 ##    P          no x 3 matrix of observation points [x y z], mm.
 ##    [A B R]    element length A along x, chord width B across y and radius of curvature R,
 ##               mm; the same for every element. B must not exceed 2R.

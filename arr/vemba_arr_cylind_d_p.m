@@ -10,7 +10,8 @@
 ##  The elements, the delay and weight laws and the cell model are those of vemba_arr_cylind_d (see
 ##  help vemba_arr_cylind_d); arguments 1 to 13 and the outputs are the same.
 ##
-##  Inputs (all fourteen are required, also those that the chosen methods do not read)
+##  Inputs
+##    All fourteen are required, also those that the chosen methods do not read.
 ##    P          no x 3 matrix of observation points [x y z], mm.
 ##    [A B R]    element length A along x, chord width B across y and radius of curvature R,
 ##               mm; the same for every element. B must not exceed 2R.

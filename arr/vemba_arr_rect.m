@@ -64,7 +64,8 @@
 ##    rmax is 0 and these five laws give NaN weights. vemba_apodwin tabulates the laws for
 ##    rmax = 1.
 ##
-##  Inputs (all thirteen are required, also those that the chosen methods do not read)
+##  Inputs
+##    All thirteen are required, also those that the chosen methods do not read.
 ##    P          no x 3 matrix of observation points [x y z], mm.
 ##    [A B]      element sides along x (A) and y (B), mm; the same for every element.
 ##    C          N x 3 matrix of element centres [x_i y_i z_i], mm, one row per element; N is

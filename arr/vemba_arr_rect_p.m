@@ -10,7 +10,8 @@
 ##  The elements, the delay and weight laws and the cell model are those of vemba_arr_rect (see help
 ##  vemba_arr_rect); arguments 1 to 13 and the outputs are the same.
 ##
-##  Inputs (all fourteen are required, also those that the chosen methods do not read)
+##  Inputs
+##    All fourteen are required, also those that the chosen methods do not read.
 ##    P          no x 3 matrix of observation points [x y z], mm.
 ##    [A B]      element sides along x (A) and y (B), mm; the same for every element.
 ##    C          N x 3 matrix of element centres [x_i y_i z_i], mm, one row per element; N is

@@ -56,7 +56,8 @@
 ##    centroid outside the column (possible with weights of both signs) is reported as
 ##    "Centroid out of bounds (offset = N samples)" and leaves the column zero too.
 ##
-##  Inputs (all twelve are required, also those that the chosen methods do not read)
+##  Inputs
+##    All twelve are required, also those that the chosen methods do not read.
 ##    P          no x 3 matrix of observation points [x y z], mm.
 ##    E          N x 3 matrix of element centres [x_i y_i z_i], mm, one row per element; N is
 ##               the number of elements (with N = 0 there is no centroid).
