@@ -29,8 +29,10 @@
 ##  Inputs
 ##    P          no x 3 matrix of observation points [x y z], mm.
 ##    R          piston radius, mm.
-##    [DT NT]    sampling period DT (us) and number of samples NT per column.
-##    DELAY      start time of the columns, us: one value for every point, or one per point.
+##    [DT NT]    sampling period DT (us) and number of samples NT per column (truncated toward
+##               zero).
+##    DELAY      start time of the columns, us: one value for every point, or one per point
+##               (any shape with as many values as P has rows).
 ##    [V CP]     normal velocity V and sound speed CP, m/s.
 ##    N          number of trapezoid sub-intervals per sample (truncated toward zero, at least
 ##               1; not infinite).

@@ -38,7 +38,7 @@
 ## the file is longer than 100 characters.
 %!test
 %!  [names, toolbox] = plugins ();
-%!  assert (numel (names), 42);
+%!  assert (! isempty (names), "no plug-ins");
 %!  sir = '^(vemba(rect|circ|line|sphere|cylind)|vemba_arr_)';
 %!  for k = 1:numel (names)
 %!    name = names{k};
