@@ -40,19 +40,36 @@
 ##  Inputs
 ##    P          no x 3 matrix of observation points [x y z], mm (z > 0 in front of the piston).
 ##    [A B]      piston sides along x and y, mm.
-##    [DT NT]    sampling period DT (us) and number of samples NT per column.
-##    DELAY      start time of the columns, us: one value for every point, or one per point.
+##    [DT NT]    sampling period DT (us) and number of samples NT per column (truncated toward
+##               zero).
+##    DELAY      start time of the columns, us: one value for every point, or one per point
+##               (any shape with as many values as P has rows).
 ##    [V CP]     normal velocity V and sound speed CP, m/s.
+##    Each bracketed argument is a vector of as many values (a row or a column). Every number is
+##    read from a double matrix (of a complex one only the real part).
 ##
-##  Output
+##  Outputs
 ##    H          NT x no matrix; column i is V times the SIR of point i (the SIR in m/s).
 ##
-##  Errors: "anrect requires 5 input arguments!", "Too many output arguments for anrect!",
-##  "Argument 1 must be a (number of observation points) x 3 matrix!", "Argument 2 must be a two
-##  element vector!", "Argument 3 must be a vector of length 2!", "Argument 4 must be a scalar or
-##  a vector with a length equal to the number of observation points!", "Argument 5 must be a
-##  vector of length 2!"; a numeric argument of another class than double: "Argument N must be a
-##  double matrix!". Ctrl-C stops a long call with the error "CTRL-C pressed!".
+##  Errors
+##    Octave shows each text after the name: "error: anrect: <text>".
+##    There are no error levels: a sample outside the arrivals is simply 0.
+##    Argument counts
+##      "anrect requires 5 input arguments!"
+##      "Too many output arguments for anrect!"   more than one output.
+##    Arguments, tested in the order of the arguments
+##      "Argument N must be a double matrix!"   argument N (1 to 5) of another class (single,
+##                 integer, logical, sparse, char, cell ...).
+##      "Argument 1 must be a (number of observation points) x 3 matrix!"
+##      "Argument 2 must be a two element vector!"
+##      "Argument 3 must be a vector of length 2!"
+##      "Argument 4 must be a scalar or a vector with a length equal to the number of
+##       observation points!"
+##      "Argument 5 must be a vector of length 2!"
+##
+##  Ctrl-C
+##    Ctrl-C stops a long call after the point in progress with the error "CTRL-C pressed!";
+##    no H is returned, and Octave stays usable.
 ##
 ##  Example
 ##    P = [0 0 20; 3 0 20; 8 0 20];

@@ -29,23 +29,42 @@
 ##  Inputs
 ##    P          no x 3 matrix of observation points [x y z], mm.
 ##    R          piston radius, mm.
-##    [DT NT]    sampling period DT (us) and number of samples NT per column.
-##    DELAY      start time of the columns, us: one value for every point, or one per point.
+##    [DT NT]    sampling period DT (us) and number of samples NT per column (truncated toward
+##               zero).
+##    DELAY      start time of the columns, us: one value for every point, or one per point
+##               (any shape with as many values as P has rows).
 ##    [V CP]     normal velocity V and sound speed CP, m/s.
 ##    N          number of trapezoid sub-intervals per sample (truncated toward zero, at least
 ##               1; not infinite).
+##    Each bracketed argument is a vector of as many values (a row or a column), R and N one value
+##    each. Every number is read from a double matrix (of a complex one only the real part).
 ##
-##  Output
+##  Outputs
 ##    H          NT x no matrix; column i is V times the interval-averaged SIR of point i.
 ##
-##  Errors: "anscirc requires 6 input arguments!", "Too many output arguments for anscirc!",
-##  "Argument 1 must be a (number of observation points) x 3 matrix!", "Argument 2 must be a
-##  scalar!", "Argument 3 must be a vector of length 2!", "Argument 4 must be a scalar or a
-##  vector with a length equal to the number of observation points!", "Argument 5 must be a
-##  vector of length 2!", "Argument 6 must be a scalar!", "Argument 6 must be a finite number of
-##  intervals!", "Number of intervals (argument 6) must be larger than one !" (N below 1; 1 is
-##  taken); a numeric argument of another class than double: "Argument N must be a double
-##  matrix!". Ctrl-C stops a long call with the error "CTRL-C pressed!".
+##  Errors
+##    Octave shows each text after the name: "error: anscirc: <text>".
+##    There are no error levels: a sample outside the arrivals is simply 0.
+##    Argument counts
+##      "anscirc requires 6 input arguments!"
+##      "Too many output arguments for anscirc!"   more than one output.
+##    Arguments, tested in the order of the arguments
+##      "Argument N must be a double matrix!"   argument N (1 to 6) of another class (single,
+##                 integer, logical, sparse, char, cell ...).
+##      "Argument 1 must be a (number of observation points) x 3 matrix!"
+##      "Argument 2 must be a scalar!"
+##      "Argument 3 must be a vector of length 2!"
+##      "Argument 4 must be a scalar or a vector with a length equal to the number of
+##       observation points!"
+##      "Argument 5 must be a vector of length 2!"
+##      "Argument 6 must be a scalar!"   N.
+##      "Argument 6 must be a finite number of intervals!"   N is Inf or -Inf.
+##      "Number of intervals (argument 6) must be larger than one !"   N below 1 after truncation,
+##                 or NaN (N = 1 itself is taken).
+##
+##  Ctrl-C
+##    Ctrl-C stops a long call within about a second (also inside a sample of a huge N) with
+##    the error "CTRL-C pressed!"; no H is returned, and Octave stays usable.
 ##
 ##  Example
 ##    P = [3 0 20];

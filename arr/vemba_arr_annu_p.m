@@ -1,3 +1,5 @@
+##  H = vemba_arr_annu_p(P, RADII, [DX DY DT NT], DELAY, [V CP ALPHA], FOC_MET, FOC_PAR, APOD_MET,
+##                       APOD, PAR, N_CPU)
 ##  [H, ERR] = vemba_arr_annu_p(P, RADII, [DX DY DT NT], DELAY, [V CP ALPHA],
 ##                              FOC_MET, FOC_PAR, APOD_MET, APOD, PAR, N_CPU, ERR_LEVEL)
 ##
@@ -29,7 +31,8 @@
 ##               empty vector gives all-zero columns.
 ##    [DX DY DT NT]  cell sides DX, DY (mm, positive and finite), sampling period DT (us),
 ##               number of samples NT per column (truncated toward zero).
-##    DELAY      start time of the columns, us: one value for every point, or one per point.
+##    DELAY      start time of the columns, us: one value for every point, or one per point
+##               (any shape with as many values as P has rows).
 ##    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation ALPHA
 ##               (dB/(cm MHz)); ALPHA = 0 for a lossless medium. With attenuation the pulses
 ##               of a point's cells are summed as one spectrum: every column equals the sum of
@@ -42,37 +45,77 @@
 ##               "clamped".
 ##    APOD       "ud": a vector of n weights in element order; otherwise present but not read.
 ##    PAR        apodization parameter p (one value, required for every method).
-##    N_CPU      threads to use (finite, at least 1; truncated toward zero); never more
-##               threads than points are started. nproc() gives the machine's cores.
+##    N_CPU      threads to use, one value (finite, at least 1; truncated toward zero); never
+##               more threads than points are started. nproc() gives the machine's cores.
 ##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore": what to do when a cell's
 ##               sample falls outside the NT samples of its disc's column.
+##    Each bracketed argument is a vector of as many values (a row or a column). Every number is
+##    read from a double matrix (of a complex one only the real part).
 ##
 ##  Outputs
-##    H          NT x no matrix; column i is the SIR of point i, in m/s.
-##    ERR        optional: 0, or -2 ("warn") / -3 ("ignore") when a cell fell out of bounds.
+##    H          NT x no matrix; column i is the SIR of point i, in m/s (NT x 0 for no points).
+##    ERR        optional, also without ERR_LEVEL: 0, or -2 ("warn") / -3 ("ignore") when a
+##               cell fell out of bounds.
 ##
-##  Error levels (only the cells of the discs are checked, not the focusing moves)
-##    "stop"     a thread that meets an out-of-bounds cell prints "SIR out of bounds
-##               (offset = N samples)" (once for each disc of that point that has one),
-##               finishes the point and stops; the call then ends with an error.
-##    "warn"     prints the line for every such cell and goes on; ERR is -2.
-##    "ignore"   drops such cells silently; ERR is -3.
+##  Errors
+##    Octave shows each text after the name: "error: vemba_arr_annu_p: <text>".
+##    Error levels, for a cell whose sample k lies outside 0 .. NT-1 (only the cells of the
+##    discs are checked, not the focusing moves):
+##      "stop"     a thread that meets such a cell prints
+##                 "SIR out of bounds (offset = N samples)" (once for each disc of that
+##                 point that has one), finishes the point and stops; once all threads are
+##                 done, the call ends with an error of no text (Octave shows "error: "
+##                 alone). N < 0: N samples before the first; N > 0: N samples past the
+##                 end (N = k - NT + 1).
+##      "warn"     prints the line for every such cell and goes on; ERR is -2.
+##      "ignore"   drops such cells silently; ERR is -3.
+##    Argument counts
+##      "vemba_arr_annu_p requires 11 or 12 input arguments!"
+##      "Too many output arguments for vemba_arr_annu_p!"   more than two outputs.
+##    Arguments, tested in the order of the arguments
+##      "Argument N must be a double matrix!"   argument N (1 to 5, 7, 10, 11, and 9 for "ud"
+##                 weights) of another class (single, integer, logical, sparse, char, cell ...).
+##      "Argument 1 to vemba_arr_annu must be a (number of observation points) x 3 matrix!"   also
+##                 in vemba_arr_annu_p.
+##      "Argument 2 must a vector (number of array elements)"   RADII has several rows and columns.
+##      "Argument 2 must hold finite radii!"   a radius is Inf or NaN, or so large that its square
+##                 overflows.
+##      "Argument 3 must be a vector of length 4!"
+##      "Argument 3 must hold positive finite cell sizes dx and dy!"
+##      "Argument 3 holds cell sizes dx and dy too small for the radii!"   more than 2^50 cells
+##                 across a disc, a loop that would not end.
+##      "Argument 4 must be a scalar or a vector with a length equal to the number of
+##       observation points!"
+##      "Argument 5 must be a vector of length 3!"
+##      "Argument 6 must be a string"   FOC_MET is no character array.
+##      "delays must have the same length as the number of array elements.!"   "ud" focusing with a
+##                 FOC_PAR of another length than n; the call first prints the line
+##                   The time delay vector (argument 7) for user defined ('ud') focusing
+##      "Argument 7 must be a scalar!"   FOC_PAR of "off", "on" (or of an unknown FOC_MET) is not
+##                 one value.
+##      "Unknown focusing method!"
+##      "Argument 8 must be a string"   APOD_MET is no character array.
+##      "The length of argument 9 (apodization vector) must be the same as the number of
+##       array elements!"   "ud" apodization with an APOD of another length than n.
+##      "Unknown apodization method!"
+##      "Argument 10 must be a scalar"   PAR.
+##      "Argument 11 must be a scalar!"   N_CPU.
+##      "Argument 11 must be larger or equal to 1 (min number of CPUs)!"   also Inf and NaN.
+##      "Argument 12 must be a string", "Unknown error level!"   ERR_LEVEL.
+##    During the computation
+##      "SIR out of bounds (offset = N samples)"   printed, as the error level says.
+##      "Error when creating a new thread!"   the system refused a thread; the call ends without H.
 ##
-##  Refused arguments: those of vemba_arr_annu (see help vemba_arr_annu; the message for P keeps
-##  its name: "Argument 1 to vemba_arr_annu must be a (number of observation points) x 3
-##  matrix!"), with the counts "vemba_arr_annu_p requires 11 or 12 input arguments!" and "Too
-##  many output arguments for vemba_arr_annu_p!", and then
-##    "Argument 11 must be a scalar!", "Argument 11 must be a double matrix!",
-##    "Argument 11 must be larger or equal to 1 (min number of CPUs)!"  N_CPU.
-##    "Argument 12 must be a string", "Unknown error level!"  ERR_LEVEL.
+##  Ctrl-C
+##    Ctrl-C stops every thread within about a second; each prints "Thread for observation
+##    points i -> j bailing out!" (its points i to j) and the call ends with the error
+##    "CTRL-C pressed!". No H is returned, and Octave stays usable.
 ##
-##  Ctrl-C stops every thread after its current point; each prints "Thread for observation
-##  points i -> j bailing out!" and the call ends with the error "CTRL-C pressed!".
-##
-##  Cell model: how a cell's contribution is placed in its column is set for the whole process
-##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
-##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
-##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##  Cell model
+##    How a cell's contribution is placed in its column is set for the whole process with
+##    vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##    arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##    times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
 ##
 ##  Example
 ##    r = [1.5  1.7 2.9  3.1 4.0  4.2 4.9  5.1 5.6];  % a centre disc and four rings, mm

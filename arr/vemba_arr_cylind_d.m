@@ -1,3 +1,5 @@
+##  H = vemba_arr_cylind_d(P, [A B R], C, [DX DY DT NT], DELAY, [V CP ALPHA], FOC_MET, FOC_PAR,
+##                         STEER_MET, [THETA PHI], APOD_MET, W, APOD_PAR)
 ##  [H, ERR] = vemba_arr_cylind_d(P, [A B R], C, [DX DY DT NT], DELAY, [V CP ALPHA],
 ##                                FOC_MET, FOC_PAR, STEER_MET, [THETA PHI],
 ##                                APOD_MET, W, APOD_PAR, ERR_LEVEL)
@@ -74,7 +76,8 @@
 ##    rmax is 0 and these five laws give NaN weights. vemba_apodwin tabulates the laws for
 ##    rmax = 1.
 ##
-##  Inputs (all thirteen are required, also those that the chosen methods do not read)
+##  Inputs
+##    All thirteen are required, also those that the chosen methods do not read.
 ##    P          no x 3 matrix of observation points [x y z], mm.
 ##    [A B R]    element length A along x, chord width B across y and radius of curvature R,
 ##               mm; the same for every element. B must not exceed 2R.
@@ -84,7 +87,8 @@
 ##               With no rows (N = 0) every column is zero.
 ##    [DX DY DT NT]  cell sides DX, DY (mm, positive and finite), sampling period DT (us),
 ##               number of samples NT per column (truncated toward zero).
-##    DELAY      start time of the columns, us: one value for every point, or one per point.
+##    DELAY      start time of the columns, us: one value for every point, or one per point
+##               (any shape with as many values as P has rows).
 ##    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation ALPHA
 ##               (dB/(cm MHz)); ALPHA = 0 for a lossless medium. With attenuation the pulses
 ##               of a point's cells are summed as one spectrum: every column equals the sum of
@@ -105,63 +109,76 @@
 ##               other methods.
 ##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore": what to do when a cell's
 ##               sample falls outside the NT samples of its column.
+##    Each bracketed argument is a vector of as many values (a row or a column). Every number is
+##    read from a double matrix (of a complex one only the real part).
 ##
 ##  Outputs
 ##    H          NT x no matrix; column n is the SIR of point n, in m/s (an NT x 0 matrix
 ##               for no points).
-##    ERR        optional: 0, or -2 ("warn") / -3 ("ignore") when a cell fell out of bounds.
+##    ERR        optional, also without ERR_LEVEL: 0, or -2 ("warn") / -3 ("ignore") when a
+##               cell fell out of bounds.
 ##
-##  Error levels
-##    "stop"     prints "SIR out of bounds (offset = N samples)" and ends the call with an
-##               error. N < 0: the sample lies N samples before the first; N > 0: N samples
-##               past the end.
-##    "warn"     prints the same line for every such cell and goes on; ERR is -2.
-##    "ignore"   drops such cells silently; ERR is -3.
+##  Errors
+##    Octave shows each text after the name: "error: vemba_arr_cylind_d: <text>".
+##    Error levels, for a cell whose sample k lies outside 0 .. NT-1:
+##      "stop"     prints "SIR out of bounds (offset = N samples)" at the first such cell
+##                 and ends the call with an error of no text (Octave shows "error: "
+##                 alone). N < 0: the sample lies N samples before the first; N > 0: N
+##                 samples past the end (N = k - NT + 1).
+##      "warn"     prints the same line for every such cell and goes on; ERR is -2.
+##      "ignore"   drops such cells silently; ERR is -3.
+##    Argument counts
+##      "vemba_arr_cylind_d requires 13 or 14 input arguments!"
+##      "Too many output arguments for vemba_arr_cylind_d!"   more than two outputs.
+##    Arguments, tested in the order of the arguments
+##      "Argument N must be a double matrix!"   argument N (1 to 6, 8, 10, 13, and 12 for "ud"
+##                 weights) of another class (single, integer, logical, sparse, char, cell ...).
+##      "Argument 1 must be a (number of observation points) x 3 matrix!"
+##      "Argument 2 must be a vector of length 3!"
+##      "Argument 2 must hold a finite element size and radius!"   A, B or R is Inf or NaN.
+##      "Argument 3  must a (number of array elements) x 3 matrix!"   C without 3 columns.
+##      "Argument 4 must be a vector of length 4!"
+##      "Argument 4 must hold positive finite cell sizes dx and dy!"
+##      "Argument 4 holds cell sizes dx and dy too small for the elements!"   an element with more
+##                 than 2^50 cells along x, counted from the origin (an infinite centre among them),
+##                 or more than 2^50 angular steps across its opening: a loop that would not end.
+##      "Argument 5 must be a scalar or a vector with a length equal to the number of
+##       observation points!"
+##      "Argument 6 must be a vector of length 3!"
+##      "Argument 7 must be a string"   FOC_MET is no character array.
+##      "delays must have the same length as the number of array elements.!"   "ud" focusing with a
+##                 FOC_PAR of another length than N; the call first prints the line
+##                   The time delay vector (argument 8) for user defined ('ud') focusing
+##      "Argument 8 must be a scalar!"   FOC_PAR of any other method name (known or not) is not one
+##                 value.
+##      "Unknown focusing method!"
+##      "Argument 9 must be a string"   STEER_MET is no character array.
+##      "Unknown beamsteering  method!"
+##      "Argument 10 must be a vector of length 2!"
+##      "Argument 11 must be a string"   APOD_MET is no character array.
+##      "The length of argument 12 (apodization vector) must be the same as the number
+##       of array elements!"   "ud" apodization with a W of another length than N.
+##      "Unknown apodization method!"
+##      "Argument 13 must be a scalar"   APOD_PAR.
+##      "Argument 14 must be a string", "Unknown error level!"   ERR_LEVEL.
+##      "Error in vemba_arr_cylind_d: the y-width, b, must be less than the diameter 2R!"   B > 2R,
+##                 after all the other tests, when there are at least one observation point and one
+##                 element.
+##    During the computation
+##      "SIR out of bounds (offset = N samples)"   printed, as the error level says.
 ##
-##  Refused arguments (checked in the order of the arguments; the texts are exact)
-##    "vemba_arr_cylind_d requires 13 or 14 input arguments!"
-##    "Too many output arguments for vemba_arr_cylind_d!"  more than two outputs.
-##    "Argument N must be a double matrix!"  a numeric argument of another class (single,
-##               integer, logical, sparse, char, cell ...).
-##    "Argument 1 must be a (number of observation points) x 3 matrix!"
-##    "Argument 2 must be a vector of length 3!"  argument 2 of another shape.
-##    "Argument 2 must hold a finite element size and radius!"  A, B or R is Inf or NaN.
-##    "Argument 3  must a (number of array elements) x 3 matrix!"
-##    "Argument 4 must be a vector of length 4!"
-##    "Argument 4 must hold positive finite cell sizes dx and dy!"
-##    "Argument 4 holds cell sizes dx and dy too small for the elements!"
-##               an element with more than 2^50 cells along x, counted from the origin (an
-##               infinite centre among them), or more than 2^50 angular steps across its
-##               opening: a loop that would not end.
-##    "Argument 5 must be a scalar or a vector with a length equal to the number of
-##     observation points!"
-##    "Argument 6 must be a vector of length 3!"
-##    "Argument 7 must be a string"; FOC_MET "ud" with a FOC_PAR of another length than N
-##               prints the line
-##                 The time delay vector (argument 8) for user defined ('ud') focusing
-##               and ends the call with
-##                 "delays must have the same length as the number of array elements.!";
-##               for the other methods "Argument 8 must be a scalar!" when FOC_PAR is not one
-##               value, and only then "Unknown focusing method!" for an unknown name.
-##    "Argument 9 must be a string", "Unknown beamsteering  method!",
-##    "Argument 10 must be a vector of length 2!"
-##    "Argument 11 must be a string"; APOD_MET "ud" with a W of another length than N:
-##               "The length of argument 12 (apodization vector) must be the same as the
-##               number of array elements!"; an unknown name: "Unknown apodization method!"
-##    "Argument 13 must be a scalar"
-##    "Argument 14 must be a string", "Unknown error level!"
-##    "Error in vemba_arr_cylind_d: the y-width, b, must be less than the diameter 2R!"
-##               B > 2R, after all the other tests, when there are at least one
-##               observation point and one element.
+##  Ctrl-C
+##    Ctrl-C stops a running call within about a second with the error "CTRL-C pressed!"; no H
+##    is returned, and Octave stays usable.
 ##
-##  Ctrl-C stops a running call with the error "CTRL-C pressed!".
+##  Cell model
+##    How a cell's contribution is placed in its column is set for the whole process with
+##    vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##    arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##    times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
 ##
-##  Cell model: how a cell's contribution is placed in its column is set for the whole process
-##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
-##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
-##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
-##
-##  Example (elements 0.4 x 5 mm, curved with R = 30 mm, at a 0.5 mm pitch)
+##  Example
+##    % elements 0.4 x 5 mm, curved with R = 30 mm, at a 0.5 mm pitch
 ##    N = 16; pitch = 0.5;
 ##    C = [((0:N-1)' - (N-1)/2) * pitch, zeros(N, 2)];   % centres on the x axis, mm
 ##    h = vemba_arr_cylind_d([0 0 30], [0.4 5 30], C, [0.05 0.05 0.01 3000], 0, [1 1500 0], ...

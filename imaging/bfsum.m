@@ -1,3 +1,4 @@
+##  H = bfsum(P, [DT NT], DELAY, CP)
 ##  [H, ERR] = bfsum(P, [DT NT], DELAY, CP, ERR_LEVEL)
 ##
 ##  Delay-and-sum of a point transducer at the origin: for each observation point a column of NT
@@ -14,40 +15,49 @@
 ##    [DT NT]    sampling period DT (us) and number of samples NT per column (truncated toward
 ##               zero: [0.01 100.9] gives 100 samples).
 ##    DELAY      start time of the columns, us: one value for every point, or one per point
-##               (any shape with no entries).
+##               (any shape with as many values as P has rows).
 ##    CP         sound speed, m/s, one value.
 ##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore" (exact, case-sensitive): what to
 ##               do when a point's sample falls outside the NT samples of its column.
+##    Each bracketed argument is a vector of as many values (a row or a column), CP one value. Every
+##    number is read from a double matrix (of a complex one only the real part).
 ##
 ##  Outputs
 ##    H          NT x no matrix; column n is the impulse of point n (an NT x 0 matrix for no
 ##               points, a 0 x no matrix for NT < 1, when every point is out of bounds).
-##    ERR        optional: 0, or -2 ("warn") / -3 ("ignore") when a point's sample fell out of
-##               bounds.
+##    ERR        optional, also without ERR_LEVEL: 0, or -2 ("warn") / -3 ("ignore") when a
+##               point's sample fell out of bounds.
 ##
-##  Error levels
-##    "stop"     prints "Delay out of bounds (offset = N samples)" and ends the call with an
-##               error. N < 0: the sample lies N samples before the first; N > 0: N samples past
-##               the end (N = k - NT + 1). A time that is not a number (NaN coordinates, CP = 0
-##               at the origin) counts as -2147483648, one beyond the 32-bit range (DT = 0,
-##               huge coordinates) as that range's end.
-##    "warn"     prints the same line for every such point, leaves its column zero and goes on;
-##               ERR is -2.
-##    "ignore"   leaves such columns zero silently; ERR is -3.
+##  Errors
+##    Octave shows each text after the name: "error: bfsum: <text>".
+##    Error levels, for a point whose sample k lies outside 0 .. NT-1:
+##      "stop"     prints "Delay out of bounds (offset = N samples)" and ends the call with an
+##                 error of no text (Octave shows "error: " alone). N < 0: the sample lies N
+##                 samples before the first; N > 0: N samples past the end (N = k - NT + 1).
+##                 A time that is not a number (NaN coordinates, CP = 0 at the origin) counts
+##                 as -2147483648, one beyond the 32-bit range (DT = 0, huge coordinates) as
+##                 that range's end.
+##      "warn"     prints the same line for every such point, leaves its column zero and goes
+##                 on; ERR is -2.
+##      "ignore"   leaves such columns zero silently; ERR is -3.
+##    Argument counts
+##      "bfsum requires 4 or 5 input arguments!"
+##      "Too many output arguments for bfsum!"   more than two outputs.
+##    Arguments, tested in the order of the arguments
+##      "Argument N must be a double matrix!"   argument N (1 to 4) of another class (single,
+##                 integer, logical, sparse, char, cell ...).
+##      "Argument 1 must be a (number of observation points) x 3 matrix!"
+##      "Argument 2 must be a vector of length 2!"
+##      "Argument 3 must be a scalar or a vector with a length equal to the number of
+##       observation points!"
+##      "Argument 4 must be a scalar!"   CP.
+##      "Argument 5 must be a string", "Unknown error level!"   ERR_LEVEL.
+##    During the computation
+##      "Delay out of bounds (offset = N samples)"   printed, as the error level says.
 ##
-##  Refused arguments (checked in the order of the arguments; the texts are exact)
-##    "bfsum requires 4 or 5 input arguments!"
-##    "Too many output arguments for bfsum!"  more than two outputs.
-##    "Argument N must be a double matrix!"  a numeric argument of another class (single,
-##               integer, logical, sparse, char, cell ...).
-##    "Argument 1 must be a (number of observation points) x 3 matrix!"
-##    "Argument 2 must be a vector of length 2!"
-##    "Argument 3 must be a scalar or a vector with a length equal to the number of
-##     observation points!"
-##    "Argument 4 must be a scalar!"
-##    "Argument 5 must be a string", "Unknown error level!"
-##
-##  Ctrl-C stops a running call with the error "CTRL-C pressed!".
+##  Ctrl-C
+##    Ctrl-C stops a running call after the point in progress with the error
+##    "CTRL-C pressed!"; no H is returned, and Octave stays usable.
 ##
 ##  Example
 ##    P = [0 0 10; 0 0 20; 3 4 30];             % at 10, 20 and about 30.4 mm from the origin

@@ -1,3 +1,5 @@
+##  H = bfsum_arr(P, E, [DT NT], DELAY, CP, FOC_MET, FOC_PAR, STEER_MET, [THETA PHI],
+##                APOD_MET, W, APOD_PAR)
 ##  [H, ERR] = bfsum_arr(P, E, [DT NT], DELAY, CP, FOC_MET, FOC_PAR, STEER_MET, [THETA PHI],
 ##                       APOD_MET, W, APOD_PAR, ERR_LEVEL)
 ##
@@ -54,14 +56,15 @@
 ##    centroid outside the column (possible with weights of both signs) is reported as
 ##    "Centroid out of bounds (offset = N samples)" and leaves the column zero too.
 ##
-##  Inputs (all twelve are required, also those that the chosen methods do not read)
+##  Inputs
+##    All twelve are required, also those that the chosen methods do not read.
 ##    P          no x 3 matrix of observation points [x y z], mm.
 ##    E          N x 3 matrix of element centres [x_i y_i z_i], mm, one row per element; N is
 ##               the number of elements (with N = 0 there is no centroid).
 ##    [DT NT]    sampling period DT (us) and number of samples NT per column (truncated toward
 ##               zero).
 ##    DELAY      start time of the columns, us: one value for every point, or one per point
-##               (any shape with no entries).
+##               (any shape with as many values as P has rows).
 ##    CP         sound speed, m/s, one value.
 ##    FOC_MET    focusing method: "off", "x", "y", "xy", "x+y" or "ud" (exact,
 ##               case-sensitive, as all the option texts).
@@ -79,53 +82,68 @@
 ##               methods.
 ##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore": what to do when an element's
 ##               impulse or the centroid falls outside the NT samples of its column.
+##    Each bracketed argument is a vector of as many values (a row or a column). Every number is
+##    read from a double matrix (of a complex one only the real part).
 ##
 ##  Outputs
 ##    H          NT x no matrix; column n is the impulse of point n (an NT x 0 matrix for no
 ##               points).
-##    ERR        optional: 0, or -2 ("warn") / -3 ("ignore") when an element's impulse fell out
-##               of bounds. A centroid out of bounds, or no centroid, does not change ERR.
+##    ERR        optional, also without ERR_LEVEL: 0, or -2 ("warn") / -3 ("ignore") when an
+##               element's impulse fell out of bounds. A centroid out of bounds, or no
+##               centroid, does not change ERR.
 ##
-##  Error levels
-##    "stop"     the first element's impulse out of bounds prints "Delay out of bounds
-##               (offset = N samples)" and ends the call with an error; so does a centroid out
-##               of bounds (or none), printing "Centroid out of bounds (offset = N samples)".
-##               N < 0: the sample lies N samples before the first; N > 0: N samples past the
-##               end (N = k - NT + 1).
-##    "warn"     prints the line for every element out of bounds, which then takes no part in
-##               the centroid, and for a centroid out of bounds, and goes on; ERR is -2 when an
-##               element was out of bounds.
-##    "ignore"   the same without printing; ERR is -3 when an element was out of bounds.
+##  Errors
+##    Octave shows each text after the name: "error: bfsum_arr: <text>".
+##    Error levels, for an element's impulse or a centroid outside 0 .. NT-1 (no centroid counts
+##    as one with the offset 0):
+##      "stop"     the first element's impulse out of bounds prints "Delay out of bounds
+##                 (offset = N samples)" and ends the call with an error of no text (Octave
+##                 shows "error: " alone); so does a centroid out of bounds (or none), printing
+##                 "Centroid out of bounds (offset = N samples)". N < 0: the sample lies N
+##                 samples before the first; N > 0: N samples past the end (N = k - NT + 1).
+##      "warn"     prints the line for every element out of bounds, which then takes no part in
+##                 the centroid, and for a centroid out of bounds, and goes on; ERR is -2 when
+##                 an element was out of bounds.
+##      "ignore"   the same without printing; ERR is -3 when an element was out of bounds.
+##    Argument counts
+##      "bfsum_arr requires 12 or 13 input arguments!"
+##      "Too many output arguments for bfsum_arr !"   more than two outputs.
+##    Arguments, tested in the order of the arguments
+##      "Argument N must be a double matrix!"   argument N (1 to 5, 7, 9, 12, and 11 for "ud"
+##                 weights) of another class (single, integer, logical, sparse, char, cell ...).
+##      "Argument 1 must be a (number of observation points) x 3 matrix!"
+##      "Argument 2 must a (number of array elements) x 3 matrix!"   E without 3 columns.
+##      "Argument 3 must be a vector of length 2!"
+##      "Argument 4 must be a scalar or a vector with a length equal to the number of
+##       observation points!"
+##      "Argument 5 must be a scalar!"   CP.
+##      "Argument 6 must be a string"   FOC_MET is no character array.
+##      "delays must have the same length as the number of array elements.!"   "ud" focusing with a
+##                 FOC_PAR of another length than N; the call first prints the line
+##                   The time delay vector (argument 7) for user defined ('ud') focusing
+##      "Argument 7 to must be a scalar!"   FOC_PAR of any other method name (known or not) is not
+##                 one value.
+##      "Unknown focusing method!"
+##      "Argument 8 must be a string"   STEER_MET is no character array.
+##      "Unknown beamsteering method!"
+##      "Argument 9 must be a vector of length 2!"
+##      "Argument 10 must be a string"   APOD_MET is no character array.
+##      "The length of argument 11 (apodization vector) must be the same as the number
+##       of array elements!"   "ud" apodization with a W of another length than N.
+##      "Unknown apodization method!"
+##      "Argument 12 must be a scalar"   APOD_PAR.
+##      "Argument 13 must be a string", "Unknown error level!"   ERR_LEVEL.
+##    During the computation
+##      "Delay out of bounds (offset = N samples)"   printed, as the error level says.
+##      "Centroid out of bounds (offset = N samples)"   printed, as the error level says.
 ##
-##  Refused arguments (checked in the order of the arguments; the texts are exact)
-##    "bfsum_arr requires 12 or 13 input arguments!"
-##    "Too many output arguments for bfsum_arr !"  more than two outputs.
-##    "Argument N must be a double matrix!"  a numeric argument of another class (single,
-##               integer, logical, sparse, char, cell ...).
-##    "Argument 1 must be a (number of observation points) x 3 matrix!"
-##    "Argument 2 must a (number of array elements) x 3 matrix!"
-##    "Argument 3 must be a vector of length 2!"
-##    "Argument 4 must be a scalar or a vector with a length equal to the number of
-##     observation points!"
-##    "Argument 5 must be a scalar!"
-##    "Argument 6 must be a string"; FOC_MET "ud" with a FOC_PAR of another length than N
-##               prints the line
-##                 The time delay vector (argument 7) for user defined ('ud') focusing
-##               and ends the call with
-##                 "delays must have the same length as the number of array elements.!";
-##               for the other methods "Argument 7 to must be a scalar!" when FOC_PAR is not
-##               one value, and only then "Unknown focusing method!" for an unknown name.
-##    "Argument 8 must be a string", "Unknown beamsteering method!",
-##    "Argument 9 must be a vector of length 2!"
-##    "Argument 10 must be a string"; APOD_MET "ud" with a W of another length than N:
-##               "The length of argument 11 (apodization vector) must be the same as the
-##               number of array elements!"; an unknown name: "Unknown apodization method!"
-##    "Argument 12 must be a scalar"
-##    "Argument 13 must be a string", "Unknown error level!"
+##  Ctrl-C
+##    Ctrl-C stops a running call after the point in progress (within about a second, also
+##    for a huge array) with the error "CTRL-C pressed!"; no H is returned, and Octave
+##    stays usable.
 ##
-##  Ctrl-C stops a running call with the error "CTRL-C pressed!".
-##
-##  Example (16 elements at a 0.5 mm pitch on the x axis, focused "x" at 30 mm)
+##  Example
+##    % 16 elements at a 0.5 mm pitch on the x axis, focused "x" at 30 mm
 ##    N = 16; pitch = 0.5;
 ##    E = [((0:N-1)' - (N-1)/2) * pitch, zeros(N, 2)];    % centres on the x axis, mm
 ##    z = (10:10:50)';

@@ -26,21 +26,35 @@
 ##    P          no x 3 observation points [x y z], mm.
 ##    A          aperture width, mm: positions within A/2 laterally contribute (A/2 exactly
 ##               included; A = 0 only positions straight above or below; A < 0 none).
+##    DT, CP and A: one value each; DELAY: one value, or a vector of one per A-scan (any
+##    shape). Every number is read from a double matrix (of a complex one only the real
+##    part).
 ##
-##  Output
+##  Outputs
 ##    IMG        no x 1 column of image values; a point that nothing reaches gets 0. Positions,
 ##               delays or times that are NaN add nothing.
 ##
-##  Errors: "synfoc requires 7 input arguments!", "Too many output arguments for synfoc!",
-##  "Arg 2 must be a (number of transducer positions) x 3 matrix!", "Argument 3 (delay(s)) must
-##  be a scalar or a vector with a length equal to the number of A-scans!", "Argument 4
-##  (temporal sampling period) must be a scalar", "Argument 5 (sound speed) must be a scalar!",
-##  "Argument 6 must be a (number of observation points) x 3 matrix!", "Argument 7 must be a
-##  scalar!"; a numeric argument of another class than double: "Argument N must be a double
-##  matrix!".
+##  Errors
+##    Octave shows each text after the name: "error: synfoc: <text>".
+##    There are no error levels: times outside the A-scans add nothing, without a report.
+##    Argument counts
+##      "synfoc requires 7 input arguments!"
+##      "Too many output arguments for synfoc!"   more than one output.
+##    Arguments, tested in the order of the arguments
+##      "Argument N must be a double matrix!"   argument N (1 to 7) of another class (single,
+##                 integer, logical, sparse, char, cell ...).
+##      "Arg 2 must be a (number of transducer positions) x 3 matrix!"   T without 3 columns, or not
+##                 one row per column of B.
+##      "Argument 3 (delay(s)) must be a scalar or a vector with a length equal to the
+##       number of A-scans!"
+##      "Argument 4 (temporal sampling period) must be a scalar"
+##      "Argument 5 (sound speed) must be a scalar!"
+##      "Argument 6 must be a (number of observation points) x 3 matrix!"
+##      "Argument 7 must be a scalar!"   A.
 ##
-##  Ctrl-C stops a long call within a point or so; the call ends with the error
-##  "CTRL-C pressed!" and no image.
+##  Ctrl-C
+##    Ctrl-C stops a long call within about a second (a point or so) with the error
+##    "CTRL-C pressed!"; no IMG is returned, and Octave stays usable.
 ##
 ##  Example
 ##    dt = 0.025; cp = 1500; xs = (-20:0.1:20)';          % a line scan along x, 401 positions

@@ -5,19 +5,51 @@
 ##  reconstruction and arguments 1 to 7.
 ##
 ##  Inputs
-##    B, T, DELAY, DT, CP, P, A   as for synfoc.
-##    N_CPU      threads to use (finite, at least 1; truncated toward zero); never more
-##               threads than points are started. nproc() gives the machine's cores.
+##    B          M x N B-scan, one A-scan per column (any unit).
+##    T          N x 3 transducer positions [x y z], mm.
+##    DELAY      start time of the A-scans, us: one value, or one per A-scan (counted twice,
+##               once per direction of travel).
+##    DT         sampling period of the A-scans, us.
+##    CP         sound speed, m/s.
+##    P          no x 3 observation points [x y z], mm.
+##    A          aperture width, mm: positions within A/2 laterally contribute (A/2 exactly
+##               included; A = 0 only positions straight above or below; A < 0 none).
+##    N_CPU      threads to use, one value (finite, at least 1; truncated toward zero); never
+##               more threads than points are started. nproc() gives the machine's cores.
+##    DT, CP, A and N_CPU: one value each; DELAY: one value, or a vector of one per A-scan (any
+##    shape). Every number is read from a double matrix (of a complex one only the real
+##    part).
 ##
-##  Output
-##    IMG        no x 1 column of image values.
+##  Outputs
+##    IMG        no x 1 column of image values, the same as synfoc's.
 ##
-##  Errors: those of synfoc with the name synfoc_p ("synfoc_p requires 8 input arguments!",
-##  "Too many output arguments for synfoc_p!"), and "Argument 8 must be a scalar!", "Argument 8
-##  must be larger or equal to 1 (min number of CPUs)!".
+##  Errors
+##    Octave shows each text after the name: "error: synfoc_p: <text>".
+##    There are no error levels: times outside the A-scans add nothing, without a report.
+##    Argument counts
+##      "synfoc_p requires 8 input arguments!"
+##      "Too many output arguments for synfoc_p!"   more than one output.
+##    Arguments, tested in the order of the arguments
+##      "Argument N must be a double matrix!"   argument N (1 to 8) of another class (single,
+##                 integer, logical, sparse, char, cell ...).
+##      "Arg 2 must be a (number of transducer positions) x 3 matrix!"   T without 3 columns, or not
+##                 one row per column of B.
+##      "Argument 3 (delay(s)) must be a scalar or a vector with a length equal to the
+##       number of A-scans!"
+##      "Argument 4 (temporal sampling period) must be a scalar"
+##      "Argument 5 (sound speed) must be a scalar!"
+##      "Argument 6 must be a (number of observation points) x 3 matrix!"
+##      "Argument 7 must be a scalar!"   A.
+##      "Argument 8 must be a scalar!"   N_CPU.
+##      "Argument 8 must be larger or equal to 1 (min number of CPUs)!"   also Inf and NaN.
+##    During the computation
+##      "Error when creating a new thread!"   the system refused a thread; the call ends without
+##                 IMG.
 ##
-##  Ctrl-C stops every thread after its current point; each prints "Thread for observation
-##  points i -> j bailing out!" and the call ends with the error "CTRL-C pressed!".
+##  Ctrl-C
+##    Ctrl-C stops every thread within about a second; each prints "Thread for observation
+##    points i -> j bailing out!" and the call ends with the error "CTRL-C pressed!". No IMG
+##    is returned, and Octave stays usable.
 ##
 ##  Example
 ##    dt = 0.025; cp = 1500; xs = (-20:0.1:20)';

@@ -24,10 +24,33 @@
 ##               integer!"), and so is N above 2^24 = 16777216, Inf included ("Argument 2 must
 ##               be at most 16777216 (window samples)!").
 ##    PARAM      scalar parameter of "gauss" and "raised"; read but not used by the others.
+##    N and PARAM are read from double matrices (of a complex one only the real part).
 ##
 ##  Outputs
 ##    W          N x 1 column of weights (a 0 x 1 column for N = 0). The weights are not
 ##               clipped: "raised" with PARAM < 1 is negative near the rim.
+##
+##  Errors
+##    Octave shows each text after the name: "error: vemba_apodwin: <text>".
+##    Argument counts
+##      "vemba_apodwin requires three input arguments!"
+##      "vemba_apodwin requires one output argument!"   more than one output.
+##    Arguments, tested in the order of the arguments
+##      "Argument 1 must be a string"   APOD_TYPE is no character array.
+##      " 'ud'- (user defined) meaningless for this function!"   APOD_TYPE "ud" (the text begins
+##                 with a blank).
+##      "Unknown apodization level!"   any other name, also one of 40 characters or more.
+##      "Argument 2 must be a double matrix!"   N of another class (single, integer, logical,
+##                 sparse, char, cell ...); the same for argument 3.
+##      "Argument 2 must be a scalar!"
+##      "Argument 2 must be a positive integer!"   N below 0 after truncation (-Inf too).
+##      "Argument 2 must be at most 16777216 (window samples)!"   N above 2^24, Inf too.
+##      "Argument 3 must be a double matrix!"
+##      "Argument 3 must be a scalar!"
+##
+##  Ctrl-C
+##    The call does not look for Ctrl-C: it is short (at most 2^24 weights) and runs to its
+##    end; Octave then takes the Ctrl-C as it does between any two statements.
 ##
 ##  Example
 ##    n = 64;
@@ -35,3 +58,5 @@
 ##    plot (x, vemba_apodwin ("triangle", n, 0), x, vemba_apodwin ("gauss", n, 2), ...
 ##          x, vemba_apodwin ("raised", n, 1));
 ##    legend ("triangle", "gauss, 2", "raised, 1"); xlabel ("x"); ylabel ("weight");
+##
+##  See also: vemba_arr_rect, vemba_arr_circ, vemba_arr_annu, bfsum_arr.

@@ -21,18 +21,33 @@
 ##    P          no x 3 matrix of observation points [x y z], mm.
 ##    [DT NT]    sampling period DT (us) and number of samples NT per column (truncated toward
 ##               zero). NT below 1 gives a 0 x no matrix.
-##    DELAY      start time of the columns, us: one value for every point, or one per point.
+##    DELAY      start time of the columns, us: one value for every point, or one per point
+##               (any shape with as many values as P has rows).
 ##    [CP ALPHA] sound speed CP (m/s) and attenuation ALPHA (dB/(cm MHz)).
+##    Each bracketed argument is a vector of as many values (a row or a column). Every number is
+##    read from a double matrix (of a complex one only the real part).
 ##
-##  Output
+##  Outputs
 ##    H          NT x no matrix; column i is the response of point i (each column sums to 1).
 ##
-##  Errors: "vemba_att requires 4 input arguments!", "vemba_att requires one output argument!",
-##  "Argument 1 must be a (number of observation points) x 3 matrix!", "Argument 2 must be a
-##  vector of length 2!", "Argument 3 must be a scalar or a vector with a length equal to the
-##  number of observation points!", "Argument 4 must be a vector of length 2!"; a numeric
-##  argument of another class than double: "Argument N must be a double matrix!". Ctrl-C stops a
-##  long call with the error "CTRL-C pressed!".
+##  Errors
+##    Octave shows each text after the name: "error: vemba_att: <text>".
+##    There are no error levels: a pulse whose sample lies outside the column wraps around it.
+##    Argument counts
+##      "vemba_att requires 4 input arguments!"
+##      "vemba_att requires one output argument!"   more than one output.
+##    Arguments, tested in the order of the arguments
+##      "Argument N must be a double matrix!"   argument N (1 to 4) of another class (single,
+##                 integer, logical, sparse, char, cell ...).
+##      "Argument 1 must be a (number of observation points) x 3 matrix!"
+##      "Argument 2 must be a vector of length 2!"
+##      "Argument 3 must be a scalar or a vector with a length equal to the number of
+##       observation points!"
+##      "Argument 4 must be a vector of length 2!"
+##
+##  Ctrl-C
+##    Ctrl-C stops a long call after the point in progress with the error "CTRL-C pressed!";
+##    no H is returned, and Octave stays usable.
 ##
 ##  Example
 ##    P = [0 0 10; 0 0 30; 0 0 60];               % three depths, mm

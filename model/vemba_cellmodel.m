@@ -41,21 +41,6 @@
 ##    inherit it; exported before Octave starts, it sets the model of the whole session. Unset,
 ##    or set to any text but "point" or "footprint", it reads as "point".
 ##
-##  Input
-##    MODEL      "point" or "footprint": a character row, exact and case-sensitive, as all the
-##               option texts of the toolbox.
-##
-##  Output
-##    M, OLD     the model in force before the call, "point" or "footprint" (a char row).
-##               Without an argument it is returned even when no output is asked for (as ans);
-##               with an argument only when an output is asked for.
-##
-##  Errors (the counts first, inputs before outputs; a refused call leaves the setting as it was)
-##    "vemba_cellmodel takes at most one input argument!"
-##    "vemba_cellmodel requires at most one output argument!"
-##    "Argument 1 must be a string"  MODEL is no character array.
-##    "Unknown cell model! (point or footprint)"  any other text ("Point", "footprint ", "").
-##
 ##  Accuracy
 ##    Relative L2 error against the SIR averaged over each sampling interval (closed forms; dt =
 ##    0.025 us, cp = 1500 m/s; bench/bench_cellmodel.m): the cell side (mm) at which the error
@@ -81,8 +66,30 @@
 ##    With ALPHA > 0 each share is attenuated as a cell of its own at its sample (so the column
 ##    tends to the unattenuated footprint column as ALPHA goes to 0).
 ##
-##  Example: a rectangle seen off its axis with coarse cells under both models, against fine
-##  cells.
+##  Inputs
+##    MODEL      "point" or "footprint": a character row, exact and case-sensitive, as all the
+##               option texts of the toolbox.
+##
+##  Outputs
+##    M, OLD     the model in force before the call, "point" or "footprint" (a char row).
+##               Without an argument it is returned even when no output is asked for (as ans);
+##               with an argument only when an output is asked for.
+##
+##  Errors
+##    Octave shows each text after the name: "error: vemba_cellmodel: <text>".
+##    A refused call leaves the setting as it was.
+##    Argument counts (inputs before outputs)
+##      "vemba_cellmodel takes at most one input argument!"
+##      "vemba_cellmodel requires at most one output argument!"
+##    Arguments
+##      "Argument 1 must be a string"   MODEL is no character array.
+##      "Unknown cell model! (point or footprint)"   any other text ("Point", "footprint ", "").
+##
+##  Ctrl-C
+##    The call returns at once; there is nothing for Ctrl-C to stop.
+##
+##  Example
+##    % a rectangle seen off its axis with coarse cells under both models, against fine cells
 ##    P = [4 0 10];                               % mm
 ##    s = [0.5 0.5 0.01 1500];                     % cells of 0.5 mm, 1500 samples of 0.01 us
 ##    old = vemba_cellmodel("footprint");

@@ -14,6 +14,14 @@
 ##  discrete one: for the convolution integral of sampled signals multiply by the sampling
 ##  period.
 ##
+##  In place: Y is changed through its data, and nothing is returned. This saves the memory of a
+##  new output and lets "+=" sum convolutions without a temporary matrix. Octave shares the data
+##  of a copy until one of the two is changed, and the plug-in cannot tell: after Y2 = Y,
+##  mtconv(A, B, N_CPU, Y, "+=") changes Y2 as well; so it does the caller's variable when Y
+##  came into a function as an argument, and the matrix S after Y = S(:, 1:3). Y(1) = Y(1)
+##  before the call gives Y data of its own (a matrix from zeros(...), not copied, has them
+##  already).
+##
 ##  Inputs
 ##    A          M x N matrix: N signals of M samples, one per column (real part only).
 ##    B          the kernel: a vector of K samples (row or column) used for every column of A,
@@ -25,49 +33,55 @@
 ##    MODE       in place only, optional: "=" (default) overwrites Y, "+=" adds the
 ##               convolutions to Y, "-=" subtracts them from Y (the whole text, exact). A MODE
 ##               that is no text leaves the mode at "=".
+##    A, B and N_CPU are read from double matrices (of a complex one only the real part); Y must
+##    be real.
 ##
-##  Output
+##  Outputs
 ##    Y          (M + K - 1) x N matrix (0 x N when M + K - 1 < 1), only when Y is not given.
 ##
-##  In place: Y is changed through its data, and nothing is returned. This saves the memory of a
-##  new output and lets "+=" sum convolutions without a temporary matrix. Octave shares the data
-##  of a copy until one of the two is changed, and the plug-in cannot tell: after Y2 = Y,
-##  mtconv(A, B, N_CPU, Y, "+=") changes Y2 as well; so it does the caller's variable when Y
-##  came into a function as an argument, and the matrix S after Y = S(:, 1:3). Y(1) = Y(1)
-##  before the call gives Y data of its own (a matrix from zeros(...), not copied, has them
-##  already).
+##  Errors
+##    Octave shows each text after the name: "error: mtconv: <text>".
+##    Argument counts and forms
+##      "mtconv requires 3 to 5 input arguments!"
+##      "Too many output arguments for mtconv!"   more than one output with 3 inputs.
+##      "No output arguments required for mtconv in in-place operating mode!"   an output with 4 or
+##                 5 inputs.
+##      "Arg 4 must be a matrix (not a string)"
+##      "Non-valid string in arg 5!"   a MODE other than "=", "+=", "-=" (" +=" or "+ =" too).
+##    Arguments, tested in this order
+##      "Argument 1 must be a double matrix!"   another class (single, integer, logical, sparse,
+##                 cell ...); so for arguments 2 and 3 below.
+##      "Argument 1 has more than 2147483647 rows or columns!"
+##      "Argument 2 must be a double matrix!"
+##      "Argument 2 must be a vector or a matrix with the same number of columns as arg 1!"
+##      "Argument 2 has more than 2147483647 samples per kernel!"
+##      "Argument 3 must be a double matrix!"
+##      "Argument 3 must be a scalar!"   N_CPU.
+##      "Argument 3 must be larger or equal to 1 (min number of CPUs)!"   also Inf and NaN.
+##      "The convolutions would be longer than 2147483647 samples!"
+##      "Argument 4 must be a real double matrix!"   a target of another class, complex or sparse.
+##      "Wrong number of rows in argument 4!"
+##      "Wrong number of columns in argument 4!"
+##      "Argument 4 must not share its data with the arguments it is computed from!"   Y holding the
+##                 data of A or B (Y = A; mtconv(A, 1, 1, Y)): it would be overwritten while still
+##                 being read.
+##    During the computation
+##      "Failed to allocate memory for the work arrays!"   (a column of A's length per thread)
+##      "Error when creating a new thread!"   the system refused a thread; the call ends with this
+##                 error.
 ##
-##  Refused arguments (checked in this order; the texts are exact)
-##    "mtconv requires 3 to 5 input arguments!"
-##    "Too many output arguments for mtconv!"  more than one output with 3 inputs.
-##    "No output arguments required for mtconv in in-place operating mode!"
-##    "Arg 4 must be a matrix (not a string)"
-##    "Non-valid string in arg 5!"  a MODE other than "=", "+=", "-=" (" +=" or "+ =" too).
-##    "Argument 1 must be a double matrix!"  another class (single, integer, logical, sparse,
-##               cell ...); the same for arguments 2 and 3.
-##    "Argument 1 has more than 2147483647 rows or columns!"
-##    "Argument 2 must be a double matrix!"
-##    "Argument 2 must be a vector or a matrix with the same number of columns as arg 1!"
-##    "Argument 2 has more than 2147483647 samples per kernel!"
-##    "Argument 3 must be a double matrix!", "Argument 3 must be a scalar!"
-##    "Argument 3 must be larger or equal to 1 (min number of CPUs)!"  also for Inf and NaN.
-##    "The convolutions would be longer than 2147483647 samples!"
-##    "Argument 4 must be a real double matrix!"  a target of another class, complex or sparse.
-##    "Wrong number of rows in argument 4!", "Wrong number of columns in argument 4!"
-##    "Argument 4 must not share its data with the arguments it is computed from!"  Y holding
-##               the data of A or B (Y = A; mtconv(A, 1, 1, Y)): it would be overwritten while
-##               still being read.
-##    "Failed to allocate memory for the work arrays!"  (a column of A's length per thread)
+##  Ctrl-C
+##    Ctrl-C stops each thread after the column it is computing: on one thread the call prints
+##    "mtconv: bailing out!", on several every thread prints "mtconv: thread for column
+##    i -> j bailing out!" (its columns i to j), and the call ends with the error
+##    "CTRL-C pressed!". An in-place Y then holds the finished columns and its old values
+##    elsewhere; the form with an output returns nothing. Octave stays usable.
 ##
-##  Ctrl-C stops each thread after the column it is computing: on one thread the call prints
-##  "mtconv: bailing out!", on several every thread prints "mtconv: thread for column i -> j
-##  bailing out!" (its columns i to j), and the call ends with the error "CTRL-C pressed!". The
-##  columns not yet computed keep what they held (in place) or zeros.
-##
-##  Example: pulse-echo signals of a 5 x 5 mm piston at points on its axis, a point scatterer at
-##  each point. The field at a point is the SIR convolved with the excitation; its echo is that
-##  field convolved with the SIR once more (the piston receives as it transmits). The SIRs are
-##  scaled by dt so that the discrete sums stand for the convolution integrals.
+##  Example
+##    % Pulse-echo signals of a 5 x 5 mm piston at points on its axis, a point scatterer at each
+##    % point. The field at a point is the SIR convolved with the excitation; its echo is that field
+##    % convolved with the SIR once more (the piston receives as it transmits). The SIRs are scaled
+##    % by dt so that the discrete sums stand for the convolution integrals.
 ##    dt = 0.02; nt = 1500; n = nproc();                  % us (50 MHz), samples, threads
 ##    P = [zeros(16, 2), linspace(10, 40, 16)'];          % mm
 ##    H = vembarect_p(P, [5 5], [0.05 0.05 dt nt], 0, [1 1500 0], n) * dt;  % nt x 16

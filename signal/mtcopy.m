@@ -5,6 +5,14 @@
 ##  N_CPU worker threads (threads even when one is used). The same as A(R1:R2, C1:C2) =
 ##  B(1:R2-R1+1, :) for whole-numbered ranges, without a new copy of A.
 ##
+##  A is changed through its data. Octave shares the data of a copy until one of the two is
+##  changed, and the plug-in cannot tell: after A2 = A, mtcopy(A, ...) changes A2 as well; so it
+##  does the caller's variable when A came into a function as an argument, and the matrix S
+##  after A = S(:, 1:3). A(1) = A(1) before the call gives A data of its own (a matrix from
+##  zeros(...), not copied, has them already). A range such as A = 1:10, which Octave keeps as
+##  its two ends and a step, is not changed at all (the call writes into a temporary matrix);
+##  A(1) = A(1) makes it a matrix as well.
+##
 ##  Inputs
 ##    A          M1 x N1 real double matrix, the destination, modified by the call.
 ##    [R1 R2]    rows of A, 1-based, inclusive (two elements, any shape):
@@ -17,38 +25,40 @@
 ##    N_CPU      threads to use (finite, at least 1; truncated toward zero); never more threads
 ##               than block columns are started. nproc() gives the machine's cores.
 ##
-##  A is changed through its data. Octave shares the data of a copy until one of the two is
-##  changed, and the plug-in cannot tell: after A2 = A, mtcopy(A, ...) changes A2 as well; so it
-##  does the caller's variable when A came into a function as an argument, and the matrix S
-##  after A = S(:, 1:3). A(1) = A(1) before the call gives A data of its own (a matrix from
-##  zeros(...), not copied, has them already). A range such as A = 1:10, which Octave keeps as
-##  its two ends and a step, is not changed at all (the call writes into a temporary matrix);
-##  A(1) = A(1) makes it a matrix as well.
+##  Outputs
+##    None: A is changed in place.
 ##
-##  Refused arguments (checked in this order; the texts are exact)
-##    "mtcopy requires 5 input arguments!"
-##    "Too many output arguments for mtcopy, none required!"
-##    "Argument 1 must be a real double matrix!"  another class, complex or sparse.
-##    "Argument 1 has more than 2147483647 rows or columns!"
-##    "Argument 2 must be a double matrix!", "Argument 2 must be a 2 element vector!"
-##    "1st element of argument 2 must be > 1!"  R1 below 1 (1 itself is accepted).
-##    "One element of argument 2 exceeds row dimension of arg 1!"
-##    "2nd element of argument 2 must not be smaller than the 1st!"  R2 < R1, or R2 NaN.
-##    "Argument 3 must be a double matrix!", "Argument 3 must be a 2 element vector!"
-##    "1st element of argument 3 must be > 1!"
-##    "One element of argument 3 exceeds colomn dimension of arg 1!"
-##    "2nd element of argument 3 must not be smaller than the 1st!"
-##    "Argument 4 must be a double matrix!"
-##    "Argument 4 has not the number of rows as given by arg 2!"  fewer than R2 - R1 + 1.
-##    "Argument 4 has not the number of columns as given by arg 3!"
-##    "Argument 1 must not share its data with the arguments it is computed from!"  B holding
-##               data of A (B = A, or B = A(:, 1:2)): the threads would read what others write.
-##    "Argument 5 must be a double matrix!", "Argument 5 must be a scalar!"
-##    "Argument 5 must be larger or equal to 1 (min number of CPUs)!"  also for Inf and NaN.
+##  Errors
+##    Octave shows each text after the name: "error: mtcopy: <text>".
+##    Argument counts
+##      "mtcopy requires 5 input arguments!"
+##      "Too many output arguments for mtcopy, none required!"   any output.
+##    Arguments, tested in this order
+##      "Argument 1 must be a real double matrix!"  another class, complex or sparse.
+##      "Argument 1 has more than 2147483647 rows or columns!"
+##      "Argument 2 must be a double matrix!", "Argument 2 must be a 2 element vector!"
+##      "1st element of argument 2 must be > 1!"  R1 below 1 (1 itself is accepted).
+##      "One element of argument 2 exceeds row dimension of arg 1!"
+##      "2nd element of argument 2 must not be smaller than the 1st!"  R2 < R1, or R2 NaN.
+##      "Argument 3 must be a double matrix!", "Argument 3 must be a 2 element vector!"
+##      "1st element of argument 3 must be > 1!"
+##      "One element of argument 3 exceeds colomn dimension of arg 1!"
+##      "2nd element of argument 3 must not be smaller than the 1st!"
+##      "Argument 4 must be a double matrix!"
+##      "Argument 4 has not the number of rows as given by arg 2!"  fewer than R2 - R1 + 1.
+##      "Argument 4 has not the number of columns as given by arg 3!"
+##      "Argument 1 must not share its data with the arguments it is computed from!"  B holding
+##                 data of A (B = A, or B = A(:, 1:2)): the threads would read what others write.
+##      "Argument 5 must be a double matrix!", "Argument 5 must be a scalar!"
+##      "Argument 5 must be larger or equal to 1 (min number of CPUs)!"  also for Inf and NaN.
+##    During the computation
+##      "Error when creating a new thread!"   the system refused a thread; the call ends with this
+##                 error (columns already copied stay copied).
 ##
-##  Ctrl-C stops each thread after the column it is copying; every thread prints "mtcopy: thread
-##  for column i -> j bailing out!" (its block columns i to j) and the call ends with the error
-##  "CTRL-C pressed!". The columns not yet copied keep what they held.
+##  Ctrl-C
+##    Ctrl-C stops each thread after the column it is copying; every thread prints "mtcopy: thread
+##    for column i -> j bailing out!" (its block columns i to j) and the call ends with the error
+##    "CTRL-C pressed!". The columns not yet copied keep what they held. Octave stays usable.
 ##
 ##  Example
 ##    A = zeros(4, 3);

@@ -22,29 +22,6 @@
 ##  signals; with the in-place forms the results are written into, or added to, a matrix that
 ##  already exists, so that no second matrix of that size is made.
 ##
-##  Inputs
-##    A          M x N real double matrix: N signals of M samples, one per column (the real
-##               part of a complex matrix is used).
-##    B          the kernel: a vector of K samples (row or column) used for every column, or a
-##               K x N matrix whose column i is the kernel of column i (K > 1 rows).
-##    N_CPU      threads to use: one value, truncated toward zero, at least 1; never more threads
-##               than columns are started; with 1 (or one column) the call computes on its own
-##               thread. nproc() gives the machine's cores.
-##    WISDOM_IN  optional: FFTW wisdom, a text as returned in WISDOM (it must begin with "(" and
-##               contain "fftw_wisdom"); imported before planning.
-##    Y          in-place forms: the target, a real double matrix of exactly M + K - 1 rows and N
-##               columns, not sharing its data with A or B. It is written, nothing is returned.
-##    MODE       in-place forms: "=" (default) writes the result into Y, "+=" adds it to Y,
-##               "-=" subtracts it from Y. Only the beginning of the text is compared: any text
-##               that begins with "+=" counts as "+=".
-##
-##  Outputs
-##    Y          (M + K - 1) x N matrix (an empty one when M + K - 1 < 1).
-##    WISDOM     optional: FFTW's wisdom text right after planning. Asking for it makes this and
-##               every later call of mtfftconv (until the plug-in is cleared) plan with
-##               FFTW_MEASURE (slower to plan, faster to run) instead of FFTW_ESTIMATE; passing the
-##               text back to a later call (or session) spares it the measuring.
-##
 ##  Wisdom and Octave's own fft
 ##    mtfftconv runs inside Octave and uses Octave's FFTW library and planner, whose plans and
 ##    wisdom Octave's fft, ifft and fftw also use. So that Octave's transforms keep working, the
@@ -69,36 +46,74 @@
 ##    call gives Y data of its own. Slices of whole columns may share their source's data in the
 ##    same way.
 ##
-##  Refused arguments (the texts are exact)
-##    "mtfftconv requires 3 to 6 input arguments!"
-##    "Too many output arguments for mtfftconv!"  more than two outputs.
-##    "The string in arg 4 do not seem to be in fftw wisdom format!"
-##    "4th arg is not a fftw wisdom string and in-place mode is assumed. But then there should be
-##     no output args!"  an in-place form (4 to 6 inputs) called with an output.
-##    "Argument 5 is not a valid string format!", "Non-valid string in arg 5!"  a fifth argument
-##               that is no text, or neither a mode nor wisdom.
-##    "Argument 6 is not a valid string format!", "Non-valid string in arg 6!"  a sixth argument
-##               that is no text, or no mode.
-##    "Argument 5 must be a string!", "The string in 5th arg do not seem to be in a fftw wisdom
-##     format!"  the six-argument form's wisdom.
-##    "Argument N must be a double matrix!"  A or B of another class (single, integer, logical,
-##               sparse, char ...).
-##    "Argument 2 must be a vector or a matrix with the same number of columns as arg 1!"
-##    "Argument 3 must be a scalar!", "Argument 3 must be larger or equal to 1 (min number of
-##     CPUs)!"
-##    "Argument 4 must be a real double matrix!"  an in-place target of another class, complex
-##               or sparse.
-##    "Wrong number of rows in argument 4!", "Wrong number of columns in argument 4!"
-##    "Argument 4 must not share its data with the arguments it is computed from!"
-##    "Failed to load fftw wisdom!"  a text that looks like wisdom and is not (or is another
-##               FFTW's).
-##    "Failed to allocate memory for the work arrays!"  the transforms' memory could not be had.
-##    "Error when creating a new thread!"
+##  Inputs
+##    A          M x N real double matrix: N signals of M samples, one per column (the real
+##               part of a complex matrix is used).
+##    B          the kernel: a vector of K samples (row or column) used for every column, or a
+##               K x N matrix whose column i is the kernel of column i (K > 1 rows).
+##    N_CPU      threads to use: one value, truncated toward zero, at least 1; never more threads
+##               than columns are started; with 1 (or one column) the call computes on its own
+##               thread. nproc() gives the machine's cores.
+##    WISDOM_IN  optional: FFTW wisdom, a text as returned in WISDOM (it must begin with "(" and
+##               contain "fftw_wisdom"); imported before planning.
+##    Y          in-place forms: the target, a real double matrix of exactly M + K - 1 rows and N
+##               columns, not sharing its data with A or B. It is written, nothing is returned.
+##    MODE       in-place forms: "=" (default) writes the result into Y, "+=" adds it to Y,
+##               "-=" subtracts it from Y. Only the beginning of the text is compared: any text
+##               that begins with "+=" counts as "+=".
+##    A, B and N_CPU are read from double matrices (of a complex one only the real part).
 ##
-##  Ctrl-C stops every thread after its current column; each prints "mtfftconv: thread for
-##  column i -> j bailing out!" (one thread: "mtfftconv: bailing out!") and the call ends with
-##  the error "CTRL-C pressed!". An in-place Y then holds the finished columns and the old values
-##  elsewhere.
+##  Outputs
+##    Y          (M + K - 1) x N matrix (an empty one when M + K - 1 < 1).
+##    WISDOM     optional: FFTW's wisdom text right after planning. Asking for it makes this and
+##               every later call of mtfftconv (until the plug-in is cleared) plan with
+##               FFTW_MEASURE (slower to plan, faster to run) instead of FFTW_ESTIMATE; passing the
+##               text back to a later call (or session) spares it the measuring.
+##
+##  Errors
+##    Octave shows each text after the name: "error: mtfftconv: <text>".
+##    Argument counts and forms
+##      "mtfftconv requires 3 to 6 input arguments!"
+##      "Too many output arguments for mtfftconv!"   more than two outputs (3 inputs, or 4 with
+##                 wisdom).
+##      "The string in arg 4 do not seem to be in fftw wisdom format!"   a text as argument 4 that
+##                 does not begin with "(" or lacks "fftw_wisdom".
+##      "4th arg is not a fftw wisdom string and in-place mode is assumed. But then there
+##       should be no output args!"   an in-place form (4 to 6 inputs) called with an output.
+##      "Argument 5 is not a valid string format!"   a fifth argument (of five) that is no text.
+##      "Non-valid string in arg 5!"   a fifth argument (of five) that is neither a mode nor wisdom.
+##      "Argument 6 is not a valid string format!"   a sixth argument that is no text.
+##      "Non-valid string in arg 6!"   a sixth argument that begins with no mode.
+##      "Argument 5 must be a string!"   the six-argument form's wisdom is no text.
+##      "The string in 5th arg do not seem to be in a fftw wisdom format!"   the six-argument form's
+##                 wisdom.
+##    Arguments, tested in this order
+##      "Argument N must be a double matrix!"   argument N (1 to 3) of another class (single,
+##                 integer, logical, sparse, char ...).
+##      "Argument 1 is too large!"   more than 2147483647 rows or columns.
+##      "Argument 2 must be a vector or a matrix with the same number of columns as arg 1!"
+##      "Argument 2 is too large!"   a kernel of more than 2147483647 samples.
+##      "Argument 3 must be a scalar!"   N_CPU.
+##      "Argument 3 must be larger or equal to 1 (min number of CPUs)!"   also Inf and NaN.
+##      "The convolution is too long (more than 2^31 - 1 rows)!"
+##      "Argument 4 must be a real double matrix!"   an in-place target of another class, complex or
+##                 sparse.
+##      "Wrong number of rows in argument 4!"
+##      "Wrong number of columns in argument 4!"
+##      "Argument 4 must not share its data with the arguments it is computed from!"   Y holding
+##                 data of A or B.
+##    During the computation
+##      "Failed to allocate memory for the work arrays!"   the transforms' memory could not be had.
+##      "Failed to load fftw wisdom!"   a text that looks like wisdom and is not (or is another
+##                 FFTW's).
+##      "Failed to make the FFT plans!"   FFTW made no plan.
+##      "Error when creating a new thread!"   the system refused a thread.
+##
+##  Ctrl-C
+##    Ctrl-C stops every thread after its current column; each prints "mtfftconv: thread for column
+##    i -> j bailing out!" (one thread: "mtfftconv: bailing out!") and the call ends with the error
+##    "CTRL-C pressed!". An in-place Y then holds the finished columns and the old values elsewhere.
+##    The form with an output returns nothing; Octave stays usable.
 ##
 ##  Example
 ##    dt = 0.01;                                  % us: 100 MHz sampling

@@ -16,25 +16,6 @@
 ##  of the whole array; with the in-place forms the sums are added to a matrix that already
 ##  exists, so that no second matrix of that size is made.
 ##
-##  Inputs
-##    A          M x N x L real double array: page d holds N signals of M samples (the real part
-##               of a complex array is used). It must have three dimensions: Octave stores an
-##               M x N x 1 array as the M x N matrix, so one page is refused (use mtfftconv).
-##    B          K x L real double matrix: column d is the kernel of page d.
-##    N_CPU      threads to use: one value, truncated toward zero, at least 1; never more threads
-##               than columns are started. nproc() gives the machine's cores.
-##    WISDOM_IN  optional: FFTW wisdom, a text as returned in WISDOM (it must begin with "(" and
-##               contain "fftw_wisdom"); imported before planning.
-##    Y          in-place forms: the target, a real double matrix of exactly M + K - 1 rows and N
-##               columns, not sharing its data with A or B. The sums are added to it (there is
-##               no mode); nothing is returned.
-##
-##  Outputs
-##    Y          (M + K - 1) x N matrix.
-##    WISDOM     optional: FFTW's wisdom text right after planning. Asking for it makes this and
-##               every later call of mtsumfftconv (until the plug-in is cleared) plan with
-##               FFTW_MEASURE (slower to plan, faster to run) instead of FFTW_ESTIMATE.
-##
 ##  Wisdom and Octave's own fft
 ##    As for mtfftconv (see help mtfftconv): the plug-in shares Octave's FFTW planner and never
 ##    resets it, so wisdom imported or gathered stays in the session after the call, WISDOM
@@ -47,28 +28,67 @@
 ##      Y2 = Y; mtsumfftconv(A, B, 4, Y)
 ##    Y2 has changed too. Y(1) = Y(1) before the call gives Y data of its own.
 ##
-##  Refused arguments (the texts are exact)
-##    "mtsumfftconv requires 3 to 5 input arguments!"
-##    "Too many output arguments for mtsumfftconv!"  more than two outputs.
-##    "The string in arg 4 do not seem to be in fftw wisdom format!"
-##    "No output arguments required for mtsumfftconv in in-place operating mode!"
-##    "Argument 5 do not seem to be in fftw wisdom string format!"  a fifth argument that is no
-##               text.
-##    "The string in arg 5 do not seem to be in fftw wisdom format!"
-##    "Argument 1 should be a 3D Matrix"
-##    "Argument N must be a double matrix!"  A or B of another class.
-##    "3rd dimension of arg 1 must match the number of columns in arg 2"
-##    "Argument 3 must be a scalar!", "Argument 3 must be larger or equal to 1 (min number of
-##     CPUs)!"
-##    "Argument 4 must be a real double matrix!", "Wrong number of rows in argument 4!",
-##    "Wrong number of columns in argument 4!", "Argument 4 must not share its data with the
-##     arguments it is computed from!"
-##    "Failed to load fftw wisdom!"  a text that looks like wisdom and is not.
-##    "Failed to allocate memory for the work arrays!", "Error when creating a new thread!"
+##  Inputs
+##    A          M x N x L real double array: page d holds N signals of M samples (the real part
+##               of a complex array is used). It must have three dimensions: Octave stores an
+##               M x N x 1 array as the M x N matrix, so one page is refused (use mtfftconv).
+##    B          K x L real double matrix: column d is the kernel of page d.
+##    N_CPU      threads to use: one value, truncated toward zero, at least 1; never more threads
+##               than columns are started. nproc() gives the machine's cores.
+##    WISDOM_IN  optional: FFTW wisdom, a text as returned in WISDOM (it must begin with "(" and
+##               contain "fftw_wisdom"); imported before planning.
+##    Y          in-place forms: the target, a real double matrix of exactly M + K - 1 rows and N
+##               columns, not sharing its data with A or B. The sums are added to it (there is
+##               no mode); nothing is returned.
+##    A, B and N_CPU are read from double matrices (of a complex one only the real part).
 ##
-##  Ctrl-C stops every thread after its current column; each prints "mtsumfftconv: thread for
-##  column i -> j bailing out!" (one thread: "mtsumfftconv: bailing out!") and the call ends with
-##  the error "CTRL-C pressed!".
+##  Outputs
+##    Y          (M + K - 1) x N matrix.
+##    WISDOM     optional: FFTW's wisdom text right after planning. Asking for it makes this and
+##               every later call of mtsumfftconv (until the plug-in is cleared) plan with
+##               FFTW_MEASURE (slower to plan, faster to run) instead of FFTW_ESTIMATE.
+##
+##  Errors
+##    Octave shows each text after the name: "error: mtsumfftconv: <text>".
+##    Argument counts and forms
+##      "mtsumfftconv requires 3 to 5 input arguments!"
+##      "Too many output arguments for mtsumfftconv!"   more than two outputs (3 inputs, or 4 with
+##                 wisdom).
+##      "The string in arg 4 do not seem to be in fftw wisdom format!"   a text as argument 4 that
+##                 does not begin with "(" or lacks "fftw_wisdom".
+##      "No output arguments required for mtsumfftconv in in-place operating mode!"   an in-place
+##                 form (4 or 5 inputs) called with an output.
+##      "Argument 5 do not seem to be in fftw wisdom string format!"   a fifth argument that is no
+##                 text.
+##      "The string in arg 5 do not seem to be in fftw wisdom format!"
+##    Arguments, tested in this order
+##      "Argument 1 should be a 3D Matrix"   A of another number of dimensions (tested before its
+##                 class).
+##      "Argument N must be a double matrix!"   argument N (1 to 3) of another class (single,
+##                 integer, logical, sparse, char ...).
+##      "Argument 1 is too large!"   a dimension of more than 2147483647.
+##      "3rd dimension of arg 1 must match the number of columns in arg 2"
+##      "Argument 2 is too large!"   kernels of more than 2147483647 samples.
+##      "Argument 3 must be a scalar!"   N_CPU.
+##      "Argument 3 must be larger or equal to 1 (min number of CPUs)!"   also Inf and NaN.
+##      "The convolution is too long (more than 2^31 - 1 rows)!"
+##      "Argument 4 must be a real double matrix!"   an in-place target of another class, complex or
+##                 sparse.
+##      "Wrong number of rows in argument 4!"
+##      "Wrong number of columns in argument 4!"
+##      "Argument 4 must not share its data with the arguments it is computed from!"   Y holding
+##                 data of A or B.
+##    During the computation
+##      "Failed to allocate memory for the work arrays!"   the transforms' memory could not be had.
+##      "Failed to load fftw wisdom!"   a text that looks like wisdom and is not.
+##      "Failed to make the FFT plans!"   FFTW made no plan.
+##      "Error when creating a new thread!"   the system refused a thread.
+##
+##  Ctrl-C
+##    Ctrl-C stops every thread after its current column; each prints "mtsumfftconv: thread for
+##    column i -> j bailing out!" (one thread: "mtsumfftconv: bailing out!") and the call ends with
+##    the error "CTRL-C pressed!". An in-place Y then holds the finished columns' sums added and its
+##    old values elsewhere; the form with an output returns nothing. Octave stays usable.
 ##
 ##  Example
 ##    dt = 0.01;  x = linspace(-10, 10, 101)';

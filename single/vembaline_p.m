@@ -1,3 +1,4 @@
+##  H = vembaline_p(P, A, [DX DY DT NT], DELAY, [V CP ALPHA], N_CPU)
 ##  [H, ERR] = vembaline_p(P, A, [DX DY DT NT], DELAY, [V CP ALPHA], N_CPU, ERR_LEVEL)
 ##
 ##  vembaline with the observation points shared out among N_CPU worker threads: the same
@@ -11,35 +12,65 @@
 ##    P          no x 3 matrix of observation points [x y z], mm.
 ##    A          length of the line, mm.
 ##    [DX DY DT NT]  segment length DX (mm, positive and finite), strip width DY (mm),
-##               sampling period DT (us), number of samples NT per column.
-##    DELAY      start time of the columns, us: one value for every point, or one per point.
+##               sampling period DT (us), number of samples NT per column (truncated toward zero).
+##    DELAY      start time of the columns, us: one value for every point, or one per point
+##               (any shape with as many values as P has rows).
 ##    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation ALPHA
 ##               (dB/(cm MHz)).
-##    N_CPU      threads to use (finite, at least 1; truncated toward zero); never more
-##               threads than points are started. nproc() gives the machine's cores.
+##    N_CPU      threads to use, one value (finite, at least 1; truncated toward zero); never
+##               more threads than points are started. nproc() gives the machine's cores.
 ##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore" (see help vembaline).
+##    Each bracketed argument is a vector of as many values (a row or a column), A and N_CPU one
+##    value each. Every number is read from a double matrix (of a complex one only the real part).
 ##
 ##  Outputs
-##    H          NT x no matrix; column i is the SIR of point i, in m/s.
-##    ERR        optional: 0, or -2 ("warn") / -3 ("ignore") when a segment fell out of bounds.
+##    H          NT x no matrix; column i is the SIR of point i, in m/s (NT x 0 for no points).
+##    ERR        optional, also without ERR_LEVEL: 0, or -2 ("warn") / -3 ("ignore") when a
+##               segment fell out of bounds.
 ##
-##  Error levels
-##    "stop"     every thread that meets an out-of-bounds segment prints
-##               "SIR out of bounds (offset = N samples)"; the call then ends with an error.
-##    "warn"     prints the line for every such segment and goes on; ERR is -2.
-##    "ignore"   drops such segments silently; ERR is -3.
+##  Errors
+##    Octave shows each text after the name: "error: vembaline_p: <text>".
+##    Error levels, for a segment whose sample k lies outside 0 .. NT-1:
+##      "stop"     every thread that meets such a segment prints
+##                 "SIR out of bounds (offset = N samples)" and stops; once all threads
+##                 are done, the call ends with an error of no text (Octave shows
+##                 "error: " alone). N < 0: N samples before the first; N > 0: N samples
+##                 past the end (N = k - NT + 1).
+##      "warn"     prints the line for every such segment and goes on; ERR is -2.
+##      "ignore"   drops such segments silently; ERR is -3.
+##    Argument counts
+##      "vembaline_p requires 6 or 7 input arguments!"
+##      "Too many output arguments for vembaline_p!"   more than two outputs.
+##    Arguments, tested in the order of the arguments
+##      "Argument N must be a double matrix!"   argument N (1 to 6) of another class (single,
+##                 integer, logical, sparse, char, cell ...).
+##      "Argument 1 must be a (number of observation points) x 3 matrix!"
+##      "Argument 2 must be a scalar!"
+##      "Argument 2 must hold a finite length!"   A is Inf or NaN.
+##      "Argument 3 must be a vector of length 4!"
+##      "Argument 3 must hold a positive finite cell size dx!"   (DY may be any number.)
+##      "Argument 3 holds a cell size dx too small for the line length!"   more than 2^50 segments
+##                 along the line, a loop that would not end.
+##      "Argument 4 must be a scalar or a vector with a length equal to the number of
+##       observation points!"
+##      "Argument 5 must be a vector of length 3!"
+##      "Argument 6 must be a scalar!"   N_CPU.
+##      "Argument 6 must be larger or equal to 1 (min number of CPUs)!"   also Inf and NaN.
+##      "Argument 7 must be a string", "Unknown error level!"   ERR_LEVEL.
+##    During the computation
+##      "SIR out of bounds (offset = N samples)"   printed, as the error level says.
+##      "Error when creating a new thread!"   the system refused a thread; the call ends without H.
 ##
-##  Refused arguments: those of vembaline (see help vembaline), and for N_CPU
-##    "Argument 6 must be a scalar!", "Argument 6 must be a double matrix!",
-##    "Argument 6 must be larger or equal to 1 (min number of CPUs)!".
+##  Ctrl-C
+##    Ctrl-C stops every thread within about a second; each prints "Thread for observation
+##    points i -> j bailing out!" (its points i to j) and the call ends with the error
+##    "CTRL-C pressed!". No H is returned, and Octave stays usable.
 ##
-##  Ctrl-C stops every thread after its current point; each prints "Thread for observation
-##  points i -> j bailing out!" and the call ends with the error "CTRL-C pressed!".
-##
-##  Cell model: how a cell's contribution is placed in its column is set for the whole process
-##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
-##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
-##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##  Cell model
+##    How a cell's contribution is placed in its column is set for the whole process with
+##    vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##    arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##    times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
 ##
 ##  Example
 ##    [y, z] = meshgrid(linspace(-5, 5, 41), linspace(1, 11, 41));

@@ -1,3 +1,4 @@
+##  H = vembarect_f(P, [A B], [DX DY DT NT], DELAY, [V CP ALPHA], FOC_MET, F)
 ##  [H, ERR] = vembarect_f(P, [A B], [DX DY DT NT], DELAY, [V CP ALPHA], FOC_MET, F, ERR_LEVEL)
 ##
 ##  Spatial impulse response (SIR) of a flat rectangular piston fired with a focusing delay law,
@@ -39,8 +40,9 @@
 ##    P          no x 3 matrix of observation points [x y z], mm.
 ##    [A B]      piston sides along x and y, mm.
 ##    [DX DY DT NT]  cell sides DX, DY (mm, positive and finite), sampling period DT (us),
-##               number of samples NT per column.
-##    DELAY      start time of the columns, us: one value for every point, or one per point.
+##               number of samples NT per column (truncated toward zero).
+##    DELAY      start time of the columns, us: one value for every point, or one per point
+##               (any shape with as many values as P has rows).
 ##    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation ALPHA
 ##               (dB/(cm MHz)); ALPHA = 0 for a lossless medium. With attenuation the pulses
 ##               of a point's cells are summed as one spectrum: every column equals the sum of
@@ -49,34 +51,55 @@
 ##    F          focal distance, mm (one value; required, and read, also for "off").
 ##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore": what to do when a cell's
 ##               sample falls outside the NT samples of its column.
+##    Each bracketed argument is a vector of as many values (a row or a column), F one value. Every
+##    number is read from a double matrix (of a complex one only the real part).
 ##
 ##  Outputs
-##    H          NT x no matrix; column i is the SIR of point i, in m/s.
-##    ERR        optional: 0, or -2 ("warn") / -3 ("ignore") when a cell fell out of bounds.
+##    H          NT x no matrix; column i is the SIR of point i, in m/s (NT x 0 for no points).
+##    ERR        optional, also without ERR_LEVEL: 0, or -2 ("warn") / -3 ("ignore") when a
+##               cell fell out of bounds.
 ##
-##  Error levels
-##    "stop"     prints "SIR out of bounds (offset = N samples)" and ends the call with an error.
-##               N < 0: the sample lies N samples before the first; N > 0: N samples past the end.
-##    "warn"     prints the same line for every such cell and goes on; ERR is -2.
-##    "ignore"   drops such cells silently; ERR is -3.
+##  Errors
+##    Octave shows each text after the name: "error: vembarect_f: <text>".
+##    Error levels, for a cell whose sample k lies outside 0 .. NT-1:
+##      "stop"     prints "SIR out of bounds (offset = N samples)" at the first such cell
+##                 and ends the call with an error of no text (Octave shows "error: "
+##                 alone). N < 0: the sample lies N samples before the first; N > 0: N
+##                 samples past the end (N = k - NT + 1).
+##      "warn"     prints the same line for every such cell and goes on; ERR is -2.
+##      "ignore"   drops such cells silently; ERR is -3.
+##    Argument counts
+##      "vembarect_f requires 7 or 8 input arguments!"
+##      "Too many output arguments for vembarect_f!"   more than two outputs.
+##    Arguments, tested in the order of the arguments
+##      "Argument N must be a double matrix!"   argument N (1 to 5, 7) of another class (single,
+##                 integer, logical, sparse, char, cell ...).
+##      "Argument 1 must be a (number of observation points) x 3 matrix!"
+##      "Argument 2 must be a 2 element vector!"
+##      "Argument 2 must hold finite piston sides!"   A or B is Inf or NaN.
+##      "Argument 3 must be a vector of length 4!"
+##      "Argument 3 must hold positive finite cell sizes dx and dy!"
+##      "Argument 3 holds cell sizes dx and dy too small for the piston sides!"   more than 2^50
+##                 cells along a side, a loop that would not end.
+##      "Argument 4 must be a scalar or a vector with a length equal to the number of
+##       observation points!"
+##      "Argument 5 must be a vector of length 3!"
+##      "Argument 6 must be a string"   FOC_MET is no character array.
+##      "Unknown focusing method!"
+##      "Argument 7 must be a scalar!"   F.
+##      "Argument 8 must be a string", "Unknown error level!"   ERR_LEVEL.
+##    During the computation
+##      "SIR out of bounds (offset = N samples)"   printed, as the error level says.
 ##
-##  Refused arguments (besides wrong counts and shapes)
-##    "Argument N must be a double matrix!"  a numeric argument of another class (single,
-##               integer, logical, sparse, char, cell ...).
-##    "Argument 2 must be a 2 element vector!"  [A B] of another size.
-##    "Argument 2 must hold finite piston sides!"  A or B is Inf or NaN.
-##    "Argument 3 must hold positive finite cell sizes dx and dy!"
-##    "Argument 3 holds cell sizes dx and dy too small for the piston sides!"  more than 2^50
-##               cells along a side, a loop that would not end.
-##    "Argument 6 must be a string", "Unknown focusing method!"  FOC_MET.
-##    "Argument 7 must be a scalar!"  F.
+##  Ctrl-C
+##    Ctrl-C stops a running call within about a second with the error "CTRL-C pressed!"; no H
+##    is returned, and Octave stays usable.
 ##
-##  Ctrl-C stops a running call with the error "CTRL-C pressed!".
-##
-##  Cell model: how a cell's contribution is placed in its column is set for the whole process
-##  with vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
-##  arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
-##  times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##  Cell model
+##    How a cell's contribution is placed in its column is set for the whole process with
+##    vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
+##    arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
+##    times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
 ##
 ##  Example
 ##    P = [0 0 30; 0 0 15; 5 0 30];            % the focal line, nearer, beside the axis
