@@ -1,0 +1,312 @@
+"""Spatial impulse responses of many observation points on a Dask distributed cluster.
+
+    from dask.distributed import Client, LocalCluster
+    from vemba.distributed import sir
+
+    client = Client(LocalCluster(n_workers=4, threads_per_worker=1))
+    h = sir(client, "vembarect", P, [10, 10], [0.05, 0.05, 0.01, 2000], 0.0, [1, 1500, 0])
+
+`sir` splits the rows of P (the observation points) into chunks, runs the named function on
+each chunk as a task of the cluster and puts the columns together into the matrix that the single
+call `vemba.vembarect(P, ...)` returns, bit for bit: each column of an SIR depends on its own
+point (and its own delay) only. The result is assembled in memory, written into an array the
+caller gives (`out=`, e.g. a numpy.memmap), or written chunk by chunk into an HDF5 dataset
+(`h5=`) for fields larger than memory.
+
+The function is named, not passed: each worker resolves it as `getattr(vemba, name)`, so vemba
+must be built and importable on every worker (PYTHONPATH=build/python).
+
+Per-point arguments. Besides P, the only argument that may hold one value per point is DELAY
+(the start time of each column). Its position in the call differs between the families; DELAY_ARG
+maps every SIR function to the number of its DELAY argument as the help texts number them (P is
+argument 1). A DELAY of one value goes unchanged to every chunk; a DELAY of one value per point
+(any shape with as many values as P has rows, taken in the order of numpy.ravel) is cut with P.
+For a function that the table does not know, pass `delay=N`.
+"""
+
+import importlib
+import itertools
+import os
+import uuid
+
+import numpy as np
+
+__all__ = ["sir", "delay_argument", "DELAY_ARG", "N_CPU_ARG"]
+
+# The number of the DELAY argument of each SIR function, as in its help text (P is argument 1).
+_SINGLE = ["vembarect", "vembacirc", "vembaline", "vembarect_f", "vembacirc_f",
+           "vembasphere_f", "vembasphere_d", "vembacylind_f", "vembacylind_d"]
+_ARRAYS = ["vemba_arr_rect", "vemba_arr_circ", "vemba_arr_cylind_f", "vemba_arr_cylind_d"]
+
+DELAY_ARG = {}
+for _name in _SINGLE:                                   # f(P, geometry, cells, DELAY, ...)
+    DELAY_ARG[_name] = DELAY_ARG[_name + "_p"] = 4
+for _name in _ARRAYS:                                   # f(P, geometry, C, cells, DELAY, ...)
+    DELAY_ARG[_name] = DELAY_ARG[_name + "_p"] = 5
+DELAY_ARG["vemba_arr_annu"] = DELAY_ARG["vemba_arr_annu_p"] = 4   # f(P, RADII, cells, DELAY, ...)
+for _name in ["anrect", "ancirc", "anscirc"]:           # f(P, geometry, [DT NT], DELAY, ...)
+    DELAY_ARG[_name] = 4
+DELAY_ARG["bfsum"] = 3                                  # bfsum(P, [DT NT], DELAY, CP)
+DELAY_ARG["bfsum_arr"] = 4                              # bfsum_arr(P, E, [DT NT], DELAY, ...)
+DELAY_ARG["vemba_att"] = 3                              # vemba_att(P, [DT NT], DELAY, [CP ALPHA])
+
+# The number of the N_CPU argument of each threaded twin: the one after the serial function's
+# required arguments (ERR_LEVEL, when given, follows it).
+N_CPU_ARG = {}
+for _name in _SINGLE:
+    N_CPU_ARG[_name + "_p"] = 8 if _name in ("vembarect_f", "vembacirc_f") else 6
+for _name in _ARRAYS:
+    N_CPU_ARG[_name + "_p"] = 14
+N_CPU_ARG["vemba_arr_annu_p"] = 11
+del _name
+
+
+def delay_argument(name):
+    """The number of the DELAY argument of the SIR function `name` (P is argument 1)."""
+    try:
+        return DELAY_ARG[name]
+    except KeyError:
+        raise ValueError(f"{name} is no SIR function of observation points known to "
+                         f"vemba.distributed; name the number of its DELAY argument with delay=")
+
+
+def _run_chunk(module, name, points, args, cellmodel):
+    """One task: the named function on one chunk of points. Runs on a worker."""
+    mod = importlib.import_module(module)
+    if cellmodel is not None and mod.vemba_cellmodel() != cellmodel:
+        mod.vemba_cellmodel(cellmodel)
+    result = getattr(mod, name)(points, *args)
+    if isinstance(result, tuple):
+        h, err = result[0], (result[1] if len(result) > 1 else None)
+    else:
+        h, err = result, None
+    return np.asarray(h, dtype=np.float64), err
+
+
+def _chunks(n, size):
+    if n == 0:
+        yield 0, 0
+    for start in range(0, n, size):
+        yield start, min(start + size, n)
+
+
+def _combined_err(errs):
+    """The second outputs of all chunks as one: the first that is not 0, else 0 (or None)."""
+    errs = [e for e in errs if e is not None]
+    if not errs:
+        return None
+    for e in errs:
+        if np.any(np.asarray(e) != 0):
+            return e
+    return errs[0]
+
+
+def _open_h5(h5, dataset, shape, h5_chunk):
+    """The dataset to write into, created in the h5py File or Group `h5`, or in the file at the
+    path `h5` (opened for appending); returns (dataset, file to close or None)."""
+    import h5py
+    owned = None
+    group = h5
+    if isinstance(h5, (str, bytes, os.PathLike)):
+        owned = group = h5py.File(h5, "a")
+    try:
+        if dataset in group:
+            raise ValueError(f"the HDF5 file already has a dataset {dataset!r}")
+        return group.create_dataset(dataset, shape=shape, dtype=np.float64,
+                                    chunks=h5_chunk), owned
+    except BaseException:
+        if owned is not None:
+            owned.close()
+        raise
+
+
+def _h5_chunk_shape(nt, no, columns):
+    """HDF5 chunks of whole columns, as many of a task's columns as fit in about 4 MiB."""
+    if nt == 0 or no == 0:
+        return None
+    width = max(1, min(columns, no, (4 << 20) // (8 * nt)))
+    return (nt, width)
+
+
+def sir(client, name, P, *args, chunk=1000, delay=None, threads=None, out=None, h5=None,
+        dataset="sir", retries=0, inflight=None, cellmodel=None, with_err=False,
+        progress=None, module="vemba"):
+    """The SIR `name`(P, *args) computed on the Dask cluster of `client`, chunk by chunk.
+
+    client    a dask.distributed Client.
+    name      the function's name in the vemba module, e.g. "vembarect" or "vemba_arr_rect".
+    P         no x 3 observation points; cut into chunks of `chunk` rows, one task each.
+    *args     the function's further arguments, positionally, as for the single call. The DELAY
+              argument (number `delay`, default DELAY_ARG[name]) is cut with P when it holds one
+              value per point.
+    threads   None (default): each task calls the serial function. A count k: each task calls
+              the threaded twin name + "_p" with N_CPU = k (inserted at N_CPU_ARG). To call a
+              twin with an N_CPU of one's own, name it and give its N_CPU among *args.
+    out       None: the result is a new numpy array. Else an nt x no float64 array (a numpy
+              array, a numpy.memmap, an h5py dataset ...) that receives the columns; it is
+              returned.
+    h5        an h5py File or Group, or the path of an HDF5 file (created or appended to): the
+              columns are written chunk by chunk, as the tasks complete, into a new float64
+              dataset `dataset` of shape (nt, no); nothing larger than a few chunks is held in
+              memory. Returns the h5py dataset when `h5` is a File or Group (left open), or None
+              when it is a path (the file is closed at the end).
+    retries   how often Dask re-runs a task that raised (Client.submit's retries). vemba's own
+              errors are deterministic, so the default is 0; tasks of a worker that dies are
+              re-run by the scheduler whatever this says.
+    inflight  how many tasks are submitted at once (default: twice the cluster's threads,
+              at least 4); results are written and released as they complete.
+    cellmodel the cell model for the tasks ("point" or "footprint"); default: the model in
+              force in this process, so that the result is the single call's here. A worker
+              process has one cell model at a time: tasks that run concurrently in the threads
+              of one worker must not ask for different models.
+    with_err  True: return (H, ERR), ERR the function's second output (the first chunk's that
+              is not 0, else 0); the function must then return it (e.g. give ERR_LEVEL).
+    progress  optional callable(done, total), called after each chunk is stored.
+    module    the module the workers import to resolve `name`.
+
+    A task that fails raises its exception here (the remaining tasks are cancelled); a worker
+    that dies has its tasks re-run elsewhere, and the result is the same.
+    """
+    if out is not None and h5 is not None:
+        raise ValueError("give out= or h5=, not both")
+    if int(chunk) < 1:
+        raise ValueError("chunk must be at least 1")
+    chunk = int(chunk)
+    args = list(args)
+
+    if threads is not None:
+        if name.endswith("_p"):
+            raise ValueError(f"{name} is a threaded twin: give its N_CPU among the arguments, "
+                             f"not threads=")
+        twin = name + "_p"
+        if twin not in N_CPU_ARG:
+            raise ValueError(f"{name} has no threaded twin known to vemba.distributed")
+        position = N_CPU_ARG[twin] - 2          # args start at argument 2
+        if len(args) < position:
+            raise ValueError(f"{name} takes at least {position + 1} arguments, "
+                             f"{len(args) + 1} given")
+        args.insert(position, float(threads))
+        name = twin
+
+    if delay is None:
+        delay = delay_argument(name)
+    delay_index = int(delay) - 2
+    if delay_index < 0:
+        raise ValueError("delay= is the number of the DELAY argument, P being argument 1")
+
+    points = np.asarray(P)
+    if points.ndim == 2 and points.shape[1] == 3:
+        no = points.shape[0]
+        ranges = list(_chunks(no, chunk))
+    else:
+        # Not a point matrix: one task with the arguments as given, to end as the single call.
+        no = None
+        ranges = [(None, None)]
+
+    per_point = False
+    if no is not None and delay_index < len(args):
+        d = np.asarray(args[delay_index])
+        if d.size != 1 and d.size == no:
+            per_point = True
+            delays = d.ravel()
+
+    if cellmodel is None:
+        try:
+            here = importlib.import_module(module)
+            cellmodel = here.vemba_cellmodel() if hasattr(here, "vemba_cellmodel") else None
+        except ImportError:
+            cellmodel = None
+
+    def task_args(start, stop):
+        if start is None:
+            return P, args
+        chunk_args = list(args)
+        if per_point:
+            chunk_args[delay_index] = delays[start:stop].copy()
+        return np.ascontiguousarray(points[start:stop]), chunk_args
+
+    if inflight is None:
+        try:
+            threads_total = sum(client.nthreads().values())
+        except Exception:
+            threads_total = 1
+        inflight = max(4, 2 * threads_total)
+    inflight = max(1, int(inflight))
+
+    from dask.distributed import as_completed
+
+    token = uuid.uuid4().hex[:12]
+    pending = iter(enumerate(ranges))
+    where = {}
+
+    def submit(index, rng):
+        pts, a = task_args(*rng)
+        fut = client.submit(_run_chunk, module, name, pts, a, cellmodel, pure=False,
+                            retries=retries, key=f"vemba-{name}-{token}-{index}")
+        where[fut.key] = rng
+        return fut
+
+    first = [submit(i, r) for i, r in itertools.islice(pending, inflight)]
+    queue = as_completed(first)
+    live = set(first)
+
+    target = out
+    owned_file = None
+    result_dataset = None
+    errs = []
+    done = 0
+    nt = None
+    try:
+        for fut in queue:
+            live.discard(fut)
+            h, err = fut.result()             # raises the task's exception
+            start, stop = where.pop(fut.key)
+            fut.release()
+            del fut
+            nxt = next(pending, None)
+            if nxt is not None:
+                f2 = submit(*nxt)
+                live.add(f2)
+                queue.add(f2)
+
+            if start is None:                 # the one task of a P that is no point matrix
+                start = 0
+                stop = no = h.shape[1] if h.ndim == 2 else 0
+            if h.ndim != 2 or h.shape[1] != stop - start:
+                raise RuntimeError(f"{name} returned a {h.shape} array for {stop - start} points")
+            if nt is None:
+                nt = h.shape[0]
+                if h5 is not None:
+                    target, owned_file = _open_h5(h5, dataset, (nt, no),
+                                                  _h5_chunk_shape(nt, no, chunk))
+                    result_dataset = target
+                elif target is None:
+                    target = np.empty((nt, no), dtype=np.float64)
+                elif tuple(target.shape) != (nt, no):
+                    raise ValueError(f"out has the shape {tuple(target.shape)}, "
+                                     f"the result {(nt, no)}")
+            elif h.shape[0] != nt:
+                raise RuntimeError(f"{name} returned {h.shape[0]} samples for one chunk "
+                                   f"and {nt} for another")
+            if stop > start:
+                target[:, start:stop] = h
+            errs.append(err)
+            done += 1
+            if progress is not None:
+                progress(done, len(ranges))
+    finally:
+        if live:
+            client.cancel(list(live))
+        if owned_file is not None:
+            owned_file.close()
+
+    if h5 is not None:
+        value = None if owned_file is not None else result_dataset
+    else:
+        value = target
+    if with_err:
+        err = _combined_err(errs)
+        if err is None:
+            raise ValueError(f"{name} returned no second output: give it ERR_LEVEL")
+        return value, err
+    return value
