@@ -195,20 +195,22 @@ def sir(client, name, P, *args, chunk=1000, delay=None, threads=None, out=None, 
         raise ValueError("delay= is the number of the DELAY argument, P being argument 1")
 
     points = np.asarray(P)
-    if points.ndim == 2 and points.shape[1] == 3:
-        no = points.shape[0]
-        ranges = list(_chunks(no, chunk))
-    else:
-        # Not a point matrix: one task with the arguments as given, to end as the single call.
-        no = None
-        ranges = [(None, None)]
-
+    no = points.shape[0] if points.ndim == 2 and points.shape[1] == 3 else None
     per_point = False
     if no is not None and delay_index < len(args):
         d = np.asarray(args[delay_index])
-        if d.size != 1 and d.size == no:
-            per_point = True
-            delays = d.ravel()
+        if d.size != 1:
+            if d.size == no:
+                per_point = True
+                delays = d.ravel()
+            else:
+                no = None
+    if no is not None:
+        ranges = list(_chunks(no, chunk))
+    else:
+        # P is no point matrix, or DELAY neither one value nor one per point: one task with the
+        # arguments as given, which ends as the single call does.
+        ranges = [(None, None)]
 
     if cellmodel is None:
         try:
