@@ -43,7 +43,8 @@ STAND_IN = textwrap.dedent('''
         t = d[None, :] + dt * np.arange(int(nt))[:, None]
         if slow:
             time.sleep(slow * P.shape[0])
-        return np.exp(-(t - r[None, :]) ** 2) / (1 + r[None, :])
+        h = np.exp(-(t - r[None, :]) ** 2) / (1 + r[None, :])
+        return h * 0.5 if _model[0] == "footprint" else h
 
     def vembarect(P, ab, cells, delay, vca, *rest):
         if cells[0] <= 0:
@@ -177,6 +178,23 @@ def test_hdf5(vemba, client, tmp_path):
         assert same_bits(ds[...], vemba.vemba_arr_rect(P, *arr_args(delay)))
         with pytest.raises(ValueError):
             sir(client, "vembarect", P, *rect_args(delay), h5=f, dataset="h")
+
+
+def test_cell_model_of_the_caller(vemba, client):
+    from vemba.distributed import sir
+    P = points(90, seed=7)
+    delay = np.linspace(5.0, 9.0, 90)
+    point = vemba.vembarect(P, *rect_args(delay))
+    old = vemba.vemba_cellmodel("footprint")
+    try:
+        ref = vemba.vembarect(P, *rect_args(delay))
+        assert not same_bits(ref, point)
+        assert same_bits(sir(client, "vembarect", P, *rect_args(delay), chunk=20), ref)
+    finally:
+        vemba.vemba_cellmodel(old)
+    assert same_bits(sir(client, "vembarect", P, *rect_args(delay), chunk=20), point)
+    assert same_bits(sir(client, "vembarect", P, *rect_args(delay), chunk=20,
+                         cellmodel="footprint"), ref)
 
 
 def test_no_points(vemba, client):
