@@ -70,17 +70,12 @@ def delay_argument(name):
                          f"vemba.distributed; name the number of its DELAY argument with delay=")
 
 
-def _run_chunk(module, name, points, args, cellmodel):
+def _run_chunk(module, name, points, args, keywords):
     """One task: the named function on one chunk of points. Runs on a worker."""
-    mod = importlib.import_module(module)
-    if cellmodel is not None and mod.vemba_cellmodel() != cellmodel:
-        mod.vemba_cellmodel(cellmodel)
-    result = getattr(mod, name)(points, *args)
+    result = getattr(importlib.import_module(module), name)(points, *args, **keywords)
     if isinstance(result, tuple):
-        h, err = result[0], (result[1] if len(result) > 1 else None)
-    else:
-        h, err = result, None
-    return np.asarray(h, dtype=np.float64), err
+        return result[0], result[1]
+    return result, None
 
 
 def _chunks(n, size):
@@ -91,14 +86,11 @@ def _chunks(n, size):
 
 
 def _combined_err(errs):
-    """The second outputs of all chunks as one: the first that is not 0, else 0 (or None)."""
-    errs = [e for e in errs if e is not None]
-    if not errs:
-        return None
+    """The second outputs of all chunks as one: the first that is not 0, else 0."""
     for e in errs:
-        if np.any(np.asarray(e) != 0):
+        if e != 0:
             return e
-    return errs[0]
+    return errs[0] if errs else 0
 
 
 def _open_h5(h5, dataset, shape, h5_chunk):
@@ -129,8 +121,8 @@ def _h5_chunk_shape(nt, no, columns):
 
 
 def sir(client, name, P, *args, chunk=1000, delay=None, threads=None, out=None, h5=None,
-        dataset="sir", retries=0, inflight=None, cellmodel=None, with_err=False,
-        progress=None, module="vemba"):
+        dataset="sir", nout=None, cells=None, retries=0, inflight=None, progress=None,
+        module="vemba"):
     """The SIR `name`(P, *args) computed on the Dask cluster of `client`, chunk by chunk.
 
     client    a dask.distributed Client.
@@ -142,25 +134,26 @@ def sir(client, name, P, *args, chunk=1000, delay=None, threads=None, out=None, 
     threads   None (default): each task calls the serial function. A count k: each task calls
               the threaded twin name + "_p" with N_CPU = k (inserted at N_CPU_ARG). To call a
               twin with an N_CPU of one's own, name it and give its N_CPU among *args.
-    out       None: the result is a new numpy array. Else an nt x no float64 array (a numpy
-              array, a numpy.memmap, an h5py dataset ...) that receives the columns; it is
-              returned.
+    out       None: the result is a new float64 array of shape (nt, no) in Fortran order, as
+              the single call's. Else an nt x no array that receives the columns (a numpy
+              array, a numpy.memmap, an h5py dataset ...); it is returned.
     h5        an h5py File or Group, or the path of an HDF5 file (created or appended to): the
               columns are written chunk by chunk, as the tasks complete, into a new float64
               dataset `dataset` of shape (nt, no); nothing larger than a few chunks is held in
               memory. Returns the h5py dataset when `h5` is a File or Group (left open), or None
               when it is a path (the file is closed at the end).
+    nout      2: return (H, ERR), ERR the function's error value (0, or -2 / -3 when a cell
+              fell out of bounds at the "warn" / "ignore" level, in any chunk), as the single
+              call with nout=2 does. None or 1: H alone.
+    cells     "point" or "footprint": the cell model of the discretised functions (their
+              cells= keyword). Default: the model in force in this process
+              (vemba.vemba_cellmodel()), so that the result is the single call's here whatever
+              the workers' own setting.
     retries   how often Dask re-runs a task that raised (Client.submit's retries). vemba's own
               errors are deterministic, so the default is 0; tasks of a worker that dies are
               re-run by the scheduler whatever this says.
     inflight  how many tasks are submitted at once (default: twice the cluster's threads,
               at least 4); results are written and released as they complete.
-    cellmodel the cell model for the tasks ("point" or "footprint"); default: the model in
-              force in this process, so that the result is the single call's here. A worker
-              process has one cell model at a time: tasks that run concurrently in the threads
-              of one worker must not ask for different models.
-    with_err  True: return (H, ERR), ERR the function's second output (the first chunk's that
-              is not 0, else 0); the function must then return it (e.g. give ERR_LEVEL).
     progress  optional callable(done, total), called after each chunk is stored.
     module    the module the workers import to resolve `name`.
 
@@ -169,6 +162,8 @@ def sir(client, name, P, *args, chunk=1000, delay=None, threads=None, out=None, 
     """
     if out is not None and h5 is not None:
         raise ValueError("give out= or h5=, not both")
+    if nout not in (None, 1, 2):
+        raise ValueError("nout must be 1 or 2")
     if int(chunk) < 1:
         raise ValueError("chunk must be at least 1")
     chunk = int(chunk)
@@ -212,12 +207,14 @@ def sir(client, name, P, *args, chunk=1000, delay=None, threads=None, out=None, 
         # arguments as given, which ends as the single call does.
         ranges = [(None, None)]
 
-    if cellmodel is None:
-        try:
-            here = importlib.import_module(module)
-            cellmodel = here.vemba_cellmodel() if hasattr(here, "vemba_cellmodel") else None
-        except ImportError:
-            cellmodel = None
+    here = importlib.import_module(module)
+    keywords = {}
+    if nout == 2:
+        keywords["nout"] = 2
+    if name in getattr(here, "DISCRETISED", ()):
+        keywords["cells"] = cells if cells is not None else here.vemba_cellmodel()
+    elif cells is not None:
+        raise ValueError(f"{name} has no cell model: cells= applies to the discretised SIRs")
 
     def task_args(start, stop):
         if start is None:
@@ -243,7 +240,7 @@ def sir(client, name, P, *args, chunk=1000, delay=None, threads=None, out=None, 
 
     def submit(index, rng):
         pts, a = task_args(*rng)
-        fut = client.submit(_run_chunk, module, name, pts, a, cellmodel, pure=False,
+        fut = client.submit(_run_chunk, module, name, pts, a, keywords, pure=False,
                             retries=retries, key=f"vemba-{name}-{token}-{index}")
         where[fut.key] = rng
         return fut
@@ -283,7 +280,7 @@ def sir(client, name, P, *args, chunk=1000, delay=None, threads=None, out=None, 
                                                   _h5_chunk_shape(nt, no, chunk))
                     result_dataset = target
                 elif target is None:
-                    target = np.empty((nt, no), dtype=np.float64)
+                    target = np.empty((nt, no), dtype=np.float64, order="F")
                 elif tuple(target.shape) != (nt, no):
                     raise ValueError(f"out has the shape {tuple(target.shape)}, "
                                      f"the result {(nt, no)}")
@@ -306,9 +303,6 @@ def sir(client, name, P, *args, chunk=1000, delay=None, threads=None, out=None, 
         value = None if owned_file is not None else result_dataset
     else:
         value = target
-    if with_err:
-        err = _combined_err(errs)
-        if err is None:
-            raise ValueError(f"{name} returned no second output: give it ERR_LEVEL")
-        return value, err
+    if nout == 2:
+        return value, _combined_err(errs)
     return value

@@ -1,11 +1,11 @@
-"""vemba.distributed on a local cluster of worker processes (stand-in module for now)."""
+"""vemba.distributed on a local cluster of worker processes: the chunked runs give the single
+call's matrix bit for bit, in memory and in HDF5, with per-point delays, through errors and a
+worker killed during the run."""
 
 import os
 import pathlib
-import shutil
 import signal
 import sys
-import textwrap
 
 import numpy as np
 import pytest
@@ -14,73 +14,21 @@ distributed = pytest.importorskip("distributed")
 h5py = pytest.importorskip("h5py")
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-
-STAND_IN = textwrap.dedent('''
-    import time
-    import numpy as np
-
-    class VembaError(RuntimeError):
-        pass
-
-    _model = ["point"]
-
-    def vemba_cellmodel(*a):
-        old = _model[0]
-        if a:
-            _model[0] = a[0]
-        return old
-
-    def _sir(P, delay, nt, dt, slow):
-        P = np.asarray(P, dtype=float)
-        if P.ndim != 2 or P.shape[1] != 3:
-            raise VembaError("Argument 1 must be a (number of observation points) x 3 matrix!")
-        d = np.asarray(delay, dtype=float).ravel()
-        if d.size not in (1, P.shape[0]):
-            raise VembaError("Argument 4 must be a scalar or a vector with a length equal to "
-                             "the number of observation points!")
-        d = np.broadcast_to(d, (P.shape[0],))
-        r = np.sqrt((P ** 2).sum(axis=1))
-        t = d[None, :] + dt * np.arange(int(nt))[:, None]
-        if slow:
-            time.sleep(slow * P.shape[0])
-        h = np.exp(-(t - r[None, :]) ** 2) / (1 + r[None, :])
-        return h * 0.5 if _model[0] == "footprint" else h
-
-    def vembarect(P, ab, cells, delay, vca, *rest):
-        if cells[0] <= 0:
-            raise VembaError("Argument 3 must hold positive finite cell sizes dx and dy!")
-        h = _sir(P, delay, cells[3], cells[2], ab[0] * 1e-4)
-        far = bool((np.asarray(P)[:, 2] > 1000).any())
-        if far and (not rest or rest[0] == "stop"):
-            raise VembaError("")
-        return (h, (-3 if far else 0)) if rest else h
-
-    def vembarect_p(P, ab, cells, delay, vca, ncpu, *rest):
-        return vembarect(P, ab, cells, delay, vca, *rest)
-
-    def vemba_arr_rect(P, ab, C, cells, delay, vca, *rest):
-        h = sum(_sir(np.asarray(P) - c, delay, cells[3], cells[2], 0) for c in np.asarray(C))
-        return (h, 0) if len(rest) > 7 else h
-''')
-
-
-@pytest.fixture(scope="module")
-def vemba(tmp_path_factory):
-    where = tmp_path_factory.mktemp("standin")
-    (where / "vemba").mkdir()
-    (where / "vemba" / "__init__.py").write_text(STAND_IN)
-    shutil.copy(ROOT / "python" / "vemba" / "distributed.py", where / "vemba" / "distributed.py")
-    sys.path.insert(0, str(where))
-    os.environ["PYTHONPATH"] = os.pathsep.join(
-        [str(where)] + [p for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p])
+try:
     import vemba
-    import vemba.distributed
-    yield vemba
+except ImportError:
+    sys.path.insert(0, str(ROOT / "build" / "python"))
+    vemba = pytest.importorskip("vemba", reason="no vemba package in build/python")
+from vemba.distributed import DELAY_ARG, N_CPU_ARG, delay_argument, sir  # noqa: E402
 
 
 @pytest.fixture(scope="module")
-def client(vemba):
+def client():
     from distributed import Client, LocalCluster
+    # The workers import the same package as this process, whatever set its path.
+    package = str(pathlib.Path(vemba.__file__).resolve().parents[1])
+    paths = [p for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p]
+    os.environ["PYTHONPATH"] = os.pathsep.join([package] + paths)
     cluster = LocalCluster(n_workers=3, threads_per_worker=1, processes=True,
                            dashboard_address=None, worker_dashboard_address=None)
     c = Client(cluster)
@@ -94,153 +42,227 @@ def same_bits(a, b):
     return a.dtype == b.dtype and a.shape == b.shape and a.tobytes() == b.tobytes()
 
 
-def points(n, seed=1):
+def points(n, seed=1, z=(15, 30)):
     rng = np.random.default_rng(seed)
-    return np.column_stack([rng.uniform(-8, 8, n), rng.uniform(-8, 8, n), rng.uniform(5, 30, n)])
+    return np.column_stack([rng.uniform(-8, 8, n), rng.uniform(-8, 8, n), rng.uniform(*z, n)])
 
 
-RECT = ([10.0, 8.0], [0.5, 0.5, 0.02, 1800], None, [1.0, 1500.0, 0.0])
+def rect(P, delay=None, dx=0.5, nt=400):
+    """vembarect's arguments after P; by default each column starting 0.5 us before the
+    arrival from the piston's plane, one DELAY per point."""
+    if delay is None:
+        delay = P[:, 2] * 1000 / 1500 - 0.5
+    return [[10.0, 8.0], [dx, dx, 0.02, nt], delay, [1.0, 1500.0, 0.0]]
 
 
-def rect_args(delay):
-    a = list(RECT)
-    a[2] = delay
-    return a
+N = 8
+C = np.column_stack([(np.arange(N) - (N - 1) / 2) * 0.5, np.zeros(N), np.zeros(N)])
 
 
-def test_single_element_per_point_delay(vemba, client):
-    from vemba.distributed import sir
+def arr(P, delay=None):
+    if delay is None:
+        delay = (P[:, 2] * 1000 / 1500 - 0.5).reshape(-1, 1)   # a column: any shape will do
+    return [[0.4, 5.0], C, [0.1, 0.5, 0.02, 400], delay, [1.0, 1500.0, 0.0],
+            "x", 30.0, "off", [0.0, 0.0], "triangle", 0.0, 0.0]
+
+
+def test_single_element_per_point_delay(client):
     P = points(257)
-    delay = np.linspace(5.0, 9.0, 257)
-    ref = vemba.vembarect(P, *rect_args(delay))
-    got = sir(client, "vembarect", P, *rect_args(delay), chunk=40)
-    assert same_bits(got, ref)
-    scalar = sir(client, "vembarect", P, *rect_args(6.5), chunk=100)
-    assert same_bits(scalar, vemba.vembarect(P, *rect_args(6.5)))
+    ref = vemba.vembarect(P, *rect(P))
+    got = sir(client, "vembarect", P, *rect(P), chunk=40)
+    assert same_bits(got, ref) and got.flags.f_contiguous
+    scalar = rect(P, delay=9.0, nt=800)
+    assert same_bits(sir(client, "vembarect", P, *scalar, chunk=100),
+                     vemba.vembarect(P, *scalar))
 
 
-ARR = ([0.4, 5.0], None, [0.1, 0.5, 0.02, 2000], None, [1.0, 1500.0, 0.0],
-       "x", 30.0, "off", [0.0, 0.0], "triangle", 0.0, 0.0)
+def test_array_per_point_delay(client):
+    P = points(190, seed=2, z=(20, 35))
+    ref = vemba.vemba_arr_rect(P, *arr(P))
+    assert same_bits(sir(client, "vemba_arr_rect", P, *arr(P), chunk=33), ref)
+    assert same_bits(sir(client, "vemba_arr_rect", P, *arr(P), chunk=1000), ref)   # one chunk
+    scalar = arr(P, delay=12.0)
+    scalar[2] = [0.1, 0.5, 0.02, 1200]
+    assert same_bits(sir(client, "vemba_arr_rect", P, *scalar, chunk=50),
+                     vemba.vemba_arr_rect(P, *scalar))
 
 
-def arr_args(delay, n=8):
-    a = list(ARR)
-    a[1] = np.column_stack([(np.arange(n) - (n - 1) / 2) * 0.5, np.zeros(n), np.zeros(n)])
-    a[3] = delay
-    return a
+# One call of every SIR function with a DELAY per point: (points, arguments after P); the
+# threaded twins take the same with N_CPU = 2 inserted at its place.
+P3 = np.column_stack([np.linspace(-3, 8, 11), np.linspace(-1, 1, 11), np.linspace(20, 25, 11)])
+PA = np.column_stack([np.linspace(-4, 4, 11), np.zeros(11), np.linspace(25, 30, 11)])
+PN = np.column_stack([np.linspace(0, 2, 11), np.zeros(11), np.full(11, 30.0)])
+D = np.linspace(0.0, 0.5, 11)
+S, SL, M = [0.2, 0.2, 0.01, 2000], [0.2, 0.2, 0.01, 4000], [1, 1500, 0]
+LAWS = ["x", 30, "off", [0, 0], "triangle", 0, 0]
+RADII = [1.5, 1.7, 2.9, 3.1, 4.0, 4.2, 4.9, 5.1, 5.6]
+CALLS = {
+    "vembarect": (P3, [[10, 10], S, D, M]),
+    "vembacirc": (P3, [5, S, D, M]),
+    "vembaline": (P3, [10, [0.05, 0.1, 0.01, 2000], D, M]),
+    "vembarect_f": (P3, [[20, 5], SL, D, M, "x", 30]),
+    "vembacirc_f": (P3, [8, S, D, M, "xy", 30]),
+    "vembasphere_f": (P3, [[10, 40], S, D, M]),
+    "vembasphere_d": (P3, [[10, 40], SL, D, M]),
+    "vembacylind_f": (P3, [[10, 12, 20], S, D, M]),
+    "vembacylind_d": (P3, [[10, 12, 20], S, D, M]),
+    "vemba_arr_rect": (PA, [[0.4, 5], C, [0.1, 0.1, 0.01, 3000], D, M, *LAWS]),
+    "vemba_arr_circ": (PA, [0.2, C, [0.05, 0.05, 0.01, 3000], D, M, *LAWS]),
+    "vemba_arr_cylind_f": (PA, [[0.4, 5, 30], C, [0.1, 0.1, 0.01, 3000], D, M, *LAWS]),
+    "vemba_arr_cylind_d": (PA, [[0.4, 5, 30], C, [0.1, 0.1, 0.01, 3000], D, M, *LAWS]),
+    "vemba_arr_annu": (PN, [RADII, [0.1, 0.1, 0.01, 600], 19.4 + D / 5, M, "on", 30, "off",
+                            [], 0]),
+    "anrect": (P3, [[10, 10], [0.01, 2000], D, [1, 1500]]),
+    "ancirc": (P3, [5, [0.01, 2000], D, [1, 1500]]),
+    "anscirc": (P3, [5, [0.01, 2000], D, [1, 1500], 16]),
+    "bfsum": (P3, [[0.1, 300], D, 1500]),
+    "bfsum_arr": (PA, [C, [0.01, 4000], D, 1500, "x", 30, "off", [0, 0], "off", 0, 0]),
+    "vemba_att": (P3, [[0.01, 800], D, [1500, 0.5]]),
+}
+for _name in list(CALLS):
+    if _name + "_p" in N_CPU_ARG:
+        _P, _args = CALLS[_name]
+        _args = list(_args)
+        _args.insert(N_CPU_ARG[_name + "_p"] - 2, 2)
+        CALLS[_name + "_p"] = (_P, _args)
 
 
-def test_array_per_point_delay(vemba, client):
-    from vemba.distributed import sir
-    P = points(190, seed=2)
-    delay = np.linspace(3.0, 6.0, 190).reshape(190, 1)      # a column: any shape of no values
-    ref = vemba.vemba_arr_rect(P, *arr_args(delay))
-    got = sir(client, "vemba_arr_rect", P, *arr_args(delay), chunk=33)
-    assert same_bits(got, ref)
-    got = sir(client, "vemba_arr_rect", P, *arr_args(4.0), chunk=1000)   # one chunk
-    assert same_bits(got, vemba.vemba_arr_rect(P, *arr_args(4.0)))
+def test_every_function_with_a_delay_per_point(client):
+    assert set(CALLS) == set(DELAY_ARG)
+    for name, (P, args) in sorted(CALLS.items()):
+        assert np.size(args[DELAY_ARG[name] - 2]) == len(P), name
+        ref = getattr(vemba, name)(P, *args)
+        assert same_bits(sir(client, name, P, *args, chunk=4), ref), name
 
 
-def test_threaded_twin_and_out(vemba, client):
-    from vemba.distributed import sir
+def test_threaded_twin_and_out(client):
     P = points(120, seed=3)
-    delay = np.linspace(5.0, 9.0, 120)
-    ref = vemba.vembarect(P, *rect_args(delay))
-    assert same_bits(sir(client, "vembarect", P, *rect_args(delay), chunk=50, threads=2), ref)
-    # A twin named with its own N_CPU among the arguments.
-    a = rect_args(delay) + [2]
-    assert same_bits(sir(client, "vembarect_p", P, *a, chunk=50), ref)
+    ref = vemba.vembarect(P, *rect(P))
+    assert same_bits(sir(client, "vembarect", P, *rect(P), chunk=50, threads=2), ref)
+    assert same_bits(sir(client, "vembarect_p", P, *rect(P), 2, chunk=50), ref)
     out = np.full(ref.shape, np.nan)
-    assert sir(client, "vembarect", P, *rect_args(delay), chunk=7, out=out) is out
+    assert sir(client, "vembarect", P, *rect(P), chunk=7, out=out) is out
     assert same_bits(out, ref)
     with pytest.raises(ValueError):
-        sir(client, "vembarect_p", P, *a, threads=2)
+        sir(client, "vembarect_p", P, *rect(P), 2, threads=2)
 
 
-def test_hdf5(vemba, client, tmp_path):
-    from vemba.distributed import sir
+def test_hdf5(client, tmp_path):
     P = points(230, seed=4)
-    delay = np.linspace(5.0, 9.0, 230)
-    ref = vemba.vembarect(P, *rect_args(delay))
+    ref = vemba.vembarect(P, *rect(P))
     seen = []
     path = tmp_path / "field.h5"
-    assert sir(client, "vembarect", P, *rect_args(delay), chunk=25, h5=path, dataset="h",
+    assert sir(client, "vembarect", P, *rect(P), chunk=25, h5=path, dataset="h",
                progress=lambda done, total: seen.append((done, total))) is None
     assert seen == [(i, 10) for i in range(1, 11)]
     with h5py.File(path, "r") as f:
         ds = f["h"]
         assert ds.shape == ref.shape and ds.dtype == np.float64
         assert same_bits(ds[...], ref)
-    # Into an open file, beside the first dataset, with the per-point delays cut into chunks.
+    # Into an open file, beside the first dataset.
     with h5py.File(path, "a") as f:
-        ds = sir(client, "vemba_arr_rect", P, *arr_args(delay), chunk=64, h5=f, dataset="arr")
+        ds = sir(client, "vemba_arr_rect", P, *arr(P), chunk=64, h5=f, dataset="arr")
         assert ds.name == "/arr"
-        assert same_bits(ds[...], vemba.vemba_arr_rect(P, *arr_args(delay)))
-        with pytest.raises(ValueError):
-            sir(client, "vembarect", P, *rect_args(delay), h5=f, dataset="h")
+        assert same_bits(ds[...], vemba.vemba_arr_rect(P, *arr(P)))
+        with pytest.raises(ValueError, match="already"):
+            sir(client, "vembarect", P, *rect(P), h5=f, dataset="h")
 
 
-def test_cell_model_of_the_caller(vemba, client):
-    from vemba.distributed import sir
+def test_cell_model_of_the_caller(client):
     P = points(90, seed=7)
-    delay = np.linspace(5.0, 9.0, 90)
-    point = vemba.vembarect(P, *rect_args(delay))
+    point = vemba.vembarect(P, *rect(P))
+    footprint = vemba.vembarect(P, *rect(P), cells="footprint")
+    assert not same_bits(footprint, point)
     old = vemba.vemba_cellmodel("footprint")
     try:
-        ref = vemba.vembarect(P, *rect_args(delay))
-        assert not same_bits(ref, point)
-        assert same_bits(sir(client, "vembarect", P, *rect_args(delay), chunk=20), ref)
+        assert same_bits(sir(client, "vembarect", P, *rect(P), chunk=20), footprint)
     finally:
         vemba.vemba_cellmodel(old)
-    assert same_bits(sir(client, "vembarect", P, *rect_args(delay), chunk=20), point)
-    assert same_bits(sir(client, "vembarect", P, *rect_args(delay), chunk=20,
-                         cellmodel="footprint"), ref)
+    assert same_bits(sir(client, "vembarect", P, *rect(P), chunk=20), point)
+    assert same_bits(sir(client, "vembarect", P, *rect(P), chunk=20, cells="footprint"),
+                     footprint)
 
 
-def test_no_points(vemba, client):
-    from vemba.distributed import sir
+def test_no_points(client):
     P = np.zeros((0, 3))
-    got = sir(client, "vembarect", P, *rect_args(0.0))
-    assert same_bits(got, vemba.vembarect(P, *rect_args(0.0)))
+    got = sir(client, "vembarect", P, *rect(P, delay=0.0))
+    assert got.shape == (400, 0)
+    assert same_bits(got, vemba.vembarect(P, *rect(P, delay=0.0)))
 
 
-def test_errors_propagate(vemba, client):
-    from vemba.distributed import sir
+def test_errors_propagate(client):
     P = points(100, seed=5)
-    bad = rect_args(0.0)
-    bad[1] = [0.0, 0.5, 0.02, 1800]
-    with pytest.raises(Exception) as single:
-        vemba.vembarect(P, *bad)
-    with pytest.raises(type(single.value)) as many:
-        sir(client, "vembarect", P, *bad, chunk=10)
-    assert str(many.value) == str(single.value)
-    # A delay of neither one value nor one per point: vemba's own error.
-    wrong = rect_args(np.zeros(7))
-    with pytest.raises(Exception) as single:
-        vemba.vembarect(P, *wrong)
-    for size in (10, 7):
-        with pytest.raises(type(single.value)) as many:
-            sir(client, "vembarect", P, *wrong, chunk=size)
+    cases = []
+    bad = rect(P)
+    bad[1] = [0.0, 0.5, 0.02, 400]
+    cases.append(bad)
+    cases.append(rect(P, delay=np.zeros(7)))    # neither one value nor one per point
+    cases.append(rect(P, delay=np.zeros(10)))   # ... nor when a chunk has as many points
+    for args in cases:
+        with pytest.raises(ValueError) as single:
+            vemba.vembarect(P, *args)
+        with pytest.raises(ValueError) as many:
+            sir(client, "vembarect", P, *args, chunk=10)
         assert str(many.value) == str(single.value)
-    # One point whose response falls past the last sample, in the last chunk of all.
+    # One point whose response falls past the last sample, in the last chunk.
     far = P.copy()
-    far[-1, 2] = 2000.0
-    with pytest.raises(Exception) as single:
-        vemba.vembarect(far, *rect_args(0.0))
-    with pytest.raises(type(single.value)):
-        sir(client, "vembarect", far, *rect_args(0.0), chunk=10)
-    # ... dropped with "ignore": the second output as the single call's.
-    h, err = vemba.vembarect(far, *rect_args(0.0), "ignore")
-    got, got_err = sir(client, "vembarect", far, *rect_args(0.0), "ignore", chunk=10,
-                       with_err=True)
-    assert same_bits(got, h) and got_err == err and err != 0
+    far[-1, 2] = 200.0
+    args = rect(P, delay=9.0, nt=800)
+    with pytest.raises(vemba.OutOfBoundsError) as single:
+        vemba.vembarect(far, *args)
+    with pytest.raises(vemba.OutOfBoundsError) as many:
+        sir(client, "vembarect", far, *args, chunk=10)
+    assert str(many.value) == str(single.value) and many.value.offset == single.value.offset
+    # ... dropped at the "ignore" level: the error value as the single call's.
+    h, err = vemba.vembarect(far, *args, "ignore", nout=2)
+    got, got_err = sir(client, "vembarect", far, *args, "ignore", chunk=10, nout=2)
+    assert same_bits(got, h) and got_err == err == -3
+    got, got_err = sir(client, "vembarect", P, *args, "ignore", chunk=10, nout=2)
+    assert got_err == 0
 
 
-def test_worker_killed_during_run(vemba, client):
-    from vemba.distributed import sir
-    P = points(600, seed=6)
-    delay = np.linspace(5.0, 9.0, 600)
-    ref = vemba.vembarect(P, *rect_args(delay))
+def test_argument_numbers_follow_the_help_texts():
+    def synopsis(path):
+        """The arguments of the first call form of a help text: ["P", "[A B]", ...]."""
+        lines = []
+        for line in path.read_text().splitlines():
+            text = line[2:].strip()
+            if not text or (lines and "=" in text):
+                break
+            lines.append(text)
+        form = " ".join(lines)
+        inner = form[form.index("(") + 1:form.rindex(")")]
+        args, depth, word = [], 0, ""
+        for ch in inner:
+            depth += (ch == "[") - (ch == "]")
+            if ch == "," and depth == 0:
+                args.append(word.strip())
+                word = ""
+            else:
+                word += ch
+        return args + [word.strip()]
+
+    helps = {p.stem: synopsis(p) for folder in ("single", "arr", "analytic", "imaging", "model")
+             for p in (ROOT / folder).glob("*.m")}
+    with_delay = {name for name, args in helps.items() if args[0] == "P" and "DELAY" in args}
+    assert with_delay == set(DELAY_ARG) and len(DELAY_ARG) == 34
+    assert with_delay <= set(vemba.FUNCTIONS)
+    for name in with_delay:
+        args = helps[name]
+        assert DELAY_ARG[name] == delay_argument(name) == args.index("DELAY") + 1, name
+        assert N_CPU_ARG.get(name) == (args.index("N_CPU") + 1 if "N_CPU" in args else None)
+    assert set(N_CPU_ARG) == {n for n in with_delay if n.endswith("_p")}
+    assert (DELAY_ARG["vembarect"], DELAY_ARG["vemba_arr_rect"], DELAY_ARG["vemba_arr_annu"],
+            DELAY_ARG["bfsum"]) == (4, 5, 4, 3)
+    with pytest.raises(ValueError, match="delay="):
+        delay_argument("synfoc")
+
+
+def test_worker_killed_during_run(client):
+    # Tasks of some 70 ms each (fine cells), so that the worker killed is busy with one.
+    P = points(2400, seed=6)
+    args = rect(P, dx=0.02)
+    ref = vemba.vembarect(P, *args)
     pids = client.run(os.getpid)
     killed = {}
 
@@ -252,52 +274,8 @@ def test_worker_killed_during_run(vemba, client):
         killed.update(worker=worker, keys=list(busy[worker]), done=done, total=total)
         os.kill(pids[worker], signal.SIGKILL)
 
-    got = sir(client, "vembarect", P, *rect_args(delay), chunk=20, progress=kill_one)
+    got = sir(client, "vembarect", P, *args, chunk=100, progress=kill_one)
     assert killed["keys"] and killed["done"] < killed["total"]
     assert same_bits(got, ref)
     client.wait_for_workers(3, timeout=60)
     assert pids[killed["worker"]] not in client.run(os.getpid).values()
-
-
-def synopsis(path):
-    """The arguments of the first call form of a help text, e.g. ["P", "[A B]", ...]."""
-    lines = []
-    for line in path.read_text().splitlines():
-        text = line[2:].strip()
-        if not text or (lines and "=" in text):
-            break
-        lines.append(text)
-    form = " ".join(lines)
-    inner = form[form.index("(") + 1:form.rindex(")")]
-    args, depth, word = [], 0, ""
-    for ch in inner:
-        depth += ch == "["
-        depth -= ch == "]"
-        if ch == "," and depth == 0:
-            args.append(word.strip())
-            word = ""
-        else:
-            word += ch
-    return args + [word.strip()]
-
-
-def test_argument_numbers_follow_the_help_texts(vemba):
-    from vemba.distributed import DELAY_ARG, N_CPU_ARG, delay_argument
-    helps = {p.stem: p for folder in ("single", "arr", "analytic", "imaging", "model")
-             for p in (ROOT / folder).glob("*.m")}
-    with_delay = {name for name, p in helps.items()
-                  if synopsis(p)[0] == "P" and "DELAY" in synopsis(p)}
-    assert with_delay == set(DELAY_ARG)
-    assert len(DELAY_ARG) == 34
-    for name in with_delay:
-        args = synopsis(helps[name])
-        assert DELAY_ARG[name] == delay_argument(name) == args.index("DELAY") + 1, name
-        if "N_CPU" in args:
-            assert N_CPU_ARG[name] == args.index("N_CPU") + 1, name
-        else:
-            assert not name.endswith("_p"), name
-    assert set(N_CPU_ARG) == {n for n in with_delay if n.endswith("_p")}
-    assert DELAY_ARG["vembarect"] == 4 and DELAY_ARG["vemba_arr_rect"] == 5
-    assert DELAY_ARG["vemba_arr_annu"] == 4 and DELAY_ARG["bfsum"] == 3
-    with pytest.raises(ValueError, match="delay="):
-        delay_argument("synfoc")
