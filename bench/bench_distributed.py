@@ -1,7 +1,7 @@
 """Throughput of vemba.distributed against the threaded plug-in on one machine.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/bench_distributed.py [--points 100000]
-        [--workers N] [--dx 0.25] [--chunk 1000] [--repeat 3]
+        [--workers N] [--dx 0.25 0.1 0.05] [--chunk 1000] [--repeat 3]
 
 The field: a 10 x 10 mm vembarect piston, the points on a grid of the x-z plane (x -15 .. 15 mm,
 z 5 .. 45 mm), each column starting 1 us before the arrival from the piston's centre line
@@ -10,8 +10,10 @@ z 5 .. 45 mm), each column starting 1 us before the arrival from the piston's ce
   distributed  vemba.distributed.sir on a LocalCluster of N worker processes of one thread each
                (N = the machine's cores unless --workers), started and warmed up beforehand,
                the whole (nt, no) matrix assembled in this process.
-Prints the points per second of both, the ratio distributed / threaded, and checks that the two
-matrices agree bit for bit.
+For each cell side: the points per second of both, the ratio distributed / threaded, and whether
+the two matrices agree bit for bit (exit status 1 if not). A task's cost is its points' cells;
+its overhead (scheduling, and moving nt x chunk doubles to this process) is not, so the ratio
+grows with the cells per point.
 """
 
 import argparse
@@ -51,7 +53,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--points", type=int, default=100_000)
     parser.add_argument("--workers", type=int, default=os.cpu_count())
-    parser.add_argument("--dx", type=float, default=0.25, help="cell side, mm")
+    parser.add_argument("--dx", type=float, nargs="+", default=[0.25, 0.1, 0.05],
+                        help="cell sides to run, mm (the first is the headline figure)")
     parser.add_argument("--chunk", type=int, default=1000)
     parser.add_argument("--repeat", type=int, default=3)
     opts = parser.parse_args()
@@ -60,38 +63,39 @@ def main():
     from dask.distributed import Client, LocalCluster
     from vemba.distributed import sir
 
-    P, args = field(opts.points, opts.dx)
     n = opts.workers
-    cells = int(10 // opts.dx) ** 2
-    print(f"vembarect: {len(P)} points, {cells} cells of {opts.dx} mm each, "
-          f"nt = {args[1][3]}, per-point DELAY; {n} cores")
-
-    vemba.vembarect_p(P[:100], *args[:2], args[2][:100], args[3], n)          # warm-up
-    t_threaded, ref = best(lambda: vemba.vembarect_p(P, *args, n), opts.repeat)
-
     start = time.perf_counter()
     cluster = LocalCluster(n_workers=n, threads_per_worker=1, processes=True,
                            dashboard_address=None, worker_dashboard_address=None)
     client = Client(cluster)
-    client.run(lambda: __import__("vemba") and None)
-    sir(client, "vembarect", P[:10 * n], *args[:2], args[2][:10 * n], args[3], chunk=10)
+    P, args = field(10 * n, opts.dx[0])
+    sir(client, "vembarect", P, *args, chunk=10)                       # warm-up
     t_start = time.perf_counter() - start
+    print(f"vembarect, 10 x 10 mm, {opts.points} points, a DELAY per point; {n} cores; "
+          f"cluster of {n} worker processes x 1 thread started and warmed up in {t_start:.1f} s; "
+          f"chunk {opts.chunk}; best of {opts.repeat}")
+    print(f"{'dx mm':>6} {'cells':>6} {'nt':>4} {'threaded s':>10} {'points/s':>10} "
+          f"{'distrib. s':>10} {'points/s':>10} {'ratio':>6}  same bits")
+    failed = False
     try:
-        t_dist, got = best(lambda: sir(client, "vembarect", P, *args, chunk=opts.chunk),
-                           opts.repeat)
+        for dx in opts.dx:
+            P, args = field(opts.points, dx)
+            cells = round(10 / dx) ** 2
+            vemba.vembarect_p(P[:100], *args[:2], args[2][:100], args[3], n)   # warm-up
+            t_threaded, ref = best(lambda: vemba.vembarect_p(P, *args, n), opts.repeat)
+            t_dist, got = best(lambda: sir(client, "vembarect", P, *args, chunk=opts.chunk),
+                               opts.repeat)
+            same = (got.dtype == ref.dtype and got.shape == ref.shape
+                    and got.tobytes() == ref.tobytes())
+            failed |= not same
+            print(f"{dx:6.3g} {cells:6d} {args[1][3]:4d} {t_threaded:10.3f} "
+                  f"{len(P) / t_threaded:10,.0f} {t_dist:10.3f} {len(P) / t_dist:10,.0f} "
+                  f"{t_threaded / t_dist:6.2f}  {'yes' if same else 'NO'}")
+            del ref, got
     finally:
         client.close()
         cluster.close()
-
-    same = got.dtype == ref.dtype and got.shape == ref.shape and got.tobytes() == ref.tobytes()
-    rate_threaded, rate_dist = len(P) / t_threaded, len(P) / t_dist
-    print(f"threaded     vembarect_p, N_CPU {n}: {t_threaded:8.3f} s  "
-          f"{rate_threaded:12,.0f} points/s")
-    print(f"distributed  {n} workers x 1 thread, chunk {opts.chunk}: {t_dist:8.3f} s  "
-          f"{rate_dist:12,.0f} points/s   (cluster start and warm-up {t_start:.1f} s)")
-    print(f"ratio distributed / threaded: {rate_dist / rate_threaded:.2f}")
-    print(f"bit for bit the same matrix: {'yes' if same else 'NO'}")
-    return 0 if same else 1
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

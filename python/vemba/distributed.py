@@ -133,7 +133,9 @@ def sir(client, name, P, *args, chunk=1000, delay=None, threads=None, out=None, 
               value per point.
     threads   None (default): each task calls the serial function. A count k: each task calls
               the threaded twin name + "_p" with N_CPU = k (inserted at N_CPU_ARG). To call a
-              twin with an N_CPU of one's own, name it and give its N_CPU among *args.
+              twin with an N_CPU of one's own, name it and give its N_CPU among *args. vemba
+              takes its calls one at a time in a process: a worker of several threads gains from
+              threads=, not from running several tasks at once.
     out       None: the result is a new float64 array of shape (nt, no) in Fortran order, as
               the single call's. Else an nt x no array that receives the columns (a numpy
               array, a numpy.memmap, an h5py dataset ...); it is returned.
@@ -238,15 +240,25 @@ def sir(client, name, P, *args, chunk=1000, delay=None, threads=None, out=None, 
     pending = iter(enumerate(ranges))
     where = {}
 
-    def submit(index, rng):
-        pts, a = task_args(*rng)
-        fut = client.submit(_run_chunk, module, name, pts, a, keywords, pure=False,
-                            retries=retries, key=f"vemba-{name}-{token}-{index}")
-        where[fut.key] = rng
-        return fut
+    def submit(count):
+        """The next `count` chunks as tasks, in one message to the scheduler."""
+        batch = list(itertools.islice(pending, count))
+        if not batch:
+            return []
+        n = len(batch)
+        inputs = [task_args(*rng) for _, rng in batch]
+        futures = client.map(_run_chunk, [module] * n, [name] * n, [p for p, _ in inputs],
+                             [a for _, a in inputs], [keywords] * n, pure=False,
+                             retries=retries,
+                             key=[f"vemba-{name}-{token}-{i}" for i, _ in batch])
+        for fut, (_, rng) in zip(futures, batch):
+            where[fut.key] = rng
+        return futures
 
-    first = [submit(i, r) for i, r in itertools.islice(pending, inflight)]
-    queue = as_completed(first)
+    first = submit(inflight)
+    # The results are fetched in the background as the tasks complete; a task's exception is
+    # raised here when its turn comes.
+    queue = as_completed(first, with_results=True)
     live = set(first)
 
     target = out
@@ -256,17 +268,18 @@ def sir(client, name, P, *args, chunk=1000, delay=None, threads=None, out=None, 
     done = 0
     nt = None
     try:
-        for fut in queue:
+        for fut, result in queue:
             live.discard(fut)
-            h, err = fut.result()             # raises the task's exception
+            if isinstance(result, BaseException):     # cancelled from elsewhere
+                raise result
+            h, err = result
             start, stop = where.pop(fut.key)
             fut.release()
             del fut
-            nxt = next(pending, None)
-            if nxt is not None:
-                f2 = submit(*nxt)
-                live.add(f2)
-                queue.add(f2)
+            if len(live) <= inflight // 2:    # refill the window in batches
+                more = submit(inflight - len(live))
+                live.update(more)
+                queue.update(more)
 
             if start is None:                 # the one task of a P that is no point matrix
                 start = 0
