@@ -20,7 +20,8 @@ Per-point arguments. Besides P, the only argument that may hold one value per po
 (the start time of each column). Its position in the call differs between the families; DELAY_ARG
 maps every SIR function to the number of its DELAY argument as the help texts number them (P is
 argument 1). A DELAY of one value goes unchanged to every chunk; a DELAY of one value per point
-(any shape with as many values as P has rows, taken in the order of numpy.ravel) is cut with P.
+(any shape with as many values as P has rows; a matrix's values in column-major order, as
+vemba reads them) is cut with P.
 For a function that the table does not know, pass `delay=N`.
 """
 
@@ -199,7 +200,7 @@ def sir(client, name, P, *args, chunk=1000, delay=None, threads=None, out=None, 
         if d.size != 1:
             if d.size == no:
                 per_point = True
-                delays = d.ravel()
+                delays = d.ravel(order="F")    # Octave's order of the elements
             else:
                 no = None
     if no is not None:

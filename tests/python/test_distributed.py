@@ -71,6 +71,11 @@ def test_single_element_per_point_delay(client):
     ref = vemba.vembarect(P, *rect(P))
     got = sir(client, "vembarect", P, *rect(P), chunk=40)
     assert same_bits(got, ref) and got.flags.f_contiguous
+    # A matrix of delays, one per point, read in column-major order by vemba.
+    grid = (P[:256, 2] * 1000 / 1500 - 0.5).reshape(16, 16, order="F")
+    ref = vemba.vembarect(P[:256], *rect(P[:256], delay=grid))
+    assert same_bits(sir(client, "vembarect", P[:256], *rect(P[:256], delay=grid), chunk=30),
+                     ref)
     scalar = rect(P, delay=9.0, nt=800)
     assert same_bits(sir(client, "vembarect", P, *scalar, chunk=100),
                      vemba.vembarect(P, *scalar))
