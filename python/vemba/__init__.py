@@ -85,15 +85,23 @@ FUNCTIONS = tuple(sorted(DISCRETISED + (
     "vemba_att", "vemba_apodwin", "vemba_cellmodel")))
 
 
-def _target(name, args):
-    """The index of the in-place target among args, or None."""
+def _in_place(name, args):
+    """Whether args make an in-place form, which returns nothing (nout 0 by default)."""
     if name == "mtcopy":
-        return 0 if args else None
-    if name == "mtconv" and len(args) >= 4:
-        return 3
-    if name in _WISDOM and len(args) >= 4 and not isinstance(args[3], (str, bytes)):
-        return 3
-    return None
+        return True
+    if name == "mtconv":
+        return len(args) >= 4
+    # For the FFT convolutions a text as argument 4 is wisdom.
+    return name in _WISDOM and len(args) >= 4 and not isinstance(args[3], (str, bytes))
+
+
+def _target(name, args):
+    """The index of the in-place target among args, or None; a text there is left to the
+    plug-in to refuse."""
+    if not _in_place(name, args) or not args:
+        return None
+    k = 0 if name == "mtcopy" else 3
+    return None if isinstance(args[k], (str, bytes)) else k
 
 
 def _check_target(name, pos, y):
@@ -141,7 +149,7 @@ def _call(name, args, nout, cells):
     if target is not None:
         _check_target(name, target, args[target])
     if nout is None:
-        nlhs = 0 if target is not None else 1
+        nlhs = 0 if _in_place(name, args) else 1
     else:
         nlhs = operator.index(nout)
         if nlhs < 0:
