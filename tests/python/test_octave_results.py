@@ -1,6 +1,8 @@
 """The same calls in GNU Octave (the plug-ins of build/toolbox) and in Python give the same arrays,
-bit for bit: a table of calls of every family, run once in one octave-cli process."""
+bit for bit, and print the same lines: a table of calls of every family, run once in one
+octave-cli process."""
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -57,6 +59,8 @@ CASES = {
     "vembarect_att": [call("vembarect", P3, [10, 10], S, 0, MA)],
     "vembarect_footprint": [call("vembarect", P3, [10, 10], [0.5, 0.5, 0.01, 2000], 0, M,
                                  cells="footprint")],
+    "vembarect_warn": [call("vembarect", [[0, 0, 20]], [1, 1], [0.25, 0.25, 0.01, 1334], 0, M,
+                            "warn", nout=2)],
     "vembarect_ignore": [call("vembarect", P3, [10, 10], [0.1, 0.1, 0.01, 1400], 0, M, "ignore",
                               nout=2)],
     "vembarect_p_att_footprint": [call("vembarect_p", P3, [10, 10], [0.4, 0.4, 0.01, 2000],
@@ -106,6 +110,8 @@ CASES = {
     "ancirc": [call("ancirc", P3, 5, [0.01, 2000], 0, [1, 1500])],
     "anscirc": [call("anscirc", P3, 5, [0.01, 2000], 0, [1, 1500], 16)],
     "bfsum": [call("bfsum", [[0, 0, 10], [0, 0, 20], [3, 4, 30]], [0.1, 300], 0, 1500, nout=2)],
+    "bfsum_warn": [call("bfsum", [[0, 0, 10], [0, 0, 50], [0, 0, 60]], [0.1, 300], 0, 1500,
+                        "warn", nout=2)],
     "bfsum_arr": [call("bfsum_arr", [[0, 0, 10], [0, 0, 30], [2, 0, 40]], C, [0.01, 4000], 0,
                        1500, "x", 30, "off", [0, 0], "off", 0, 0)],
     "synfoc": [call("synfoc", B_SCAN, T_SCAN, 0, 0.025, 1500, P_IMG, 10)],
@@ -205,6 +211,7 @@ for c = 1:ncalls
     vemba_cellmodel ("point");
     continue;
   endif
+  printf ("@@call %d\n", c);
   old = "";
   try
     if (! isempty (cells))
@@ -243,7 +250,6 @@ def octave_results(tmp_path_factory):
     folder = tmp_path_factory.mktemp("octave")
     script, inputs, outputs = (folder / n for n in ("calls.m", "in.bin", "out.bin"))
     script.write_text(OCTAVE_SCRIPT)
-    order = []
     with open(inputs, "wb") as f:
         calls = [(case, c) for case, cs in CASES.items() for c in cs + [("reset", (), {})]]
         f.write(struct.pack("<q", len(calls)))
@@ -256,20 +262,23 @@ def octave_results(tmp_path_factory):
             f.write(struct.pack("<q", len(args)))
             for a in args:
                 put(f, a)
-            if name != "reset":
-                order.append(case)
     env = dict(os.environ, VEMBA_CELL_MODEL="point")
     run = subprocess.run([OCTAVE, "--no-gui", "--norc", "--quiet", "--no-history", str(script),
                           TOOLBOX, str(inputs), str(outputs)],
                          capture_output=True, text=True, env=env, timeout=600)
     assert run.returncode == 0, run.stderr
+    # What each call printed: the text after its marker line.
+    parts = re.split(r"^@@call (\d+)\n", run.stdout, flags=re.M)
+    console = {int(n): text for n, text in zip(parts[1::2], parts[2::2])}
     results = {case: [] for case in CASES}
     with open(outputs, "rb") as g:
-        for case in order:
+        for number, (case, c) in enumerate(calls, 1):
+            if c[0] == "reset":
+                continue
             status, count = struct.unpack("<2q", g.read(16))
             values = [get(g) for _ in range(count)]
             assert status == 0, f"{case}: Octave: {values[0]}"
-            results[case].append(values)
+            results[case].append((values, console.get(number, "")))
     return results
 
 
@@ -284,11 +293,13 @@ def same(octave, python):
 
 
 @pytest.mark.parametrize("case", list(CASES))
-def test_same_bits_as_octave(case, octave_results):
+def test_same_bits_as_octave(case, octave_results, capsys):
     vemba.vemba_cellmodel("point")
     for k, (name, args, keywords) in enumerate(CASES[case]):
+        capsys.readouterr()
         python = python_outputs(name, args, keywords)
-        octave = octave_results[case][k]
+        octave, printed = octave_results[case][k]
+        assert capsys.readouterr().out == printed, f"{name}: printed lines differ from Octave's"
         assert len(python) == len(octave), f"{name}: {len(python)} outputs, Octave {len(octave)}"
         for j, (o, p) in enumerate(zip(octave, python)):
             assert same(o, p), f"{case}, call {k + 1} ({name}), output {j + 1} differs from Octave's"
