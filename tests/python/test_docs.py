@@ -32,3 +32,15 @@ def test_docstring_holds_the_help_text(name):
     assert f.__doc__.startswith(name + "(*args, nout=None")
     shown = pydoc.render_doc(f, renderer=pydoc.plaintext)
     assert text.splitlines()[0] in shown
+
+
+def test_the_readme_example_runs():
+    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+        readme = f.read()
+    section = readme[readme.index("\n## Python\n"):]
+    code = section[section.index("```python\n") + 10:]
+    code = code[:code.index("```")]
+    names = {}
+    exec(compile(code, "README.md", "exec"), names)
+    assert names["h"].shape == (2000, 2) and names["err"] == 0
+    assert names["y"].shape == (2099, 2) and names["y"].any()
