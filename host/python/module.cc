@@ -188,8 +188,8 @@ std::vector<mwSize> host_dims(const py::array& a) {
 
 // A float64 array in Fortran order: the array itself when it is one, else a copy.
 py::array fortran_doubles(const py::array& a, const std::string& name, std::size_t pos) {
-  const bool ready = a.dtype().is(py::dtype::of<double>()) &&
-                     (a.flags() & py::array::f_style) && (a.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_);
+  const bool ready = a.dtype().is(py::dtype::of<double>()) && (a.flags() & py::array::f_style) &&
+                     (a.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_);
   if (ready) return a;
   try {
     return py::module_::import("numpy").attr("asfortranarray")(a, "float64");
@@ -274,8 +274,7 @@ bool on_main_thread() { return PyThread_get_thread_ident() == main_thread; }
 //   console  what the call printed
 //   error    None, or the text of the host error that ended the call
 //   forward  True when an interrupt of a signal is to be handed on to Python's main thread
-py::tuple call(const std::string& name, const py::tuple& args, int nlhs,
-               const py::object& cells) {
+py::tuple call(const std::string& name, const py::tuple& args, int nlhs, const py::object& cells) {
   if (!standalone::known(name)) throw py::value_error("vemba has no function " + name);
   if (nlhs < 0) throw py::value_error(name + "(): nout must be at least 0");
   std::optional<vemba::CellModel> model;
@@ -306,9 +305,11 @@ py::tuple call(const std::string& name, const py::tuple& args, int nlhs,
     // A Ctrl-C that came before this host's handler was in place is Python's to act on.
     if (on_main && PyErr_CheckSignals() != 0) throw py::error_already_set();
     span.start();
+    // Set and put back with the GIL held, so that no Python thread reads the environment while it
+    // changes; the plug-in reads the setting once, as it starts.
+    CellModelFor setting(model);
     {
       py::gil_scoped_release release;
-      CellModelFor setting(model);
       result = standalone::call(name, nlhs, inputs);
     }
     handlers.restore();

@@ -16,8 +16,9 @@ str. Results are float64 NumPy arrays of Octave's shape (2-D, Fortran order), or
 
 Outputs: the keyword nout is Octave's nargout. By default a function returns its first output
 (None for the in-place forms); nout=2 returns the tuple (H, ERR) of the SIR functions (ERR an
-int) or (Y, WISDOM) of mtfftconv and mtsumfftconv (WISDOM a str). Asking for WISDOM changes how
-those two plan their transforms, as it does in Octave, so it is never computed unasked.
+int) or (Y, WISDOM) of mtfftconv and mtsumfftconv (WISDOM a str). Asking for WISDOM makes those
+two plan with FFTW_MEASURE from then on in the process, as in an Octave session, so it is never
+computed unasked.
 
 Errors: a refused call raises ValueError with the plug-in's text (help NAME lists them);
 an out-of-bounds sample at the "stop" error level raises OutOfBoundsError (a RuntimeError);
@@ -38,6 +39,7 @@ for that call alone (the process-wide setting, vemba_cellmodel, is as it was aft
 """
 import _thread
 import operator
+import os
 import re
 import sys
 
@@ -162,6 +164,10 @@ def _call(name, args, nout, cells):
         _thread.interrupt_main()
     if error is not None:
         raise _error(error, console) from None
+    if name == "vemba_cellmodel" and args:
+        # The setting is the process's environment variable: os.environ shows it too.
+        os.environ["VEMBA_CELL_MODEL"] = args[0] if isinstance(args[0], str) else \
+            args[0].decode()
     if nlhs <= 1:
         return outputs[0]
     values = list(outputs[:nlhs])

@@ -115,7 +115,6 @@ def in_background():
 print("%s:%s=%d" % ("BASE", "EQUAL", np.array_equal(vemba.vembarect_p(*sargs, 1), hs)))
 EOF
 
-q_package=${package//\'/\'\'}
 env -u TMUX tmux -L "$socket" -f /dev/null new-session -d -s "$session" -x 220 -y 50 \
   "env PYTHONPATH=$(printf '%q' "$package") VEMBA_CELL_MODEL=point $(printf '%q' "$python") -q; echo \"python exit status \$?\"; sleep 600" \
   </dev/null || fail "tmux could not start a session"

@@ -1,5 +1,9 @@
 """Arguments of any memory order and of any dtype convertible to float64, numbers and lists, give
 the results of float64 Fortran arrays; results have Octave's shapes; nout is Octave's nargout."""
+import os
+import subprocess
+import sys
+
 import numpy as np
 import pytest
 
@@ -51,10 +55,15 @@ def test_nout_is_octaves_nargout():
     assert np.array_equal(h, REFERENCE) and err == 0 and isinstance(err, int)
     # nout=0, the statement form, still gives the first output (Octave's ans).
     assert np.array_equal(vemba.vembarect(P, *REST, nout=0), REFERENCE)
-    a = np.ones((30, 4), order="F")
-    y, wisdom = vemba.mtfftconv(a, [1.0, 2.0], 2, nout=2)
-    assert y.shape == (31, 4) and isinstance(wisdom, str) and wisdom.startswith("(")
-    assert np.array_equal(vemba.mtfftconv(a, [1.0, 2.0], 2, wisdom), y)
+    # Asking for WISDOM makes every later mtfftconv of the process plan with FFTW_MEASURE (as in
+    # an Octave session), so it is asked in a process of its own.
+    code = ("import numpy as np, vemba\n"
+            "a = np.ones((30, 4), order='F')\n"
+            "y, wisdom = vemba.mtfftconv(a, [1.0, 2.0], 2, nout=2)\n"
+            "assert y.shape == (31, 4) and isinstance(wisdom, str) and wisdom.startswith('(')\n"
+            "assert np.array_equal(vemba.mtfftconv(a, [1.0, 2.0], 2, wisdom), y)\n")
+    subprocess.run([sys.executable, "-c", code], check=True,
+                   env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
     assert vemba.vemba_cellmodel() == "point"
     assert vemba.vemba_cellmodel("point") == "point"
     assert vemba.vemba_cellmodel("point", nout=0) is None

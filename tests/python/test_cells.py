@@ -113,3 +113,10 @@ def test_cells_takes_the_two_names_only(value, error):
     with pytest.raises(error, match="cells must be"):
         vemba.vembarect(P, [10, 10], S, 0, M, cells=value)
     assert variable() == b"point"
+
+
+def test_the_setting_is_the_environment_variable():
+    assert vemba.vemba_cellmodel("footprint") == "point"
+    assert variable() == b"footprint" and os.environ["VEMBA_CELL_MODEL"] == "footprint"
+    os.environ["VEMBA_CELL_MODEL"] = "point"
+    assert vemba.vemba_cellmodel() == "point"

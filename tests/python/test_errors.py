@@ -63,7 +63,8 @@ STOPS = [
 ]
 
 
-@pytest.mark.parametrize("name, args, what", STOPS, ids=[f"{s[0]}-{k}" for k, s in enumerate(STOPS)])
+@pytest.mark.parametrize("name, args, what", STOPS,
+                         ids=[f"{s[0]}-{k}" for k, s in enumerate(STOPS)])
 def test_out_of_bounds_stop_raises_its_own_type_after_the_report(name, args, what, capsys):
     with pytest.raises(vemba.OutOfBoundsError) as caught:
         getattr(vemba, name)(*args)

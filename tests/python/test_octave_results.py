@@ -34,7 +34,9 @@ SA = [0.05, 0.05, 0.01, 400]
 XS = np.arange(-2, 2.0001, 0.1)
 T_SCAN = np.column_stack([XS, np.zeros_like(XS), np.zeros_like(XS)])
 B_SCAN = np.zeros((400, len(XS)))
-B_SCAN[np.round(2 * np.sqrt(XS ** 2 + 4 ** 2) / 1500 * 1000 / 0.025).astype(int), np.arange(len(XS))] = 1
+# One point scatterer at (0, 0, 4) mm: a unit echo at the two-way time of flight of each A-scan.
+B_SCAN[np.round(2 * np.sqrt(XS ** 2 + 4 ** 2) / 1500 * 1000 / 0.025).astype(int),
+       np.arange(len(XS))] = 1
 GX, GZ = np.meshgrid(np.arange(-1, 1.01, 0.25), np.arange(3, 5.01, 0.25))
 P_IMG = np.column_stack([GX.ravel(order="F"), np.zeros(GX.size), GZ.ravel(order="F")])
 
@@ -302,4 +304,5 @@ def test_same_bits_as_octave(case, octave_results, capsys):
         assert capsys.readouterr().out == printed, f"{name}: printed lines differ from Octave's"
         assert len(python) == len(octave), f"{name}: {len(python)} outputs, Octave {len(octave)}"
         for j, (o, p) in enumerate(zip(octave, python)):
-            assert same(o, p), f"{case}, call {k + 1} ({name}), output {j + 1} differs from Octave's"
+            assert same(o, p), \
+                f"{case}, call {k + 1} ({name}), output {j + 1} differs from Octave's"
