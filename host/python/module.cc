@@ -186,11 +186,16 @@ std::vector<mwSize> host_dims(const py::array& a) {
   throw py::type_error(name + "(): argument " + std::to_string(pos) + " " + why);
 }
 
+// Whether the plug-ins can use the array's buffer as it is: float64 (any dtype object equivalent
+// to it: an unpickled array's is another object), in Fortran order, aligned.
+bool usable(const py::array& a) {
+  return py::isinstance<py::array_t<double>>(a) && (a.flags() & py::array::f_style) &&
+         (a.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_);
+}
+
 // A float64 array in Fortran order: the array itself when it is one, else a copy.
 py::array fortran_doubles(const py::array& a, const std::string& name, std::size_t pos) {
-  const bool ready = a.dtype().is(py::dtype::of<double>()) && (a.flags() & py::array::f_style) &&
-                     (a.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_);
-  if (ready) return a;
+  if (usable(a)) return a;
   try {
     return py::module_::import("numpy").attr("asfortranarray")(a, "float64");
   } catch (py::error_already_set& e) {
@@ -198,9 +203,21 @@ py::array fortran_doubles(const py::array& a, const std::string& name, std::size
   }
 }
 
-// One argument as a host array; what must stay alive during the call goes into keep.
-standalone::Array to_host(py::handle arg, const std::string& name, std::size_t pos,
+// One argument as a host array; what must stay alive during the call goes into keep. An
+// in-place target (checked by the package before) is never copied: the call would write into the
+// copy.
+standalone::Array to_host(py::handle arg, const std::string& name, std::size_t pos, bool target,
                           std::vector<py::object>& keep) {
+  if (target) {
+    if (!py::isinstance<py::array>(arg) || !usable(py::reinterpret_borrow<py::array>(arg)) ||
+        !py::reinterpret_borrow<py::array>(arg).writeable())
+      throw py::value_error(name + "(): argument " + std::to_string(pos) +
+                            " is written in place and must be a writable float64 NumPy array in "
+                            "Fortran order");
+    py::array y = py::reinterpret_borrow<py::array>(arg);
+    keep.push_back(y);
+    return standalone::borrowed(host_dims(y), static_cast<double*>(y.mutable_data()));
+  }
   if (py::isinstance<py::str>(arg)) return standalone::text(arg.cast<std::string>());
   if (py::isinstance<py::bytes>(arg)) return standalone::text(arg.cast<std::string>());
   if (arg.is_none()) refuse(name, pos, "is None: pass an array, a number, a list or a str");
@@ -269,12 +286,14 @@ py::object to_python(mxArray* a) {
 
 bool on_main_thread() { return PyThread_get_thread_ident() == main_thread; }
 
-// call(name, args, nlhs, cells) -> (outputs, console, error, forward)
+// call(name, args, nlhs, cells, target) -> (outputs, console, error, forward)
+//   target   the index of the in-place target among args, or -1
 //   outputs  list of nlhs (at least one) entries: None where the plug-in wrote none
 //   console  what the call printed
 //   error    None, or the text of the host error that ended the call
 //   forward  True when an interrupt of a signal is to be handed on to Python's main thread
-py::tuple call(const std::string& name, const py::tuple& args, int nlhs, const py::object& cells) {
+py::tuple call(const std::string& name, const py::tuple& args, int nlhs, const py::object& cells,
+               int target) {
   if (!standalone::known(name)) throw py::value_error("vemba has no function " + name);
   if (nlhs < 0) throw py::value_error(name + "(): nout must be at least 0");
   std::optional<vemba::CellModel> model;
@@ -291,7 +310,7 @@ py::tuple call(const std::string& name, const py::tuple& args, int nlhs, const p
   std::vector<py::object> keep;
   std::vector<standalone::Array> arrays;
   for (std::size_t k = 0; k < args.size(); ++k)
-    arrays.push_back(to_host(args[k], name, k + 1, keep));
+    arrays.push_back(to_host(args[k], name, k + 1, static_cast<int>(k) == target, keep));
   std::vector<const mxArray*> inputs;
   for (const standalone::Array& a : arrays) inputs.push_back(a.get());
 
@@ -357,8 +376,8 @@ PYBIND11_MODULE(_vemba, m) {
   // element of their outputs.
   standalone::set_unset_as_nan(false);
   m.def("call", &call, py::arg("name"), py::arg("args"), py::arg("nlhs"),
-        py::arg("cells") = py::none(),
-        "call(name, args, nlhs, cells=None) -> (outputs, console, error, forward)");
+        py::arg("cells") = py::none(), py::arg("target") = -1,
+        "call(name, args, nlhs, cells=None, target=-1) -> (outputs, console, error, forward)");
   m.def("interrupt", &interrupt, "Ends the running call as Ctrl-C does; False when none runs.");
   m.def("running", &running, "True while a call computes.");
   m.def("known", [](const std::string& name) { return standalone::known(name); });

@@ -156,7 +156,8 @@ def _call(name, args, nout, cells):
         nlhs = operator.index(nout)
         if nlhs < 0:
             raise ValueError(f"{name}(): nout must be at least 0")
-    outputs, console, error, forward = _vemba.call(name, args, nlhs, cells)
+    outputs, console, error, forward = _vemba.call(name, args, nlhs, cells,
+                                                   -1 if target is None else target)
     console = console.decode("utf-8", "replace")
     if console:
         _print(console)

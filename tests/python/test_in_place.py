@@ -1,5 +1,7 @@
 """The in-place forms write into a writable float64 NumPy array in Fortran order, and refuse any
 other target before the call, leaving it as it was."""
+import pickle
+
 import numpy as np
 import pytest
 
@@ -84,3 +86,12 @@ def test_refuses_other_targets_before_the_call(name, args, target_id):
     assert str(caught.value).startswith(f"{name}(): argument {pos} is written in place")
     assert str(caught.value).endswith("got " + what)
     assert np.array_equal(np.asarray(y), before)
+
+
+def test_writes_into_an_unpickled_array():
+    # Its dtype is float64 but another object than NumPy's own (as for arrays sent between
+    # processes); it is written all the same, not a copy of it.
+    y = pickle.loads(pickle.dumps(np.zeros(SHAPE, order="F")))
+    assert y.flags.f_contiguous and y.dtype is not np.dtype("float64")
+    vemba.mtconv(A, B, 2, y)
+    assert np.array_equal(y, vemba.mtconv(A, B, 2))
