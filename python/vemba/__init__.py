@@ -217,8 +217,7 @@ def _kind(name):
 
 def _docstring(name):
     kind = _kind(name)
-    keywords = "nout=None, cells=None" if kind == "sir" else "nout=None"
-    lines = [f"{name}(*args, {keywords})", "", _ALL_ARRAYS, _RETURNS[kind]]
+    lines = [_ALL_ARRAYS, _RETURNS[kind]]
     if kind == "sir":
         lines.append("cells=\"point\" or \"footprint\": the cell model for this call alone "
                      "(see vemba_cellmodel).")

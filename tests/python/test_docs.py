@@ -1,6 +1,7 @@
 """Every function has its help text as its docstring, made at build time from the same .m file
 that Octave's help prints."""
 import glob
+import inspect
 import os
 import pydoc
 
@@ -29,7 +30,8 @@ def test_docstring_holds_the_help_text(name):
     f = getattr(vemba, name)
     assert f.__name__ == name and f.__module__ == "vemba"
     assert text in f.__doc__
-    assert f.__doc__.startswith(name + "(*args, nout=None")
+    keywords = ", cells=None" if name in vemba.DISCRETISED else ""
+    assert str(inspect.signature(f)) == f"(*args, nout=None{keywords})"
     shown = pydoc.render_doc(f, renderer=pydoc.plaintext)
     assert text.splitlines()[0] in shown
 
