@@ -63,6 +63,10 @@ class OutOfBoundsError(RuntimeError):
         self.report = report
         self.offset = offset
 
+    def __reduce__(self):
+        # Pickled whole (as when it comes back from another process).
+        return (type(self), (self.report, self.offset))
+
 
 def interrupt():
     """Ends the call that is running (on any thread) as Ctrl-C does: it raises

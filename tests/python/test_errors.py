@@ -1,5 +1,6 @@
 """Errors reach Python as exceptions with the plug-ins' exact texts: ValueError for refused calls,
 vemba.OutOfBoundsError for an out-of-bounds stop; the console lines go to sys.stdout in order."""
+import pickle
 import re
 
 import numpy as np
@@ -74,6 +75,9 @@ def test_out_of_bounds_stop_raises_its_own_type_after_the_report(name, args, wha
     assert lines and all(REPORT.match(line) for line in lines)
     assert str(e) == e.report == lines[0]
     assert e.report.startswith(what) and e.offset == int(REPORT.match(lines[0]).group(2))
+    again = pickle.loads(pickle.dumps(e))
+    assert type(again) is vemba.OutOfBoundsError
+    assert (str(again), again.report, again.offset) == (str(e), e.report, e.offset)
 
 
 def test_warn_level_reports_go_to_sys_stdout_in_order(capsys):
