@@ -233,34 +233,23 @@ def _docstring(name):
 
 
 def _function(name):
-    discretised = name in DISCRETISED
-
-    def function(*args, nout=None, **keywords):
-        cells = None
-        if "cells" in keywords:
-            if not discretised:
+    if name in DISCRETISED:
+        def function(*args, nout=None, cells=None):
+            return _call(name, args, nout, cells)
+    else:
+        def function(*args, nout=None, **keywords):
+            if "cells" in keywords:
                 raise TypeError(
                     f"{name}() takes no keyword 'cells': the cell model applies to the "
                     f"discretised SIR functions only ({', '.join(DISCRETISED)})")
-            cells = keywords.pop("cells")
-        if keywords:
-            raise TypeError(f"{name}() got an unexpected keyword argument "
-                            f"{next(iter(keywords))!r}")
-        return _call(name, args, nout, cells)
+            if keywords:
+                raise TypeError(f"{name}() got an unexpected keyword argument "
+                                f"{next(iter(keywords))!r}")
+            return _call(name, args, nout, None)
 
     function.__name__ = function.__qualname__ = name
     function.__module__ = __name__
     function.__doc__ = _docstring(name)
-    try:
-        import inspect
-        parameters = [inspect.Parameter("args", inspect.Parameter.VAR_POSITIONAL),
-                      inspect.Parameter("nout", inspect.Parameter.KEYWORD_ONLY, default=None)]
-        if discretised:
-            parameters.append(
-                inspect.Parameter("cells", inspect.Parameter.KEYWORD_ONLY, default=None))
-        function.__signature__ = inspect.Signature(parameters)
-    except ImportError:
-        pass
     return function
 
 

@@ -1,7 +1,6 @@
 """Every function has its help text as its docstring, made at build time from the same .m file
 that Octave's help prints."""
 import glob
-import inspect
 import os
 import pydoc
 
@@ -30,8 +29,9 @@ def test_docstring_holds_the_help_text(name):
     f = getattr(vemba, name)
     assert f.__name__ == name and f.__module__ == "vemba"
     assert text in f.__doc__
-    keywords = ", cells=None" if name in vemba.DISCRETISED else ""
-    assert str(inspect.signature(f)) == f"(*args, nout=None{keywords})"
+    keywords = ("nout", "cells") if name in vemba.DISCRETISED else ("nout",)
+    code = f.__code__
+    assert code.co_argcount == 0 and code.co_varnames[:code.co_kwonlyargcount] == keywords
     shown = pydoc.render_doc(f, renderer=pydoc.plaintext)
     assert text.splitlines()[0] in shown
 
