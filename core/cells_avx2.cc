@@ -360,7 +360,10 @@ __attribute__((always_inline)) inline bool four_shares(const CellRow& c, const R
   const V4 e2{_mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(first, one), half), start)};
   const V4 Wv{W};
   const __m256d F1 = share_below<Lanes>(e1, A, B, Wv, ia, iab).v;
-  const __m256d F2 = share_below<Lanes>(e2, A, B, Wv, ia, iab).v;
+  // The second edge only matters to cells of three samples (elsewhere its share is not used).
+  const __m256d F2 = _mm256_movemask_pd(_mm256_cmp_pd(n, two, _CMP_EQ_OQ))
+                         ? share_below<Lanes>(e2, A, B, Wv, ia, iab).v
+                         : one;
   const __m256d n0 = _mm256_cmp_pd(n, zero, _CMP_EQ_OQ);
   const __m256d n1 = _mm256_cmp_pd(n, one, _CMP_EQ_OQ);
   // The shares by sample, then by cell (a transpose).

@@ -99,7 +99,10 @@
 // in the column kept, and weighted). A lossless call of one element at the origin with every
 // method "off" is also held to the single element: a cylinder array to the bits of vembacylind_f
 // or vembacylind_d, the annular array with one radius to vembacirc's SIR one sample later (to
-// within 1e-9 of the column's largest sample). vemba_apodwin fails with the exact text of the
+// within 1e-9 of the column's largest sample). Under the footprint cell model the same lossless
+// call at the ignore level succeeds, and where neither model dropped a cell each column adds up
+// to the point model's column to 1e-9 of its magnitudes (but for the annular array's moved
+// discs). vemba_apodwin fails with the exact text of the
 // first wrong argument and otherwise gives an n x 1 column with the bits of the window formula of
 // its help text. anrect, ancirc, anscirc and vemba_att fail with the exact text of the first
 // wrong count or argument (anscirc's trapezoid count a scalar, finite, and at least 1 once
@@ -2872,6 +2875,62 @@ void twin_check(const Input& x, const Verdict& v, const Outcome& first) {
   if (v.level == Level::Stop || v.level == Level::Warn) ignore_check(x, v, c);
 }
 
+// The same lossless call at the ignore level under the footprint cell model: it succeeds, and
+// where neither model dropped a cell each column adds up to the point model's column (the shares
+// of a cell add up to the cell), to rounding; but for the annular array, whose discs' columns are
+// moved and cut. The fuzzer's own environment is put back.
+void footprint_check(const Input& x) {
+  const Plugin& p = *x.plugin;
+  std::vector<const Arg*> args;
+  for (std::size_t k = 0; k < p.required(); ++k) args.push_back(&x.args[k]);
+  const Arg ignore = text_arg("ignore");
+  args.push_back(&ignore);
+  const Outcome point = run(p.name, 2, args);
+  if (point.call.failed && point.call.error == kCtrlC) return;
+  Outcome foot;
+  {
+    const char* before = std::getenv("VEMBA_CELL_MODEL");
+    const std::string saved = before ? before : "";
+    setenv("VEMBA_CELL_MODEL", "footprint", 1);
+    foot = run(p.name, 2, args);
+    if (before)
+      setenv("VEMBA_CELL_MODEL", saved.c_str(), 1);
+    else
+      unsetenv("VEMBA_CELL_MODEL");
+  }
+  if (foot.call.failed && foot.call.error == kCtrlC) return;
+  const std::string name = std::string(p.name) + " under the footprint model";
+  if (point.call.failed || foot.call.failed) {
+    if (point.call.failed != foot.call.failed || point.call.error != foot.call.error)
+      broken(name + " fails where the point model does not, or otherwise");
+    return;
+  }
+  if (!foot.call.console.empty()) broken(name + " printed at the ignore level");
+  const mxArray* h = point.call.out[0].get();
+  const mxArray* g = foot.call.out[0].get();
+  if (!g || mxGetM(g) != mxGetM(h) || mxGetN(g) != mxGetN(h)) broken(name + " differs in size");
+  const double e0 = mxGetPr(point.call.out[1].get())[0], e1 = mxGetPr(foot.call.out[1].get())[0];
+  if (e1 != 0 && e1 != -3) broken(name + ": error value " + std::to_string(e1));
+  // The annular array moves its discs' columns by their delays and cuts them to the column, so
+  // its sums are not the cells' (in either model).
+  if (e0 != 0 || e1 != 0 || p.annular()) return;
+  const std::size_t nt = mxGetM(h), no = mxGetN(h);
+  for (std::size_t i = 0; i < no; ++i) {
+    const double* a = mxGetPr(h) + i * nt;
+    const double* b = mxGetPr(g) + i * nt;
+    double sa = 0, sb = 0, size = 0;
+    for (std::size_t k = 0; k < nt; ++k) {
+      sa += a[k];
+      sb += b[k];
+      size += std::fabs(a[k]) + std::fabs(b[k]);
+    }
+    if (!std::isfinite(size)) continue;
+    if (std::fabs(sa - sb) > 1e-9 * size)
+      broken(name + ": column " + std::to_string(i) + " adds up to " + std::to_string(sb) +
+             ", the point model's to " + std::to_string(sa));
+  }
+}
+
 // --- The lossless model computed here, cell by cell, as the help texts state it.
 
 // The 32-bit sample count the plug-ins use for the bounds (may be negative).
@@ -4686,6 +4745,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (x.args[static_cast<std::size_t>(x.plugin->at(Pos::Material))].re[2] == 0) {
       model_check(x, v, o);
       single_check(x, v);
+      footprint_check(x);
     }
     twin_check(x, v, o);
   }

@@ -2,8 +2,9 @@
 # Builds the toolbox and then runs the demo ("demo": the table of demo_rect.m, then every example
 # drawn to build/gallery/NAME.png), the whole test suite ("test"), the
 # benchmarks of the standalone host ("bench", further arguments going to the benchmark, e.g.
-# --benchmark_filter=vembacirc) or the benchmarks in GNU Octave ("bench-octave": every
-# bench/bench_*.m, or with names only those, e.g. "bench-octave mtconv" for bench/bench_mtconv.m).
+# --benchmark_filter=vembacirc), the benchmarks in GNU Octave ("bench-octave": every
+# bench/bench_*.m, or with names only those, e.g. "bench-octave mtconv" for bench/bench_mtconv.m)
+# or the Python module against Octave ("bench-python").
 # Installs the Debian packages it needs when any is missing (as root).
 set -euo pipefail
 
@@ -12,9 +13,9 @@ build=${VEMBA_BUILD:-$top/build}
 what=${1:-test}
 
 packages=(build-essential cmake clang libclang-rt-dev octave liboctave-dev libfftw3-dev
-          libgtest-dev libbenchmark-dev tmux gnuplot-nox fonts-freefont-otf ghostscript)
-# vemba.distributed and its test: Dask's distributed scheduler, HDF5 output.
-packages+=(python3-dask python3-distributed python3-h5py python3-numpy python3-pytest)
+          libgtest-dev libbenchmark-dev tmux gnuplot-nox fonts-freefont-otf ghostscript
+          pybind11-dev python3-pybind11 python3-numpy python3-pytest
+          python3-dask python3-distributed python3-h5py)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -71,8 +72,12 @@ case "$what" in
       octave-cli --no-gui --norc --quiet --no-history "$script" "$build/toolbox"
     done
     ;;
+  bench-python)
+    # Debian's interpreter, which has the python3-* packages the module is built against.
+    /usr/bin/python3 "$top/bench/bench_python.py" "$build" "${@:2}"
+    ;;
   *)
-    echo "usage: $0 demo|test|bench|bench-octave [name ...]" >&2
+    echo "usage: $0 demo|test|bench|bench-octave|bench-python [name ...]" >&2
     exit 2
     ;;
 esac

@@ -15,24 +15,39 @@
 
 // Zeroed storage straight from calloc: a large output costs no fill on the host's thread, its
 // pages arrive zeroed when first written, by whichever thread writes them.
+// The block may also be borrowed: storage of the caller's that is used in place and never freed.
 class Doubles {
  public:
   Doubles() = default;
-  ~Doubles() { std::free(p_); }
+  ~Doubles() { drop(); }
   Doubles(const Doubles&) = delete;
   Doubles& operator=(const Doubles&) = delete;
   // n values left as the allocator gives them.
   void unset(std::size_t n) {
-    std::free(p_);
+    drop();
     p_ = n ? static_cast<double*>(std::malloc(n * sizeof(double))) : nullptr;
     if (n && !p_) throw std::bad_alloc();
     n_ = n;
   }
   void zeros(std::size_t n) {
-    std::free(p_);
+    drop();
     p_ = n ? static_cast<double*>(std::calloc(n, sizeof(double))) : nullptr;
     if (n && !p_) throw std::bad_alloc();
     n_ = n;
+  }
+  void borrow(double* p, std::size_t n) {
+    drop();
+    p_ = n ? p : nullptr;
+    n_ = n;
+    owned_ = false;
+  }
+  // Hands the block to the caller (to be freed with std::free); the array keeps no data.
+  double* release() {
+    double* p = owned_ ? p_ : nullptr;
+    p_ = nullptr;
+    n_ = 0;
+    owned_ = true;
+    return p;
   }
   // n values, the first ones from v, the rest zero.
   void copy(const std::vector<double>& v, std::size_t n) {
@@ -46,8 +61,15 @@ class Doubles {
   std::vector<double> vector() const { return std::vector<double>(p_, p_ + n_); }
 
  private:
+  void drop() {
+    if (owned_) std::free(p_);
+    p_ = nullptr;
+    n_ = 0;
+    owned_ = true;
+  }
   double* p_ = nullptr;
   std::size_t n_ = 0;
+  bool owned_ = true;
 };
 
 struct mxArray_tag {
@@ -290,6 +312,21 @@ Array sparse(std::size_t m, std::size_t n) {
 }
 
 std::vector<double> values(const mxArray* a) { return a->re.vector(); }
+
+Array borrowed(std::vector<mwSize> dims, double* re, double* im) {
+  Array a(make(Class::Double, std::move(dims)));
+  a->re.borrow(re, a->count());
+  if (im) {
+    a->complex = true;
+    a->im.borrow(im, a->count());
+  }
+  return a;
+}
+
+double* release_data(mxArray* a) {
+  if (a->cls != Class::Double || a->complex) return nullptr;
+  return a->re.release();
+}
 
 bool known(const std::string& name) {
   for (std::size_t k = 0; k < registered_count; ++k)

@@ -41,6 +41,16 @@ Array sparse(std::size_t m, std::size_t n);
 // Column-major copy of a double matrix's real part.
 std::vector<double> values(const mxArray* a);
 
+// For hosts built on this one (the Python module), whose callers hold their own arrays.
+// A double array of the given dimensions whose real (and, when im is given, imaginary) block is
+// the caller's column-major storage, used in place: a plug-in that writes through its data writes
+// there. The storage must outlive the array, which never frees it.
+Array borrowed(std::vector<mwSize> dims, double* re, double* im = nullptr);
+// Takes the data block out of a real double array that owns it: the caller frees it with
+// std::free. The array is left without data. Null for a borrowed, complex or empty array, or one
+// of another class.
+double* release_data(mxArray* a);
+
 // The result of one call: the outputs the entry wrote (null where it wrote none), the console text
 // it printed, and the error text when it raised one.
 struct Call {

@@ -28,54 +28,10 @@ answer_wait=2      # seconds from Ctrl-C until the error and the prompt must be 
 start_wait=30      # seconds for Octave to start and for short commands
 
 socket_path=""
-tm() { tmux -L "$socket" "$@"; }
-# The server is killed on every exit; its socket file would stay behind.
-cleanup() {
-  tm kill-server >/dev/null 2>&1
-  [[ -n "$socket_path" ]] && rm -f -- "$socket_path"
-}
-trap cleanup EXIT
-trap 'echo "ctrl_c: stopped by a signal" >&2; exit 1' INT TERM HUP
-
-pane() { tm capture-pane -p -J -t "$session" -S - 2>/dev/null; }
-fail() {
-  echo "ctrl_c: FAIL: $*" >&2
-  echo "----- Octave pane -----" >&2
-  pane >&2
-  echo "-----------------------" >&2
-  exit 1
-}
-# Milliseconds of wall-clock time (EPOCHREALTIME carries the locale's decimal mark).
-now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
-# poll <seconds> <command...>: runs the command every 50 ms until it succeeds (0) or the time is
-# up (1), or the session is gone (1).
-poll() {
-  local deadline=$(( $(now_ms) + $1 * 1000 ))
-  shift
-  while :; do
-    "$@" && return 0
-    tm has-session -t "$session" 2>/dev/null || return 1
-    (( $(now_ms) >= deadline )) && return 1
-    sleep 0.05
-  done
-}
-shows() { pane | grep -qF -- "$1"; }
-count() { pane | grep -cF -- "$1"; }
-# check <label> <failure text>: waits for the line "<label>=<0 or 1>" a command prints and
-# fails unless it is 1.
-check() {
-  poll "$start_wait" shows "$1=" || fail "$2 (no answer)"
-  shows "$1=1" || fail "$2"
-}
-# The pane's last non-blank line is a bare prompt: Octave waits for a command.
-prompt_back() { [[ "$(pane | sed -e 's/[[:space:]]*$//' -e '/^$/d' | tail -n 1)" == "$prompt" ]]; }
-# run <text>: waits for the prompt, types one command line (shorter than the pane is wide) and
-# presses Enter. The trailing space keeps a final ';' from being taken for tmux's command
-# separator.
-run() {
-  poll "$start_wait" prompt_back || fail "no prompt for the command: $1"
-  tm send-keys -t "$session" -l -- "$1 " && tm send-keys -t "$session" Enter
-}
+label=Octave
+# The trailing space keeps a final ';' from being taken for tmux's command separator.
+run_suffix=' '
+source "$(dirname "${BASH_SOURCE[0]}")/../tmux_session.sh"
 
 q_toolbox=${toolbox//\'/\'\'}
 env -u TMUX tmux -L "$socket" -f /dev/null new-session -d -s "$session" -x 220 -y 50 \

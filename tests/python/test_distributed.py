@@ -1,6 +1,6 @@
 """vemba.distributed on a local cluster of worker processes: the chunked runs give the single
 call's matrix bit for bit, in memory and in HDF5, with per-point delays, through errors and a
-worker killed during the run."""
+worker killed during the run; the README's example."""
 
 import os
 import pathlib
@@ -284,3 +284,17 @@ def test_worker_killed_during_run(client):
     assert same_bits(got, ref)
     client.wait_for_workers(3, timeout=60)
     assert pids[killed["worker"]] not in client.run(os.getpid).values()
+
+
+def test_the_readme_example_runs(tmp_path, monkeypatch):
+    readme = (ROOT / "README.md").read_text(encoding="utf-8")
+    section = readme[readme.index("\n### Many machines\n"):]
+    code = section[section.index("```python\n") + 10:]
+    code = code[:code.index("```")]
+    monkeypatch.chdir(tmp_path)
+    names = {"__name__": "__main__"}
+    exec(compile(code, "README.md", "exec"), names)
+    ref = vemba.vembarect(names["P"], *names["args"])
+    assert ref.shape == (500, 14241) and same_bits(names["h"], ref)
+    with h5py.File(tmp_path / "field.h5", "r") as f:
+        assert same_bits(f["h"][...], ref)

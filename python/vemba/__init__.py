@@ -1,0 +1,261 @@
+"""vemba: spatial impulse responses of ultrasound transducers and arrays, from Python.
+
+The 42 functions of the toolbox, each under its own name and with the positional arguments it
+takes in GNU Octave, computed by the same compiled kernels:
+
+    >>> import numpy as np, vemba
+    >>> P = np.array([[0, 0, 20], [5, 0, 20]])          # observation points, mm
+    >>> h = vemba.vembarect(P, [10, 10], [0.05, 0.05, 0.01, 2000], 0, [1, 1500, 0])
+    >>> h.shape                                         # NT x no, as in Octave
+    (2000, 2)
+
+Arguments: NumPy arrays of any memory order and of any dtype convertible to float64 (converted
+as needed; a float64 array in Fortran order is used as it is), numbers and lists; a 1-D array or
+list is a row (1 x n), as [a b c] is in Octave, and an empty list is Octave's []. Options are
+str. Results are float64 NumPy arrays of Octave's shape (2-D, Fortran order), or str.
+
+Outputs: the keyword nout is Octave's nargout. By default a function returns its first output
+(None for the in-place forms); nout=2 returns the tuple (H, ERR) of the SIR functions (ERR an
+int) or (Y, WISDOM) of mtfftconv and mtsumfftconv (WISDOM a str). Asking for WISDOM makes those
+two plan with FFTW_MEASURE from then on in the process, as in an Octave session, so it is never
+computed unasked.
+
+Errors: a refused call raises ValueError with the plug-in's text (help NAME lists them);
+an out-of-bounds sample at the "stop" error level raises OutOfBoundsError (a RuntimeError);
+Ctrl-C, or interrupt() from another thread, raises KeyboardInterrupt("CTRL-C pressed!").
+What the plug-ins print (the "warn" level's reports, the "bailing out" lines) goes to sys.stdout,
+in order, when the call returns.
+
+Threads: a call releases the GIL while it computes, so other Python threads run on. Calls are
+taken one at a time in a process (the signal handlers, the console and the cell-model setting
+are the process's); the _p twins and the convolutions use several cores within one call.
+
+In place: mtcopy, and mtconv, mtfftconv and mtsumfftconv given a target Y, write into a NumPy
+array, which must be float64, in Fortran (column-major) order, contiguous and writable, such as
+numpy.zeros((m, n), order="F"); anything else is refused with a ValueError before the call.
+
+Cell model: every discretised SIR function takes cells="point" or cells="footprint", the model
+for that call alone (the process-wide setting, vemba_cellmodel, is as it was afterwards).
+"""
+import _thread
+import operator
+import os
+import re
+import sys
+
+from . import _vemba
+from ._help import HELP
+
+__all__ = ["OutOfBoundsError", "interrupt", "FUNCTIONS"]
+
+
+class OutOfBoundsError(RuntimeError):
+    """A cell's sample fell outside its column at the "stop" error level.
+
+    The plug-in prints the report ("SIR out of bounds (offset = N samples)", or "Delay out of
+    bounds ..." for bfsum) and ends with an error of no text (Octave shows "error: " alone). The
+    exception's message is that report, its attribute offset the N of the report (None if there
+    was none) and report the line itself.
+    """
+
+    def __init__(self, report, offset=None):
+        super().__init__(report)
+        self.report = report
+        self.offset = offset
+
+    def __reduce__(self):
+        # Pickled whole (as when it comes back from another process).
+        return (type(self), (self.report, self.offset))
+
+
+def interrupt():
+    """Ends the call that is running (on any thread) as Ctrl-C does: it raises
+    KeyboardInterrupt("CTRL-C pressed!") in its caller. Returns False when no call runs."""
+    return _vemba.interrupt()
+
+
+# The discretised SIR functions: single elements and arrays, serial and threaded. They take the
+# cells keyword, and their second output is the error value.
+_SIR = [
+    "vembarect", "vembacirc", "vembaline", "vembarect_f", "vembacirc_f",
+    "vembasphere_f", "vembasphere_d", "vembacylind_f", "vembacylind_d",
+    "vemba_arr_rect", "vemba_arr_circ", "vemba_arr_cylind_f", "vemba_arr_cylind_d",
+    "vemba_arr_annu",
+]
+DISCRETISED = tuple(sorted(_SIR + [n + "_p" for n in _SIR]))
+_ERROR_VALUE = set(DISCRETISED) | {"bfsum", "bfsum_arr"}
+_WISDOM = {"mtfftconv", "mtsumfftconv"}
+FUNCTIONS = tuple(sorted(DISCRETISED + (
+    "anrect", "ancirc", "anscirc", "bfsum", "bfsum_arr", "synfoc", "synfoc_p",
+    "mtconv", "mtcopy", "mtfftconv", "mtsumfftconv",
+    "vemba_att", "vemba_apodwin", "vemba_cellmodel")))
+
+
+def _in_place(name, args):
+    """Whether args make an in-place form, which returns nothing (nout 0 by default)."""
+    if name == "mtcopy":
+        return True
+    if name == "mtconv":
+        return len(args) >= 4
+    # For the FFT convolutions a text as argument 4 is wisdom.
+    return name in _WISDOM and len(args) >= 4 and not isinstance(args[3], (str, bytes))
+
+
+def _target(name, args):
+    """The index of the in-place target among args, or None; a text there is left to the
+    plug-in to refuse."""
+    if not _in_place(name, args) or not args:
+        return None
+    k = 0 if name == "mtcopy" else 3
+    return None if isinstance(args[k], (str, bytes)) else k
+
+
+def _check_target(name, pos, y):
+    what = None
+    if not hasattr(y, "__array_interface__") or not hasattr(y, "flags"):
+        what = f"a {type(y).__name__}"
+    elif y.dtype != "float64":
+        what = f"an array of dtype {y.dtype}"
+    elif not y.flags.f_contiguous:
+        what = ("a C-ordered array" if y.flags.c_contiguous else "a non-contiguous array")
+    elif not y.flags.writeable:
+        what = "a read-only array"
+    elif not y.flags.aligned:
+        what = "an unaligned array"
+    if what is not None:
+        raise ValueError(
+            f"{name}(): argument {pos + 1} is written in place and must be a writable, "
+            f"contiguous float64 NumPy array in Fortran (column-major) order, such as "
+            f"numpy.zeros(shape, order=\"F\"); got {what}")
+
+
+_REPORT = re.compile(r"^(.*out of bounds) \(offset = (-?\d+) samples\)$", re.M)
+
+
+def _error(text, console):
+    if text == "CTRL-C pressed!\n":
+        return KeyboardInterrupt("CTRL-C pressed!")
+    if text == "":
+        m = _REPORT.search(console)
+        if m is None:
+            return OutOfBoundsError("out of bounds")
+        return OutOfBoundsError(m.group(0), int(m.group(2)))
+    return ValueError(text[:-1] if text.endswith("\n") else text)
+
+
+def _print(text):
+    out = sys.stdout
+    if out is not None:
+        out.write(text)
+        out.flush()
+
+
+def _call(name, args, nout, cells):
+    target = _target(name, args)
+    if target is not None:
+        _check_target(name, target, args[target])
+    if nout is None:
+        nlhs = 0 if _in_place(name, args) else 1
+    else:
+        nlhs = operator.index(nout)
+        if nlhs < 0:
+            raise ValueError(f"{name}(): nout must be at least 0")
+    outputs, console, error, forward = _vemba.call(name, args, nlhs, cells,
+                                                   -1 if target is None else target)
+    console = console.decode("utf-8", "replace")
+    if console:
+        _print(console)
+    if forward:
+        _thread.interrupt_main()
+    if error is not None:
+        raise _error(error, console) from None
+    if name == "vemba_cellmodel" and args:
+        # The setting is the process's environment variable: os.environ shows it too.
+        os.environ["VEMBA_CELL_MODEL"] = args[0] if isinstance(args[0], str) else \
+            args[0].decode()
+    if nlhs <= 1:
+        return outputs[0]
+    values = list(outputs[:nlhs])
+    if name in _ERROR_VALUE and values[1] is not None:
+        values[1] = int(values[1].item())
+    return tuple(values)
+
+
+_ALL_ARRAYS = ("Arguments: NumPy arrays (any dtype convertible to float64, any memory order), "
+               "numbers or\nlists, in the order of the Octave forms below (a 1-D array or list "
+               "is a row, 1 x n;\n[] is Octave's []); str for the options.")
+_RETURNS = {
+    "sir": "Returns H, a float64 array of shape (NT, no); nout=2 returns (H, ERR), ERR an int.",
+    "bfsum": "Returns H, a float64 array of shape (NT, no); nout=2 returns (H, ERR), ERR an int.",
+    "matrix": "Returns the result as a 2-D float64 array of Octave's shape.",
+    "mtconv": ("Returns Y; the in-place forms (argument 4 the target Y) write into Y and return "
+               "None:\nY must be a writable float64 array in Fortran order, such as "
+               "numpy.zeros(shape, order=\"F\")."),
+    "fft": ("Returns Y; nout=2 returns (Y, WISDOM), WISDOM a str. The in-place forms (argument 4 "
+            "the\ntarget Y) write into Y and return None: Y must be a writable float64 array "
+            "in Fortran\norder, such as numpy.zeros(shape, order=\"F\")."),
+    "mtcopy": ("Writes into A and returns None: A must be a writable float64 array in Fortran "
+               "order,\nsuch as numpy.zeros(shape, order=\"F\")."),
+    "cellmodel": ("Returns a str: the model in force, or (given MODEL) the one before; "
+                  "nout=0 returns None\nwhen MODEL is given."),
+}
+_ERRORS = ("Errors: ValueError with the texts listed below; KeyboardInterrupt(\"CTRL-C "
+           "pressed!\") on Ctrl-C.")
+
+
+def _kind(name):
+    if name in DISCRETISED:
+        return "sir"
+    if name in ("bfsum", "bfsum_arr"):
+        return "bfsum"
+    if name == "mtconv":
+        return "mtconv"
+    if name in _WISDOM:
+        return "fft"
+    if name == "mtcopy":
+        return "mtcopy"
+    if name == "vemba_cellmodel":
+        return "cellmodel"
+    return "matrix"
+
+
+def _docstring(name):
+    kind = _kind(name)
+    lines = [_ALL_ARRAYS, _RETURNS[kind]]
+    if kind == "sir":
+        lines.append("cells=\"point\" or \"footprint\": the cell model for this call alone "
+                     "(see vemba_cellmodel).")
+    errors = _ERRORS
+    if kind in ("sir", "bfsum"):
+        errors += "\nAn out-of-bounds stop (\"stop\" level) raises vemba.OutOfBoundsError."
+    lines += [errors, "Printed lines go to sys.stdout.", "", "Octave's help:", ""]
+    return "\n".join(lines) + "\n" + HELP[name]
+
+
+def _function(name):
+    if name in DISCRETISED:
+        def function(*args, nout=None, cells=None):
+            return _call(name, args, nout, cells)
+    else:
+        def function(*args, nout=None, **keywords):
+            if "cells" in keywords:
+                raise TypeError(
+                    f"{name}() takes no keyword 'cells': the cell model applies to the "
+                    f"discretised SIR functions only ({', '.join(DISCRETISED)})")
+            if keywords:
+                raise TypeError(f"{name}() got an unexpected keyword argument "
+                                f"{next(iter(keywords))!r}")
+            return _call(name, args, nout, None)
+
+    function.__name__ = function.__qualname__ = name
+    function.__module__ = __name__
+    function.__doc__ = _docstring(name)
+    return function
+
+
+for _name in FUNCTIONS:
+    if not _vemba.known(_name):
+        raise ImportError(f"vemba._vemba has no entry {_name}")
+    globals()[_name] = _function(_name)
+    __all__.append(_name)
+del _name

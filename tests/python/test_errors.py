@@ -1,0 +1,105 @@
+"""Errors reach Python as exceptions with the plug-ins' exact texts: ValueError for refused calls,
+vemba.OutOfBoundsError for an out-of-bounds stop; the console lines go to sys.stdout in order."""
+import pickle
+import re
+
+import numpy as np
+import pytest
+
+import vemba
+
+P = [[0, 0, 20], [5, 0, 20]]
+REST = ([10, 10], [0.1, 0.1, 0.01, 2000], 0, [1, 1500, 0])
+A = np.asfortranarray(np.ones((20, 3)))
+
+REFUSED = [
+    ("vembarect", (), {}, "vembarect requires 5 or 6 input arguments!"),
+    ("vembarect", (P, *REST), {"nout": 3}, "Too many output arguments for vembarect !"),
+    ("vembarect", ([[0, 0]], *REST), {},
+     "Argument 1 must be a (number of observation points) x 3 matrix!"),
+    ("vembarect", ("P", *REST), {}, "Argument 1 must be a double matrix!"),
+    ("vembarect", (P, [10], *REST[1:]), {}, "Argument 2 must be a vector of length 2!"),
+    ("vembarect", (P, *REST, 1), {}, "Argument 6 must be a string"),
+    ("vembarect", (P, *REST, "loud"), {}, "Unknown error level!"),
+    ("vembarect_p", (P, *REST, 0), {},
+     "Argument 6 must be larger or equal to 1 (min number of CPUs)!"),
+    ("anrect", (P, [10, 10], [0.01, 100], 0, [1, 1500]), {"nout": 2},
+     "Too many output arguments for anrect!"),
+    ("mtconv", (A, [1, 2, 3], 0.5), {},
+     "Argument 3 must be larger or equal to 1 (min number of CPUs)!"),
+    ("mtconv", (A, [1, 2, 3], 1, "Y"), {}, "Arg 4 must be a matrix (not a string)"),
+    ("mtconv", (A, [1], 1, A), {},
+     "Argument 4 must not share its data with the arguments it is computed from!"),
+    ("mtfftconv", (A, [1, 2, 3], 1, "hello"), {},
+     "The string in arg 4 do not seem to be in fftw wisdom format!"),
+    ("mtfftconv", (A, [1, 2, 3], 1, np.zeros((22, 3), order="F")), {"nout": 1},
+     "4th arg is not a fftw wisdom string and in-place mode is assumed. But then there should "
+     "be no output args!"),
+    ("mtcopy", (A, [1, 2], [1, 2], A[:, :2], 1), {},
+     "Argument 1 must not share its data with the arguments it is computed from!"),
+    ("vemba_cellmodel", ("Point",), {}, "Unknown cell model! (point or footprint)"),
+    ("vemba_cellmodel", (1,), {}, "Argument 1 must be a string"),
+    ("vemba_apodwin", ("ud", 16, 0), {}, " 'ud'- (user defined) meaningless for this function!"),
+]
+
+
+@pytest.mark.parametrize("name, args, keywords, text", REFUSED,
+                         ids=[f"{r[0]}-{k}" for k, r in enumerate(REFUSED)])
+def test_refused_calls_raise_value_error_with_the_plugin_text(name, args, keywords, text):
+    with pytest.raises(ValueError) as caught:
+        getattr(vemba, name)(*args, **keywords)
+    assert type(caught.value) is ValueError
+    assert str(caught.value) == text
+
+
+# Calls that stop at the "stop" level (the default), and the report each prints first.
+REPORT = re.compile(r"^(SIR|Delay) out of bounds \(offset = (-?\d+) samples\)$")
+STOPS = [
+    ("vembarect", (P, [10, 10], [0.1, 0.1, 0.01, 1000], 0, [1, 1500, 0]), "SIR"),
+    ("vembarect", (P, [10, 10], [0.1, 0.1, 0.01, 2000], 15, [1, 1500, 0]), "SIR"),
+    ("vembarect_p", (P, [10, 10], [0.1, 0.1, 0.01, 1000], 0, [1, 1500, 0], 2), "SIR"),
+    ("vemba_arr_annu", ([0, 0, 30], [1, 2], [0.1, 0.1, 0.01, 100], 0, [1, 1500, 0], "off", 30,
+                        "off", [], 0), "SIR"),
+    ("bfsum", ([[0, 0, 10], [0, 0, 50]], [0.1, 300], 0, 1500), "Delay"),
+]
+
+
+@pytest.mark.parametrize("name, args, what", STOPS,
+                         ids=[f"{s[0]}-{k}" for k, s in enumerate(STOPS)])
+def test_out_of_bounds_stop_raises_its_own_type_after_the_report(name, args, what, capsys):
+    with pytest.raises(vemba.OutOfBoundsError) as caught:
+        getattr(vemba, name)(*args)
+    e = caught.value
+    assert isinstance(e, RuntimeError) and not isinstance(e, ValueError)
+    lines = capsys.readouterr().out.splitlines()
+    assert lines and all(REPORT.match(line) for line in lines)
+    assert str(e) == e.report == lines[0]
+    assert e.report.startswith(what) and e.offset == int(REPORT.match(lines[0]).group(2))
+    again = pickle.loads(pickle.dumps(e))
+    assert type(again) is vemba.OutOfBoundsError
+    assert (str(again), again.report, again.offset) == (str(e), e.report, e.offset)
+
+
+def test_warn_level_reports_go_to_sys_stdout_in_order(capsys):
+    # A 1 x 1 mm piston of 16 cells whose farthest cells arrive just after the column's end.
+    args = ([[0, 0, 20]], [1, 1], [0.25, 0.25, 0.01, 1334], 0, [1, 1500, 0], "warn")
+    h, err = vemba.vembarect(*args, nout=2)
+    out = capsys.readouterr().out
+    assert err == -2
+    lines = out.splitlines()
+    assert lines and out.endswith("\n") and all(REPORT.match(line) for line in lines)
+    # The same call again prints the same lines in the same order; "ignore" prints none.
+    vemba.vembarect(*args)
+    assert capsys.readouterr().out == out
+    h2, err2 = vemba.vembarect(*args[:-1], "ignore", nout=2)
+    assert capsys.readouterr().out == "" and err2 == -3
+    assert np.array_equal(h, h2)
+
+
+def test_errors_of_the_package_itself():
+    with pytest.raises(TypeError, match="argument 1 is None"):
+        vemba.vembarect(None, *REST)
+    with pytest.raises(TypeError, match="unexpected keyword argument 'nargout'"):
+        vemba.vembarect(P, *REST, nargout=2)
+    with pytest.raises(ValueError, match="nout must be at least 0"):
+        vemba.vembarect(P, *REST, nout=-1)
