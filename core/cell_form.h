@@ -95,11 +95,10 @@ struct CellRow {
   std::int32_t* hi;
   AttCells* spectrum;  // attenuated cells gathered for the point's spectrum, or null (pulses)
   // The footprint model: each cell shared among the sampling intervals its arrival times
-  // overlap. The cell's sides along its two parameters: x and y (flat cells and caps), x and
-  // the angle (cylinders), x alone (the line source: side_v is 0).
+  // overlap. su and sv are the cell's sides along its two parameters over dt: x and y (flat
+  // cells and caps), x and the angle (cylinders), x alone (the line source: sv is 0).
   bool footprint;
-  double side_u, side_v;
-  double ms, su, sv;  // 1000 / cp, side_u / dt and side_v / dt
+  double ms, su, sv;  // 1000 / cp, and the sides over dt
   double amp_unit;    // 1000 / (2 pi dt)
 };
 

@@ -637,11 +637,10 @@ std::int32_t CellKernel::element(const Surface& surface, double x, double y, dou
   c.lo = &span->lo;
   c.hi = &span->hi;
   c.footprint = m_.cells == CellModel::Footprint;
-  c.side_u = s.dx;
-  c.side_v = s.outline == Outline::Line ? 0 : s.outline == Outline::Arc ? s.dphi : s.dy;
+  const double side_v = s.outline == Outline::Line ? 0 : s.outline == Outline::Arc ? s.dphi : s.dy;
   c.ms = 1000 / c.cp;
-  c.su = c.side_u / c.dt;
-  c.sv = c.side_v / c.dt;
+  c.su = s.dx / c.dt;
+  c.sv = side_v / c.dt;
   c.amp_unit = 1000 / (two_pi_ * c.dt);
   c.inv_cp = 1 / c.cp;
   c.inv_dt = 1 / c.dt;

@@ -432,8 +432,8 @@ struct Window {
   }
 };
 
-// Footprint cells, eight at a time (two independent fours): where each spreads over at most
-// three samples inside the column, the shares are formed in vectors (the scalar code's
+// Footprint cells, four at a time: where each spreads over at most three samples inside the
+// column, the shares are formed in vectors (the scalar code's
 // operations, the share below the first sample's lower edge, which is 0 there, left out) and
 // added in cell order; any other block is done by the scalar code. A column of fewer than four
 // samples takes the scalar code.
@@ -454,20 +454,6 @@ std::int32_t row_footprint(const CellRow& call, const RowCells& cells, bool& sto
     w.load();
     if (res != 0) result = res;
   };
-  for (; k + 8 <= row.n && !stop; k += 8) {
-    FourShares f0, f1;
-    const bool ok0 = four_shares<Form>(c, row, k, f0);
-    const bool ok1 = four_shares<Form>(c, row, k + 4, f1);
-    if (ok0)
-      w.add(f0);
-    else
-      scalar(k, 4);
-    if (stop) break;
-    if (ok1)
-      w.add(f1);
-    else
-      scalar(k + 4, 4);
-  }
   for (; k + 4 <= row.n && !stop; k += 4) {
     FourShares f;
     if (four_shares<Form>(c, row, k, f))

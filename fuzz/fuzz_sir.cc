@@ -4043,6 +4043,25 @@ SignalVerdict judge_mtconv(const Input& x) {
   return v;
 }
 
+// The three- and four-input forms that mtfftconv and mtsumfftconv share: (A, B, N_CPU) with up
+// to two outputs, a wisdom text as argument 4 (a new result), or a target as argument 4 (in
+// place, no outputs). Returns false when the call is refused (v says with what).
+bool judge_short_forms(const Input& x, const char* too_many, const char* no_outputs,
+                       SignalVerdict& v, bool& in_place, bool& import, std::string& wisdom) {
+  const std::vector<Arg>& a = x.args;
+  if (a.size() == 3) return x.nlhs <= 2 || v.fail(too_many);
+  if (a[3].is_char()) {
+    in_place = false;
+    wisdom = c_text(a[3]);
+    if (!wisdom_text(wisdom))
+      return v.fail("The string in arg 4 do not seem to be in fftw wisdom format!");
+    import = true;
+    return x.nlhs <= 2 || v.fail(too_many);
+  }
+  v.forget = true;
+  return x.nlhs <= 0 || v.fail(no_outputs);
+}
+
 SignalVerdict judge_mtfftconv(const Input& x) {
   SignalVerdict v;
   const auto refuse = [&v](const std::string& text) {
@@ -4055,18 +4074,8 @@ SignalVerdict judge_mtfftconv(const Input& x) {
   if (nrhs < 3 || nrhs > 6) return refuse("mtfftconv requires 3 to 6 input arguments!");
   bool in_place = nrhs > 3, import = false;
   std::string wisdom;
-  if (nrhs == 3) {
-    if (x.nlhs > 2) return refuse(too_many);
-  } else if (nrhs == 4 && a[3].is_char()) {
-    in_place = false;
-    wisdom = c_text(a[3]);
-    if (!wisdom_text(wisdom))
-      return refuse("The string in arg 4 do not seem to be in fftw wisdom format!");
-    import = true;
-    if (x.nlhs > 2) return refuse(too_many);
-  } else if (nrhs == 4) {
-    v.forget = true;
-    if (x.nlhs > 0) return refuse(kFftNoOutputs);
+  if (nrhs <= 4) {
+    if (!judge_short_forms(x, too_many, kFftNoOutputs, v, in_place, import, wisdom)) return v;
   } else if (nrhs == 5) {
     if (!a[4].is_char()) return refuse("Argument 5 is not a valid string format!");
     const std::string s = c_text(a[4]);
@@ -4107,18 +4116,8 @@ SignalVerdict judge_mtsumfftconv(const Input& x) {
   if (nrhs < 3 || nrhs > 5) return refuse("mtsumfftconv requires 3 to 5 input arguments!");
   bool in_place = nrhs > 3, import = false;
   std::string wisdom;
-  if (nrhs == 3) {
-    if (x.nlhs > 2) return refuse(too_many);
-  } else if (nrhs == 4 && a[3].is_char()) {
-    in_place = false;
-    wisdom = c_text(a[3]);
-    if (!wisdom_text(wisdom))
-      return refuse("The string in arg 4 do not seem to be in fftw wisdom format!");
-    import = true;
-    if (x.nlhs > 2) return refuse(too_many);
-  } else if (nrhs == 4) {
-    v.forget = true;
-    if (x.nlhs > 0) return refuse(kSumNoOutputs);
+  if (nrhs <= 4) {
+    if (!judge_short_forms(x, too_many, kSumNoOutputs, v, in_place, import, wisdom)) return v;
   } else {
     if (!a[4].is_char())
       return refuse("Argument 5 do not seem to be in fftw wisdom string format!");
