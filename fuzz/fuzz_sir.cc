@@ -2915,6 +2915,9 @@ void footprint_check(const Input& x) {
   // its sums are not the cells' (in either model).
   if (e0 != 0 || e1 != 0 || p.annular()) return;
   const std::size_t nt = mxGetM(h), no = mxGetN(h);
+  // Shares of subnormal amplitudes round to the subnormal grid: each of a cell's (at most nt)
+  // shares may be off by half its step, whatever the column's size.
+  const double grid = cells_per_point(p, x) * static_cast<double>(nt) * 0x1p-1074;
   for (std::size_t i = 0; i < no; ++i) {
     const double* a = mxGetPr(h) + i * nt;
     const double* b = mxGetPr(g) + i * nt;
@@ -2925,7 +2928,7 @@ void footprint_check(const Input& x) {
       size += std::fabs(a[k]) + std::fabs(b[k]);
     }
     if (!std::isfinite(size)) continue;
-    if (std::fabs(sa - sb) > 1e-9 * size)
+    if (std::fabs(sa - sb) > 1e-9 * size + grid)
       broken(name + ": column " + std::to_string(i) + " adds up to " + std::to_string(sb) +
              ", the point model's to " + std::to_string(sa));
   }
