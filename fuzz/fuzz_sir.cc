@@ -2915,9 +2915,17 @@ void footprint_check(const Input& x) {
   // its sums are not the cells' (in either model).
   if (e0 != 0 || e1 != 0 || p.annular()) return;
   const std::size_t nt = mxGetM(h), no = mxGetN(h);
-  // Shares of subnormal amplitudes round to the subnormal grid: each of a cell's (at most nt)
-  // shares may be off by half its step, whatever the column's size.
-  const double grid = cells_per_point(p, x) * static_cast<double>(nt) * 0x1p-1074;
+  // Tiny amplitudes round to the subnormal grid, which no relative tolerance covers. The two
+  // models form a cell's amplitude from the same strength n in another order, n / (2 pi r) / dt
+  // * 1000 against (n * (1 / r)) * (1000 / (2 pi dt)), and an intermediate that falls below the
+  // normal range is off by up to half a step of the grid, an error that the factors after it
+  // multiply: by 1000 / dt and 1000 in the point model, by 1000 / (2 pi dt) in the footprint
+  // model (the point model's first quotient may round to 0 where the footprint model keeps the
+  // amplitude). Each of a cell's (at most nt) shares may then be off by half a step again.
+  const Arg& sampling = x.args[static_cast<std::size_t>(p.at(Pos::Sampling))];
+  const double amplified = 2 + 1000 * (1 + 2 / std::fabs(sampling.re[2]));
+  const double grid =
+      cells_per_point(p, x) * (static_cast<double>(nt) + amplified) * 0x1p-1074;
   for (std::size_t i = 0; i < no; ++i) {
     const double* a = mxGetPr(h) + i * nt;
     const double* b = mxGetPr(g) + i * nt;

@@ -953,6 +953,13 @@ SEEDS["regression_synfoc_p_subnormal_speed"] = base64.b64decode(
     "JAEBAQQMCgAAABAAAAAAAAkAAAABAAAADv////////cBAAAAAAIAAAAAAAAAAAAA"
     "AQAAAAkAAQMBABAAABAAAAANABAAAAEA")
 
+# vembarect_f at a subnormal velocity (1.26e-321 m/s): the point model's first quotient
+# n / (2 pi r) rounds to 0 where the footprint model keeps some amplitude, so the columns' sums
+# differ by far more than the subnormal grid of the shares; the footprint check's tolerance now
+# takes in the factors that follow a rounded intermediate.
+SEEDS["regression_footprint_subnormal_velocity"] = base64.b64decode(
+    "Bk4ACQAQAAACAAEAAAQAAAACAAAAAQIAAAP/AAE=")
+
 
 def main():
     out = os.path.join(HERE, "seeds")
