@@ -13,7 +13,8 @@
 ##    - acos(m / (w*CP)) * CP / (2*pi)       for tm <= t <= tc,
 ##  with w = sqrt(t^2 - t0^2), t0 = z/CP, tl = sqrt(l^2 + z^2)/CP, tm = sqrt(m^2 + z^2)/CP and
 ##  tc = sqrt(m^2 + z^2 + l^2)/CP; sample j of a column is the SIR at the instant
-##  t = (j*DT + DELAY) us. (An arccosine argument that rounding puts a hair above 1 is taken as 1.)
+##  t = (j*DT + DELAY) us. (An arccosine argument that rounding puts a hair above 1 is taken as 1;
+##  a side of 0, for a point above an edge or a corner, gives the argument 0 also at t = t0.)
 ##  Only the samples between the first and the last arrival are evaluated; the others are 0.
 ##  The arccosine is the plug-in's own, within one unit in the last place of the exact value
 ##  (so a sample may differ from Octave's acos in its last bits), and gives the same bits on

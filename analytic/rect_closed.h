@@ -61,7 +61,9 @@ inline typename L::V acos_lanes(typename L::V x) {
 // Samples j .. j + lanes - 1 of the corner, added into h: u v s with
 //   s = cp / 4 on t0 <= t <= tc, less acos(min(1, l / (w cp))) cp / (2 pi) on tl <= t <= tc and
 //   the same with m on tm <= t <= tc, w = sqrt(t^2 - t0^2), t = (j dt + delay) / 10^6.
-// The arccosines are formed only for blocks where some lane needs them.
+// A side of 0 (the point above an edge or a corner) gives the ratio 0 at every t, also at t0
+// itself, where w is 0 too (the ratio's limit, not 0 / 0). The arccosines are formed only for
+// blocks where some lane needs them.
 template <class L>
 inline typename L::V corner_lanes(const CornerSpan& c, typename L::V j, typename L::V h) {
   using V = typename L::V;
@@ -74,13 +76,13 @@ inline typename L::V corner_lanes(const CornerSpan& c, typename L::V j, typename
   const V cp = L::set(c.cp), two_pi = L::set(c.two_pi), one = L::set(1.0);
   const auto in_l = L::both(L::less_equal(L::set(c.tl), t), before_end);
   if (L::any(in_l)) {
-    V q = L::set(c.l) / (w * cp);
+    V q = c.l == 0 ? L::set(0.0) : L::set(c.l) / (w * cp);
     q = L::pick(L::less(one, q), one, q);
     s = L::pick(in_l, s - acos_lanes<L>(q) * cp / two_pi, s);
   }
   const auto in_m = L::both(L::less_equal(L::set(c.tm), t), before_end);
   if (L::any(in_m)) {
-    V q = L::set(c.m) / (w * cp);
+    V q = c.m == 0 ? L::set(0.0) : L::set(c.m) / (w * cp);
     q = L::pick(L::less(one, q), one, q);
     s = L::pick(in_m, s - acos_lanes<L>(q) * cp / two_pi, s);
   }

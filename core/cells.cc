@@ -420,7 +420,8 @@ std::int32_t land_footprint(const CellRow& c, double r, double t0, double A, dou
       stop = true;
       return result;
     }
-    if (!(last >= 0 && first < c.nt)) return result;
+    // A column of no samples (nt <= 0) holds no share either.
+    if (!(last >= 0 && first < c.nt) || c.nt <= 0) return result;
   }
   double ia, iab;
   if (A <= 0x1p100) {
@@ -641,7 +642,9 @@ std::int32_t CellKernel::element(const Surface& surface, double x, double y, dou
   c.ms = 1000 / c.cp;
   c.su = s.dx / c.dt;
   c.sv = side_v / c.dt;
+  // 2 pi dt overflows for dt above about 2.9e307, and would make every amplitude 0.
   c.amp_unit = 1000 / (two_pi_ * c.dt);
+  if (c.amp_unit == 0 && std::isfinite(c.dt)) c.amp_unit = (1000 / two_pi_) / c.dt;
   c.inv_cp = 1 / c.cp;
   c.inv_dt = 1 / c.dt;
   const auto normal = [](double v) { return std::fabs(v) > 0x1p-300 && std::fabs(v) < 0x1p300; };

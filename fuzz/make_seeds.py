@@ -959,6 +959,30 @@ SEEDS["regression_synfoc_p_subnormal_speed"] = base64.b64decode(
 # takes in the factors that follow a rounded intermediate.
 SEEDS["regression_footprint_subnormal_velocity"] = base64.b64decode(
     "Bk4ACQAQAAACAAEAAAQAAAACAAAAAQIAAAP/AAE=")
+# anrect at points above an edge of the piston (x = -5 mm of a 10 mm side, and a row of points
+# with one on an edge), with a sample at the first arrival itself: the zero side of a corner
+# rectangle gave the arccosine 0 / 0 there, a NaN sample.
+SEEDS["regression_anrect_above_edge_at_first_arrival"] = base64.b64decode(
+    "mxgAAAYDMgCThGNvbnYQAAMAAAAB")
+SEEDS["regression_anrect_row_over_an_edge"] = base64.b64decode(
+    "mwkuGwLLy8vLy8vLy5sJLhsCAAB2ZW1idmXLy8vLy8vLy23LYg==")
+# The footprint model at sampling periods so long (1.8e308 us, -1.2e308, -5.1e307) that 2 pi dt
+# overflows: its amplitude unit 1000 / (2 pi dt) was 0, and every cell lost its amplitude.
+SEEDS["regression_footprint_cap_huge_dt"] = base64.b64decode(
+    "C44AAAAQAGwCeWkAeWxpX0AAEs6fAQ==")
+SEEDS["regression_footprint_cylinder_huge_dt"] = base64.b64decode(
+    "EC4ACAAAAAECAAAAEHZlbZ9iYWN5bGluZF9m//////8AAAAAAAAAAP//BQADABAAAF8BdgAAAAAAAAAIAAAAAAAAAA"
+    "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAKgQEAP////////8ABf//////AADHJCYj////////////////////////////"
+    "////RrUMBDABAw==")
+SEEDS["regression_footprint_line_huge_negative_dt"] = base64.b64decode(
+    "BA0AAAIAAAAAAP////////9m/wAAAAAAAAAAAAD/dmUAAGhlXwEAAAFl/2Zy///////////l/+//ZQA=")
+SEEDS["regression_footprint_cylinder_negative_dt"] = base64.b64decode(
+    "EC4AAPgAAAAA//////////8LEAD/AP///////xDS///vAAAAAP///////////////wEAAFEAAAAA/wAAAAAAGQUAAAAA"
+    "AAAnAAD/Af////////////////////////v///////////////8AAFEAAAAA/wAAAAAAGAUAAAAAAAAnAAAAAA==")
+# A footprint model cell that reaches from before the column to past it, in a column of no samples
+# (nt = -3.6e304, saturated to -2^31): its last sample index nt - 1 overflowed the 32-bit range.
+SEEDS["regression_footprint_no_samples_wide_cell"] = base64.b64decode(
+    "EC4ACAAAAAECAAAAECsAAP////////8NDfPy8vLy8vH4/yn//////0a1DAQwAQM=")
 
 
 def main():

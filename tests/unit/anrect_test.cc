@@ -51,8 +51,10 @@ std::vector<double> every_sample(double x, double y, double z, double a, double 
       double s = 0;
       if (t >= t0 && t <= tc) s = cp * 0.25;
       const double w = std::sqrt(t * t - t0 * t0);
-      if (t >= tl && t <= tc) s = s - vemba::closed_acos(std::min(1.0, L / (w * cp))) * cp / (pi * 2);
-      if (t >= tm && t <= tc) s = s - vemba::closed_acos(std::min(1.0, M / (w * cp))) * cp / (pi * 2);
+      // A side of 0 gives the ratio 0, also where w is 0.
+      const double ql = L == 0 ? 0 : L / (w * cp), qm = M == 0 ? 0 : M / (w * cp);
+      if (t >= tl && t <= tc) s = s - vemba::closed_acos(std::min(1.0, ql)) * cp / (pi * 2);
+      if (t >= tm && t <= tc) s = s - vemba::closed_acos(std::min(1.0, qm)) * cp / (pi * 2);
       h[static_cast<std::size_t>(j)] = h[static_cast<std::size_t>(j)] + u[k] * v * s;
     }
   }
@@ -105,6 +107,10 @@ TEST(Anrect, TheClosedFormsPlateausAndCancellations) {
   for (int j = 1334; j < static_cast<int>(t_edge / 0.01); ++j) EXPECT_EQ(axis[j], 1500) << j;
   EXPECT_EQ(axis[1333], 0);  // 13.33 us is just before t0 = 13.333.. us
   EXPECT_EQ(axis[2999], 0);
+  // Above an edge, from the first arrival (at a sample) on: half of cp, until the far edges.
+  const std::vector<double> edge = run(anrect({-5, 0, 0.9}, {10, 8}, {0.01, 200}));
+  EXPECT_EQ(edge[59], 0);
+  for (int j = 60; j < 200; ++j) EXPECT_NEAR(edge[j], 750, 1e-9) << j;
   // In the piston plane inside the piston: v cp at t = 0.
   EXPECT_EQ(run(anrect({1, 2, 0}, {10, 8}, {0.01, 10}, {0}, {2, 1500}))[0], 3000);
   // Outside in x, inside in y: zero (to rounding) until the nearest edge, 3 mm away, arrives.
@@ -129,6 +135,8 @@ TEST(Anrect, TheArrivalsSamplesAloneGiveTheColumnOfEverySample) {
   } points[] = {
       {0, 0, 20, 0}, {3, 2, 15, 2}, {8, 1, 20, 0}, {1, 7, 5, 1},  {12, 9, 30, 10},
       {2, 1, 0, 0},  {5, 4, 10, 0}, {0, 0, 1, -1}, {20, 0, 2, 0}, {4.5, 0, 25, 30},
+      // Above an edge and above a corner, with a sample at the first arrival t0 itself.
+      {-5, 0, 0.9, 0}, {5, 4, 0.9, 0}, {5, 0, 0.9, 0},
   };
   for (const auto& p : points) {
     const std::vector<double> h = run(anrect({p.x, p.y, p.z}, {10, 8}, {0.01, 3000}, {p.delay}));

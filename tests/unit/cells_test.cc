@@ -499,6 +499,20 @@ TEST(CellFootprint, EachCellKeepsItsWholeAmplitude) {
     }
   }
   EXPECT_GT(compared, 150);
+  // A sampling period so long that 2 pi dt overflows: every cell lands whole at sample 0, with
+  // the point model's amplitude to rounding (not 0).
+  for (Family f : ALL) {
+    Case c = random_case(f, 1, rng);
+    c.dt = 1.7e308;
+    c.delay = 0;
+    c.nt = 10;
+    const double sp = sum_of(run(c, best_isa()).h);
+    const double sf =
+        sum_of(run(c, best_isa(), Surface::TABLE_CELLS, AttPath::Gathered, CellModel::Footprint).h);
+    if (!std::isfinite(sp)) continue;
+    EXPECT_GT(std::fabs(sp), 0) << name(f);
+    EXPECT_NEAR(sf, sp, 1e-9 * std::fabs(sp)) << name(f);
+  }
 }
 
 TEST(CellFootprint, CoarseCellsComeFarCloserToTheFineColumnThanWholeCells) {
