@@ -4,7 +4,9 @@
 # benchmarks of the standalone host ("bench", further arguments going to the benchmark, e.g.
 # --benchmark_filter=vembacirc), the benchmarks in GNU Octave ("bench-octave": every
 # bench/bench_*.m, or with names only those, e.g. "bench-octave mtconv" for bench/bench_mtconv.m)
-# or the Python module against Octave ("bench-python").
+# or the Python module against Octave ("bench-python"), or the long random search of the fuzz
+# target on all cores ("fuzz [SECONDS]", 1800 by default; corpus and findings in
+# $VEMBA_FUZZ_DIR, by default ~/.cache/vemba/fuzz).
 # Installs the Debian packages it needs when any is missing (as root).
 set -euo pipefail
 
@@ -76,8 +78,41 @@ case "$what" in
     # Debian's interpreter, which has the python3-* packages the module is built against.
     /usr/bin/python3 "$top/bench/bench_python.py" "$build" "${@:2}"
     ;;
+  fuzz)
+    # The long random search: a new seed every run, on every core that the memory allows (each
+    # worker may take up to 4 GB), starting from the checked-in seeds and from what earlier runs
+    # kept. New inputs go to a corpus outside the tree; inputs that break an invariant, crash,
+    # run out of memory or time go to the findings folder, and the search goes on past them.
+    seconds=${2:-1800}
+    fuzzer="$build/sanitized/fuzz_sir"
+    [ -x "$fuzzer" ] || { echo "No $fuzzer (the sanitized build needs clang)" >&2; exit 1; }
+    dir=${VEMBA_FUZZ_DIR:-$HOME/.cache/vemba/fuzz}
+    mkdir -p "$dir/corpus" "$dir/findings"
+    memory_gb=$(awk '/MemTotal/ { print int($2 / 1048576) }' /proc/meminfo)
+    workers=$(( jobs < memory_gb / 2 ? jobs : memory_gb / 2 ))
+    [ "$workers" -ge 1 ] || workers=1
+    log="$dir/fuzz-$(date +%Y%m%d-%H%M%S).log"
+    echo "Fuzzing for $seconds s on $workers workers; corpus $dir/corpus, log $log"
+    before=$(ls "$dir/findings" | wc -l)
+    VEMBA_CELL_MODEL=point "$fuzzer" -fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 \
+      -ignore_ooms=1 -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=60 \
+      -print_final_stats=1 -artifact_prefix="$dir/findings/" "$dir/corpus" "$top/fuzz/seeds" \
+      > "$log" 2>&1 || true
+    grep -E '^#[0-9]+: cov:' "$log" | tail -1
+    echo "Corpus: $(ls "$dir/corpus" | wc -l) inputs"
+    found=$(ls "$dir/findings" | wc -l)
+    echo "Findings: $((found - before)) new, $found in all in $dir/findings"
+    if [ "$found" -gt 0 ]; then
+      echo "To see a finding's calls and their outcomes:"
+      echo "  VEMBA_CELL_MODEL=point VEMBA_FUZZ_TRACE=1 $fuzzer FILE"
+      echo "Once its fault is mended, keep it as a seed: add to fuzz/make_seeds.py, before main(),"
+      echo "  # what the input is and what it broke"
+      echo "  SEEDS[\"regression_NAME\"] = base64.b64decode(\"<the output of base64 -w0 FILE>\")"
+      echo "then run python3 fuzz/make_seeds.py and commit fuzz/make_seeds.py and fuzz/seeds/."
+    fi
+    ;;
   *)
-    echo "usage: $0 demo|test|bench|bench-octave|bench-python [name ...]" >&2
+    echo "usage: $0 demo|test|bench|bench-octave|bench-python|fuzz [name ... | SECONDS]" >&2
     exit 2
     ;;
 esac
