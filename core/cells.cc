@@ -398,7 +398,8 @@ inline std::int32_t land_gathered(const CellRow& c, double r, double t, double a
 // A cell of the footprint model (footprint_cell): time t0 (samples), spreads A >= B (samples),
 // amplitude amp. Sample i, the mean over i - 1/2 .. i + 1/2, receives the share of the footprint
 // in that interval. A footprint of less than 2^-100 samples, or not a number, lands whole at the
-// rounded t0, as in the point model. A cell is reported when any part of its footprint lies
+// rounded t0, as in the point model; so does one too narrow to move its ends off t0 when t0 is a
+// sample's edge (its first sample then comes after its last). A cell is reported when any part of its footprint lies
 // outside the column, with the offset of its farthest sample outside; the ignore and warn
 // levels keep the shares inside.
 template <bool Gathered>
@@ -411,6 +412,10 @@ std::int32_t land_footprint(const CellRow& c, double r, double t0, double A, dou
   }
   const double start = t0 - W * 0.5;
   const double first = std::floor(start + 0.5), last = std::ceil((t0 + W * 0.5) - 0.5);
+  if (first > last) {
+    const double t = sample_round(t0);
+    return Gathered ? land_gathered(c, r, t, amp, stop) : land(c, r, t, amp, stop);
+  }
   std::int32_t result = 0;
   if (!(first >= 0 && last < c.nt)) {
     const double outside = first < 0 ? first : last;

@@ -326,8 +326,8 @@ inline __m256d shifted(__m256d cell, std::int32_t off) {
 
 // Four footprint cells prepared for the window: each cell's shares [s0, s1, s2, 0] (the unused
 // ones 0), its first sample and the count of samples after it; false when a cell spreads over
-// more than three samples or beyond the column, or spreads over less than 2^-100 samples (the
-// scalar code takes those).
+// more than three samples or beyond the column, over less than 2^-100 samples, or collapses onto
+// a sample's edge, its first sample after its last (the scalar code takes those).
 struct FourShares {
   __m256d cell[4];
   alignas(16) std::int32_t at[4];
@@ -351,6 +351,7 @@ __attribute__((always_inline)) inline bool four_shares(const CellRow& c, const R
   __m256d ok = _mm256_and_pd(_mm256_cmp_pd(W, _mm256_set1_pd(0x1p-100), _CMP_GT_OQ),
                              _mm256_cmp_pd(n, two, _CMP_LE_OQ));
   ok = _mm256_and_pd(ok, _mm256_cmp_pd(first, zero, _CMP_GE_OQ));
+  ok = _mm256_and_pd(ok, _mm256_cmp_pd(n, zero, _CMP_GE_OQ));
   ok = _mm256_and_pd(
       ok, _mm256_cmp_pd(last, _mm256_set1_pd(static_cast<double>(c.nt) - 1), _CMP_LE_OQ));
   if (_mm256_movemask_pd(ok) != 0xF) return false;

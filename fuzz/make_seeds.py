@@ -984,6 +984,12 @@ SEEDS["regression_footprint_cylinder_negative_dt"] = base64.b64decode(
 SEEDS["regression_footprint_no_samples_wide_cell"] = base64.b64decode(
     "EC4ACAAAAAECAAAAECsAAP////////8NDfPy8vLy8vH4/yn//////0a1DAQwAQM=")
 
+# vembasphere_f seen from its centre of curvature, where every cell arrives at once, and here at
+# the edge between two samples: the footprints, of rounding only, collapsed onto that edge, their
+# first sample after their last, and the scalar code dropped every cell.
+SEEDS["regression_footprint_cap_centre_on_a_sample_edge"] = base64.b64decode(
+    "C44ACQAQAAACAAAAAV0EVlZWVlZWVlZWcGhlcmX3/wAAYHAAGbIS/////yj//wAA//8A//8AAAAAAAAAAAE=")
+
 
 def main():
     out = os.path.join(HERE, "seeds")

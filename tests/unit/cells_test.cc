@@ -499,6 +499,29 @@ TEST(CellFootprint, EachCellKeepsItsWholeAmplitude) {
     }
   }
   EXPECT_GT(compared, 150);
+  // At a cap's centre of curvature every cell arrives at once, with spreads of rounding only, and
+  // here at the edge between samples 19 and 20: each cell lands whole, in the vector code too.
+  {
+    Case c = random_case(Family::SphereF, 1, rng);
+    c.a = 5;
+    c.b = 30;
+    c.dx = 0.1;
+    c.dy = 1.5;
+    c.dt = 1;
+    c.nt = 100;
+    c.cp = 1500;
+    c.delay = 0.5;
+    c.x = c.y = 0;
+    c.z = 30;
+    const auto point = run(c, best_isa());
+    const auto scalar =
+        run(c, Isa::Scalar, Surface::TABLE_CELLS, AttPath::Gathered, CellModel::Footprint);
+    const auto foot =
+        run(c, best_isa(), Surface::TABLE_CELLS, AttPath::Gathered, CellModel::Footprint);
+    EXPECT_GT(sum_of(point.h), 0);
+    EXPECT_NEAR(sum_of(scalar.h), sum_of(point.h), 1e-12 * sum_of(point.h));
+    EXPECT_TRUE(same_bits(foot.h, scalar.h));
+  }
   // A sampling period so long that 2 pi dt overflows: every cell lands whole at sample 0, with
   // the point model's amplitude to rounding (not 0).
   for (Family f : ALL) {
