@@ -2,17 +2,18 @@
 """Writes the seed inputs of fuzz_sir into fuzz/seeds/ (run again whenever the byte layout
 changes; the files are kept in the tree).
 
-Each seed is spelled in the byte layout that fuzz_sir.cc reads (see the comment at its top):
-the entry byte and the flag byte, then per argument its kind, dimensions and values. Values are
-palette indexes of the argument's position and texts are keyword indexes (kept in the same order
-as in fuzz_sir.cc).
+Each seed is spelled in the byte layout that fuzz_sir reads (see the comment at the top of
+fuzz/driver.cc): the entry byte and the flag byte, then per argument its kind, dimensions and
+values. Values are palette indexes of the argument's position and texts are keyword indexes
+(kept in the same order as in fuzz/driver.cc, the signal plug-ins' texts as in fuzz/signal.cc
+and the cell models as in fuzz/model.cc).
 """
 import base64
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# The entries, in the order of fuzz_sir.cc's table.
+# The entries, by their numbers in the fuzzer's table (each family's file gives its own).
 ENTRIES = ["vembarect", "vembarect_p", "vembacirc", "vembacirc_p", "vembaline", "vembaline_p",
            "vembarect_f", "vembarect_f_p", "vembacirc_f", "vembacirc_f_p", "vemba_apodwin",
            "vembasphere_f", "vembasphere_d", "vembasphere_f_p", "vembasphere_d_p",
@@ -23,7 +24,7 @@ ENTRIES = ["vembarect", "vembarect_p", "vembacirc", "vembacirc_p", "vembaline", 
            "anscirc", "vemba_att", "bfsum", "bfsum_arr", "synfoc", "synfoc_p", "mtconv", "mtcopy",
            "mtfftconv", "mtsumfftconv", "vemba_cellmodel"]
 
-# Palette indexes, as in fuzz_sir.cc.
+# Palette indexes, as in fuzz/driver.cc (palette(), natural_dims()).
 ROWS = {1: 0, 2: 1, 3: 2, 5: 3, 10: 4, 0: 5, 4: 6, 7: 7, 16: 8, 31: 9, 64: 10, 100: 11, 200: 12,
         1000: 13, 8: 14}
 SIDE = {10: 0, 5: 1, 2: 2, 1: 3, 0.5: 4, 3: 5, 20: 6, 0.1: 7, 7.3: 8, 12.5: 9}
