@@ -10,4 +10,7 @@ bool host_interrupt_pending() { return octave_signal_caught != 0; }
 
 void host_interrupt_clear() { octave_signal_caught = 0; }
 
+// A MEX file is handed the buffer itself and cannot see who else holds it.
+Ownership host_ownership(const mxArray*) { return Ownership::Own; }
+
 }  // namespace vemba

@@ -77,7 +77,28 @@ double* read_target(const mxArray* y, int pos, std::int32_t rows, std::int32_t c
   if (mxGetN(y) != static_cast<std::size_t>(cols)) host_error(cols_msg);
   for (int s = 0; s < nsources; ++s)
     if (shares_data(y, sources[s])) refuse_shared_target(pos);
+  check_own_data(y, pos);
   return mxGetPr(y);
+}
+
+void check_own_data(const mxArray* y, int pos) {
+  const std::string arg = "Argument " + std::to_string(pos);
+  switch (host_ownership(y)) {
+    case Ownership::Own:
+      return;
+    case Ownership::Shared:
+      host_error((arg + " is written in place but shares its data with another variable, element"
+                        " or array: Y(1) = Y(1) gives a variable data of its own!")
+                     .c_str());
+    case Ownership::Temporary:
+      host_error((arg + " is written in place but holds no variable's data (an expression or a"
+                        " slice): the result would be lost!")
+                     .c_str());
+    case Ownership::Element:
+      host_error((arg + " is written in place but is an element of a cell or struct, not a"
+                        " variable: pass a variable of its own!")
+                     .c_str());
+  }
 }
 
 double* new_result(mxArray** slot, std::int32_t rows, std::int32_t cols) {

@@ -48,11 +48,22 @@ std::int32_t convolution_length(std::int32_t m, std::int32_t k, const char* too_
 double* writable_matrix(const mxArray* y, int pos);
 
 // The in-place target (argument pos): a real, full double matrix of rows x cols whose data do
-// not overlap the data of the arguments it is computed from, else the texts shown in the
-// definition. Returns its data, written through by the plug-in.
+// not overlap the data of the arguments it is computed from, and that holds data of its own
+// (check_own_data), else the texts shown in the definition. Returns its data, written through
+// by the plug-in. It is the call's last argument test.
 double* read_target(const mxArray* y, int pos, std::int32_t rows, std::int32_t cols,
                     const char* rows_msg, const char* cols_msg,
                     const mxArray* const* sources, int nsources);
+
+// A matrix written in place (argument pos) must hold data of its own (host_ownership), else
+//   "Argument <pos> is written in place but shares its data with another variable, element or
+//   array: Y(1) = Y(1) gives a variable data of its own!" or
+//   "Argument <pos> is written in place but holds no variable's data (an expression or a slice):
+//   the result would be lost!" or
+//   "Argument <pos> is written in place but is an element of a cell or struct, not a variable:
+//   pass a variable of its own!"
+// Called after every other test of the call's arguments, before anything is written.
+void check_own_data(const mxArray* y, int pos);
 
 // A new rows x cols result in the output slot, created without clearing: for plug-ins that write
 // every element of it (a call that stops early raises an error, and the host discards it).

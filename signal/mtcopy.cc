@@ -78,6 +78,7 @@ void mtcopy_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const std::int32_t cpus =
       check_cpus(prhs[4], 5, "Argument 5 must be a scalar!",
                  "Argument 5 must be larger or equal to 1 (min number of CPUs)!");
+  check_own_data(prhs[0], 1);
 
   const double* source = mxGetPr(prhs[3]);
   const std::size_t bytes = static_cast<std::size_t>(rows.count) * sizeof(double);

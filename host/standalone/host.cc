@@ -13,9 +13,23 @@
 
 #include "standalone.h"
 
-// Zeroed storage straight from calloc: a large output costs no fill on the host's thread, its
-// pages arrive zeroed when first written, by whichever thread writes them.
-// The block may also be borrowed: storage of the caller's that is used in place and never freed.
+namespace {
+
+// The default storage: zeroed blocks straight from calloc, so that a large output costs no fill
+// on the host's thread (its pages arrive zeroed when first written, by whichever thread writes
+// them).
+double* allocate_default(std::size_t n, bool zeroed) {
+  return static_cast<double*>(zeroed ? std::calloc(n, sizeof(double))
+                                     : std::malloc(n * sizeof(double)));
+}
+void free_default(double* p) { std::free(p); }
+
+standalone::Storage storage{allocate_default, free_default};
+
+}  // namespace
+
+// A block of doubles from the storage. The block may also be borrowed: storage of the caller's
+// that is used in place and never freed.
 class Doubles {
  public:
   Doubles() = default;
@@ -25,13 +39,13 @@ class Doubles {
   // n values left as the allocator gives them.
   void unset(std::size_t n) {
     drop();
-    p_ = n ? static_cast<double*>(std::malloc(n * sizeof(double))) : nullptr;
+    p_ = n ? storage.allocate(n, false) : nullptr;
     if (n && !p_) throw std::bad_alloc();
     n_ = n;
   }
   void zeros(std::size_t n) {
     drop();
-    p_ = n ? static_cast<double*>(std::calloc(n, sizeof(double))) : nullptr;
+    p_ = n ? storage.allocate(n, true) : nullptr;
     if (n && !p_) throw std::bad_alloc();
     n_ = n;
   }
@@ -41,7 +55,7 @@ class Doubles {
     n_ = n;
     owned_ = false;
   }
-  // Hands the block to the caller (to be freed with std::free); the array keeps no data.
+  // Hands the block to the caller (to be freed by the storage); the array keeps no data.
   double* release() {
     double* p = owned_ ? p_ : nullptr;
     p_ = nullptr;
@@ -62,7 +76,7 @@ class Doubles {
 
  private:
   void drop() {
-    if (owned_) std::free(p_);
+    if (owned_ && p_) storage.free(p_);
     p_ = nullptr;
     n_ = 0;
     owned_ = true;
@@ -72,7 +86,7 @@ class Doubles {
   bool owned_ = true;
 };
 
-struct mxArray_tag {
+struct mxArray {
   standalone::Class cls = standalone::Class::Double;
   bool complex = false;
   bool sparse = false;
@@ -80,6 +94,7 @@ struct mxArray_tag {
   Doubles re, im;                  // doubles: the real and imaginary blocks
   std::vector<unsigned char> raw;  // every other class: its data block, sized for its class
   std::string chars;               // character arrays, column-major
+  vemba::Ownership ownership = vemba::Ownership::Own;
 
   std::size_t count() const {
     std::size_t n = 1;
@@ -93,6 +108,11 @@ namespace {
 std::mutex console_lock;
 std::string console_text;
 std::atomic<int> interrupt_flag{0};
+// What a host built on this one sets: where printed text goes, and its own interrupt request.
+void (*console_sink)(const std::string&) = nullptr;
+std::atomic<bool (*)()> interrupt_source{nullptr};
+void (*interrupt_done)() = nullptr;
+vemba::Ownership (*ownership_check)(const mxArray*) = nullptr;
 std::atomic<bool> unset_as_nan{true};
 
 mxArray* make(standalone::Class c, std::vector<mwSize> dims) {
@@ -215,6 +235,10 @@ int mexPrintf(const char* format, ...) {
   std::string s(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
   if (n > 0) std::vsnprintf(s.data(), s.size() + 1, format, again);
   va_end(again);
+  if (console_sink) {
+    console_sink(s);
+    return n;
+  }
   std::lock_guard<std::mutex> hold(console_lock);
   console_text += s;
   return n;
@@ -249,20 +273,25 @@ int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const ch
 
 namespace vemba {
 
-bool host_interrupt_pending() { return interrupt_flag.load(std::memory_order_relaxed) != 0; }
+bool host_interrupt_pending() {
+  if (interrupt_flag.load(std::memory_order_relaxed) != 0) return true;
+  bool (*source)() = interrupt_source.load(std::memory_order_relaxed);
+  return source && source();
+}
 
-void host_interrupt_clear() { interrupt_flag.store(0); }
+void host_interrupt_clear() {
+  interrupt_flag.store(0);
+  if (interrupt_done) interrupt_done();
+}
+
+Ownership host_ownership(const mxArray* a) {
+  if (a->ownership == Ownership::Own && ownership_check) return ownership_check(a);
+  return a->ownership;
+}
 
 }  // namespace vemba
 
 namespace standalone {
-
-struct Registered {
-  const char* name;
-  vemba::Entry entry;
-};
-extern const Registered registered_entries[];
-extern const std::size_t registered_count;
 
 Array matrix(std::size_t m, std::size_t n, const std::vector<double>& values) {
   Array a(mxCreateDoubleMatrix(static_cast<mwSize>(m), static_cast<mwSize>(n), mxREAL));
@@ -313,8 +342,9 @@ Array sparse(std::size_t m, std::size_t n) {
 
 std::vector<double> values(const mxArray* a) { return a->re.vector(); }
 
-Array borrowed(std::vector<mwSize> dims, double* re, double* im) {
+Array borrowed(std::vector<mwSize> dims, double* re, double* im, vemba::Ownership ownership) {
   Array a(make(Class::Double, std::move(dims)));
+  a->ownership = ownership;
   a->re.borrow(re, a->count());
   if (im) {
     a->complex = true;
@@ -328,18 +358,14 @@ double* release_data(mxArray* a) {
   return a->re.release();
 }
 
-bool known(const std::string& name) {
-  for (std::size_t k = 0; k < registered_count; ++k)
-    if (name == registered_entries[k].name) return true;
-  return false;
+Array char_array(std::vector<mwSize> dims, const std::string& chars) {
+  Array a(make(Class::Char, std::move(dims)));
+  a->chars = chars;
+  a->chars.resize(a->count(), '\0');
+  return a;
 }
 
-Call call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs) {
-  vemba::Entry entry = nullptr;
-  for (std::size_t k = 0; k < registered_count; ++k)
-    if (name == registered_entries[k].name) entry = registered_entries[k].entry;
-  if (!entry) throw std::invalid_argument("standalone host: no plug-in called " + name);
-
+Call call(vemba::Entry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
   take_console();
   // Like a host, room for at least one output even when none is asked for.
   std::vector<mxArray*> out(static_cast<std::size_t>(std::max(nlhs, 1)), nullptr);
@@ -385,6 +411,17 @@ std::string take_console() {
 }
 
 void request_interrupt() { interrupt_flag.store(1); }
+
+void set_storage(const Storage& s) { storage = s; }
+
+void set_console_sink(void (*sink)(const std::string& text)) { console_sink = sink; }
+
+void set_ownership_check(vemba::Ownership (*check)(const mxArray* a)) { ownership_check = check; }
+
+void set_interrupt_source(bool (*pending)(), void (*clear)()) {
+  interrupt_done = clear;
+  interrupt_source.store(pending);
+}
 
 void set_unset_as_nan(bool nan) { unset_as_nan.store(nan); }
 

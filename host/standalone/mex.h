@@ -13,10 +13,16 @@
 
 typedef std::int64_t mwSize;
 typedef std::int64_t mwIndex;
-typedef struct mxArray_tag mxArray;
+// The array type is named mxArray itself, as the host interfaces name theirs, so that Octave's
+// own headers (which declare a class mxArray) and this one can meet in one file.
+struct mxArray;
 
+// Octave's native entries (host/octave) include Octave's own headers too, whose mxtypes.h
+// defines these two with the same names and values; there those stand.
+#if !defined(octave_mxtypes_h)
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
-typedef enum { mxDOUBLE_CLASS } mxClassID;  // the one class plug-ins create uninitialised
+typedef enum { mxDOUBLE_CLASS = 6 } mxClassID;  // the one class plug-ins create uninitialised
+#endif
 
 std::size_t mxGetM(const mxArray* a);
 std::size_t mxGetN(const mxArray* a);  // product of every dimension after the first

@@ -72,9 +72,14 @@ for s = [60 5; 96 5; 1000 10; 3000 200]'
   [S, w] = mtsumfftconv (P, B, n_cpu, w);
   mtsumfftconv (P, B, n_cpu, T);
   mtsumfftconv (P, B, n_cpu, T, w);
-  for bad = {{A, b, n_cpu, "(fftw_wisdom junk)"}, {A, b, n_cpu, T, "(fftw_wisdom)", "+="}}
+  ## (The in-place form with its target named, so that no cell holds the target's data too.)
+  for in_place = [false true]
     try
-      mtfftconv (bad{1}{:});
+      if (in_place)
+        mtfftconv (A, b, n_cpu, T, "(fftw_wisdom)", "+=");
+      else
+        mtfftconv (A, b, n_cpu, "(fftw_wisdom junk)");
+      endif
       failed{end + 1} = "a refused wisdom text was taken";
     catch err
       if (! strcmp (err.message, "mtfftconv: Failed to load fftw wisdom!"))

@@ -26,7 +26,8 @@ addpath (toolbox);
 addpath (fullfile (fileparts (mfilename ("fullpath")), "helpers"));
 ## The plug-ins must come from this folder, not from one met earlier on the path.
 folder = make_absolute_filename (toolbox);
-plugins = dir (fullfile (toolbox, "*.mex"));
+## The native build holds oct-files, the MEX build MEX files.
+plugins = [dir(fullfile (toolbox, "*.oct")); dir(fullfile (toolbox, "*.mex"))];
 if (isempty (plugins))
   fprintf (stderr, "run_test: no plug-ins in %s\n", toolbox);
   exit (2);

@@ -1,12 +1,17 @@
 ## The help texts of the toolbox: every plug-in has one, in the common layout; package/INDEX lists
 ## exactly the plug-ins; every help text's example runs.
 
-## The plug-ins of the toolbox folder (each NAME.mex), and the repository's top folder, found from
-## the helpers folder beside this file (tests/octave/helpers, put on the path by run_test.m).
-%!function [names, toolbox] = plugins ()
+## The plug-ins of the toolbox folder (each NAME.oct in the native build, NAME.mex in the MEX
+## build), and the repository's top folder, found from the helpers folder beside this file
+## (tests/octave/helpers, put on the path by run_test.m).
+%!function [names, toolbox, native] = plugins ()
 %!  toolbox = fileparts (which ("vemba_cellmodel"));
-%!  files = dir (fullfile (toolbox, "*.mex"));
-%!  names = sort (regexprep ({files.name}, '\.mex$', ""));
+%!  files = dir (fullfile (toolbox, "*.oct"));
+%!  native = ! isempty (files);
+%!  if (! native)
+%!    files = dir (fullfile (toolbox, "*.mex"));
+%!  endif
+%!  names = sort (regexprep ({files.name}, '\.(oct|mex)$', ""));
 %!endfunction
 
 %!function root = source_root ()
@@ -33,17 +38,23 @@
 %!  evalc (code__);
 %!endfunction
 
-## Every plug-in has its help file beside it; the text starts with a call of the plug-in and has
-## the sections in order, the discretised SIR plug-ins a cell model section as well; no line of
-## the file is longer than 100 characters.
+## Every plug-in has its help file: beside it in the MEX build; in the native build built into
+## it, the very text that Octave reads from the help file in the sources. The text starts with a
+## call of the plug-in and has the sections in order, the discretised SIR plug-ins a cell model
+## section as well; no line of the file is longer than 100 characters.
 %!test
-%!  [names, toolbox] = plugins ();
+%!  [names, toolbox, native] = plugins ();
 %!  assert (! isempty (names), "no plug-ins");
 %!  sir = '^(vemba(rect|circ|line|sphere|cylind)|vemba_arr_)';
 %!  for k = 1:numel (names)
 %!    name = names{k};
-%!    file = fullfile (toolbox, [name ".m"]);
-%!    assert (isfile (file), [name ": no help file"]);
+%!    if (native)
+%!      file = glob (fullfile (source_root (), "*", [name ".m"])){1};
+%!      assert (get_help_text (name), get_help_text (file), [name ": not the help file's text"]);
+%!    else
+%!      file = fullfile (toolbox, [name ".m"]);
+%!      assert (isfile (file), [name ": no help file"]);
+%!    endif
 %!    lines = help_lines (name);
 %!    first = lines{find (! cellfun (@isempty, strtrim (lines)), 1)};
 %!    call = ['^  ((\[[A-Z_, ]+\]|[A-Z_, ]+) = )?' name '\('];

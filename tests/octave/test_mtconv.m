@@ -86,22 +86,13 @@
 %!  end_try_catch
 %!  assert (msg, "mtconv: No output arguments required for mtconv in in-place operating mode!");
 
-## A target that another variable shares: Octave hands the plug-in the shared data, so after
-## Y2 = Y the in-place call changes Y2 as well, and a view of whole columns changes the matrix it
-## came from. Y(1) = Y(1) before the call gives Y data of its own.
+## The target is written in place, and only the variable named (targets that other variables
+## share, temporaries and elements are refused: test_in_place.m).
 %!test
 %!  A = [1 2; 3 4; 5 6]; b = [1; 1]; C = [1 2; 4 6; 8 10; 5 6];
-%!  Y = zeros (4, 2); Y2 = Y;
+%!  Y = zeros (4, 2);
 %!  mtconv (A, b, 4, Y, "+=");
 %!  assert (Y, C);
-%!  assert (Y2, C);
-%!  Y = zeros (4, 2); Y2 = Y; Y(1) = Y(1);
-%!  mtconv (A, b, 4, Y, "+=");
-%!  assert (Y, C);
-%!  assert (Y2, zeros (4, 2));
-%!  S = zeros (4, 5); Y = S(:, 2:3);
-%!  mtconv (A, b, 2, Y);
-%!  assert (S(:, 2:3), C);
 %!  ## A target holding the data of a source is refused before anything is written.
 %!  Y = A;
 %!  assert (call_message (@mtconv, 0, {A, 1, 1, Y}), "mtconv: Argument 4 must not share its data with the arguments it is computed from!");
@@ -148,7 +139,9 @@
 %!    "mtconv", 0, {A, b, 1, zeros(4, 3)}, "Wrong number of columns in argument 4!"
 %!  };
 %!  expect_messages (cases);
-%!  ## A fifth argument that is no text leaves the mode at "=".
+%!  ## A fifth argument that is no text leaves the mode at "=" (Y passed as the variable it is:
+%!  ## the table holds its data as well).
+%!  clear cases;
 %!  mtconv (A, b, 1, Y, 5);
 %!  assert (Y, [1 2; 4 6; 8 10; 5 6]);
 

@@ -29,18 +29,13 @@
 %!  mtcopy (A, [1 2], [1 1], [1 + 2i; 3 - 1i], 1);
 %!  assert (A, [1 0; 3 0]);
 
-## A destination that another variable shares changes with it (the plug-in writes the shared
-## data); A(1) = A(1) first gives A data of its own. A source holding data of the destination
-## is refused.
+## The destination is written in place, and only the variable named (destinations that other
+## variables share, temporaries and elements are refused: test_in_place.m). A source holding
+## data of the destination is refused.
 %!test
-%!  A = zeros (3, 3); A2 = A;
+%!  A = zeros (3, 3);
 %!  mtcopy (A, [1 3], [2 2], [1; 2; 3], 2);
 %!  assert (A(:, 2), [1; 2; 3]);
-%!  assert (A2, A);
-%!  A = zeros (3, 3); A2 = A; A(1) = A(1);
-%!  mtcopy (A, [1 3], [2 2], [1; 2; 3], 2);
-%!  assert (A(:, 2), [1; 2; 3]);
-%!  assert (A2, zeros (3, 3));
 %!  msg = "mtcopy: Argument 1 must not share its data with the arguments it is computed from!";
 %!  A = reshape (1:12, 4, 3); A(1) = A(1); R = A;
 %!  assert (call_message (@mtcopy, 0, {A, [1 4], [2 3], A(:, 1:2), 2}), msg);

@@ -91,20 +91,15 @@
 %!  mtfftconv (A, B, 2, Y, "=");
 %!  expect_conv (Y, A, B, "kernel matrix in place");
 
-## A target that shares its data with another variable: Octave hands the plug-in the shared
-## data, so the other variable changes too; Y(1) = Y(1) before the call gives Y data of its own.
+## A result passed back as the target: written in place, and only that variable (targets that
+## other variables share, temporaries and elements are refused: test_in_place.m).
 %!test
 %!  A = [1; 2; 3]; b = [1; 1];
 %!  Y = mtfftconv (A, b, 1);
-%!  Y2 = Y;
 %!  mtfftconv (A, b, 4, Y, "+=");
 %!  assert (Y, [2; 6; 10; 6], 1e-14);
-%!  assert (Y2, Y);
-%!  Y3 = Y;
-%!  Y(1) = Y(1);
 %!  mtfftconv (A, b, 4, Y, "-=");
 %!  assert (Y, [1; 3; 5; 3], 1e-14);
-%!  assert (Y3, [2; 6; 10; 6], 1e-14);
 %!  ## A target that is one of the sources is refused.
 %!  A = rand (6, 2); msg = call_message (@mtfftconv, 0, {A, 1, 1, A});
 %!  assert (msg, "mtfftconv: Argument 4 must not share its data with the arguments it is computed from!");
@@ -142,11 +137,22 @@
 %!    "mtfftconv", 0, [g, {sparse(Y), w, "="}], "Argument 4 must be a real double matrix!"
 %!    "mtfftconv", 0, [g, {repmat("x", 6, 3), "="}], "Argument 4 must be a real double matrix!"
 %!    "mtfftconv", 1, [g, {"(fftw_wisdom junk)"}], "Failed to load fftw wisdom!"
-%!    "mtfftconv", 0, [g, {Y, w}], "Failed to load fftw wisdom!"
-%!    "mtfftconv", 0, [g, {Y, w, "+="}], "Failed to load fftw wisdom!"
 %!  };
 %!  Yk = Y;
 %!  expect_messages (cases);
+%!  assert (Y, Yk);
+%!  ## In place, the wisdom is imported after every argument test (the target passed as the
+%!  ## variable it is, with data of its own: the table's cells and Yk hold its data as well).
+%!  clear cases;
+%!  Y(1) = Y(1);
+%!  for more = {{w}, {w, "+="}}
+%!    try
+%!      mtfftconv (A, b, 2, Y, more{1}{:});
+%!      error ("a refused wisdom text was taken");
+%!    catch err
+%!      assert (err.message, "mtfftconv: Failed to load fftw wisdom!");
+%!    end_try_catch
+%!  endfor
 %!  assert (Y, Yk);
 
 ## The help text gives the synopsis, the wisdom notes, and an example that runs.

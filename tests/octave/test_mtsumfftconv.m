@@ -64,18 +64,14 @@
 %!    assert (Y, 2 * R, 1e-12);
 %!  endfor
 
-## A target that shares its data with another variable changes that variable too.
+## A result passed back as the target: written in place, and only that variable (targets that
+## other variables share, temporaries and elements are refused: test_in_place.m).
 %!test
 %!  A = cat (3, [1; 2; 3], [0; 1; 0]); B = [1 1; 1 0];
 %!  Y = mtsumfftconv (A, B, 1);
 %!  assert (Y, [1; 4; 5; 3], 1e-14);
-%!  Y2 = Y;
 %!  mtsumfftconv (A, B, 2, Y);
-%!  assert (Y2, Y);
 %!  assert (Y, [2; 8; 10; 6], 1e-14);
-%!  Y3 = Y; Y(1) = Y(1);
-%!  mtsumfftconv (A, B, 2, Y);
-%!  assert (Y3, [2; 8; 10; 6], 1e-14);
 
 ## Bad calls and their messages, in the order of the tests (Octave drops the trailing newline
 ## of the texts that have one).
@@ -106,10 +102,20 @@
 %!    "mtsumfftconv", 0, [g, {zeros(6, 4), w}], "Wrong number of columns in argument 4!"
 %!    "mtsumfftconv", 0, [g, {int32(Y)}], "Argument 4 must be a real double matrix!"
 %!    "mtsumfftconv", 1, [g, {"(fftw_wisdom junk)"}], "Failed to load fftw wisdom!"
-%!    "mtsumfftconv", 0, [g, {Y, w}], "Failed to load fftw wisdom!"
 %!  };
 %!  Yk = Y;
 %!  expect_messages (cases);
+%!  assert (Y, Yk);
+%!  ## In place, the wisdom is imported after every argument test (the target passed as the
+%!  ## variable it is, with data of its own: the table's cells and Yk hold its data as well).
+%!  clear cases;
+%!  Y(1) = Y(1);
+%!  try
+%!    mtsumfftconv (A, B, 2, Y, w);
+%!    error ("a refused wisdom text was taken");
+%!  catch err
+%!    assert (err.message, "mtsumfftconv: Failed to load fftw wisdom!");
+%!  end_try_catch
 %!  assert (Y, Yk);
 
 ## The help text gives the synopsis and an example that runs.

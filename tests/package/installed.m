@@ -5,7 +5,7 @@
 ## Installs the tarball with pkg into a prefix under the temporary folder, with package lists
 ## there too (the machine's lists are read before and after and must not change), loads it and
 ## checks that every plug-in of the toolbox folder resolves into the package's architecture
-## folder, that its help is the synopsis of its help file, and that family_calls gives the bits of
+## folder, that its help shows the synopsis of the toolbox's, and that family_calls gives the bits of
 ## the reference; then uninstalls the package and checks that it is gone.
 
 args = argv ();
@@ -24,6 +24,17 @@ function text = file_or_empty (name)
     text = fileread (name);
   endif
 endfunction
+
+## The synopses of the toolbox's plug-ins, the first line of each help text, read before the
+## package is on the path.
+plugins = dir (fullfile (toolbox, "*.oct"));
+synopses = struct ();
+addpath (toolbox);
+for k = 1:numel (plugins)
+  [~, name] = fileparts (plugins(k).name);
+  synopses.(name) = strtrim (strtok (get_help_text (name), "\n"));
+endfor
+rmpath (toolbox);
 
 machine_lists = {pkg("local_list"), pkg("global_list")};
 machine_texts = cellfun (@file_or_empty, machine_lists, "uniformoutput", false);
@@ -47,16 +58,13 @@ failures = expect (failures, numel (installed) == 1 && strcmp (installed{1}.name
 pkg load vemba
 arch = [__octave_config_info__("canonical_host_type"), "-", __octave_config_info__("api_version")];
 archdir = fullfile (archprefix, "vemba-1.0.0", arch);
-plugins = dir (fullfile (toolbox, "*.mex"));
 failures = expect (failures, numel (plugins) == 42, "%d plug-ins in %s", numel (plugins), toolbox);
 for k = 1:numel (plugins)
   [~, name] = fileparts (plugins(k).name);
   found = which (name);
-  failures = expect (failures, strcmp (found, fullfile (archdir, [name ".mex"])),
+  failures = expect (failures, strcmp (found, fullfile (archdir, [name ".oct"])),
                      "%s resolves to '%s'", name, found);
-  ## The synopsis: the first line of the help file, without its comment marks.
-  synopsis = strtrim (regexprep (strtok (fileread (fullfile (toolbox, [name ".m"])), "\n"),
-                                 '^\s*#+', ''));
+  synopsis = synopses.(name);
   try
     text = evalc (sprintf ("help %s", name));
   catch err

@@ -220,9 +220,12 @@ for c = 1:ncalls
       old = vemba_cellmodel (cells);
     endif
     if (tgt > 0)
-      T = in{tgt}; T(1) = T(1); in{tgt} = T; clear T;
-      feval (name, in{:});
-      out = {in{tgt}};
+      ## The target as a variable of its own, named in the call (an element of the cell in, or
+      ## an argument passed on by feval, would be refused).
+      T = in{tgt}; T(1) = T(1); in{tgt} = [];
+      plugin = str2func (name);
+      plugin (in{1:tgt-1}, T, in{tgt+1:end});
+      out = {T};
     else
       out = cell (1, nout);
       [out{:}] = feval (name, in{:});
