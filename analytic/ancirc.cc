@@ -19,8 +19,14 @@ void ancirc_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
       const double t = (j * c.dt + c.delay[i]) / 1000000;
       const double ct = t * c.cp;
       const auto edges = [&] {
-        // Rounding next to r1 / cp and r2 / cp can put the argument a hair outside [-1, 1].
-        const double x = std::clamp(circ_phi_argument(p, c.cp, t), -1.0, 1.0);
+        // Above the rim (r = R) the first edge arrives at Z / cp, where q is 0 (or a rounding
+        // below it) and the argument 0 / 0: its limit there is 0. Rounding next to r1 / cp and
+        // r2 / cp can put the argument a hair outside [-1, 1].
+        const bool first_arrival_over_rim =
+            p.r == p.R && !(((t * c.cp) * c.cp) * t - p.Z * p.Z > 0);
+        const double x = first_arrival_over_rim
+                             ? 0.0
+                             : std::clamp(circ_phi_argument(p, c.cp, t), -1.0, 1.0);
         return std::acos(x) * (c.v * c.cp / p.pi);
       };
       double s = 0;

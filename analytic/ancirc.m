@@ -12,7 +12,8 @@
 ##    phi(t) * V*CP / pi       from r1/CP until r2/CP,
 ##    0                        otherwise,
 ##  phi(t) = acos((r^2 + q - R^2) / (sqrt(q)*(2*r))), q = (CP*t)^2 - z^2; an arccosine argument
-##  that rounding puts a hair outside [-1, 1] is taken at the bound.
+##  that rounding puts a hair outside [-1, 1] is taken at the bound, and above the rim (r = R)
+##  the argument at the first arrival t = z/CP, where q = 0, is its limit 0.
 ##
 ##  Accuracy of the discretised plug-ins
 ##    Relative L2 error of vembarect (10 x 8 mm) against the interval mean of anrect (512

@@ -991,6 +991,11 @@ SEEDS["regression_footprint_no_samples_wide_cell"] = base64.b64decode(
 SEEDS["regression_footprint_cap_centre_on_a_sample_edge"] = base64.b64decode(
     "C44ACQAQAAACAAAAAV0EVlZWVlZWVlZWcGhlcmX3/wAAYHAAGbIS/////yj//wAA//8A//8AAAAAAAAAAAE=")
 
+# ancirc at a point above the rim (y = R = 5 mm, z = 10.5 mm), with a sample at its first
+# arrival z / cp = 7 us: the arccosine's argument there was 0 / 0, a NaN sample.
+SEEDS["regression_ancirc_above_rim_at_first_arrival"] = base64.b64decode(
+    "HgkAyCCYAABgYAAAdmVtYgEAAAAAAAAgYWVjdAAAAgAAOgAAAAAAAEDdAA==")
+
 
 def main():
     out = os.path.join(HERE, "seeds")

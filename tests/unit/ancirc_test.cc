@@ -125,6 +125,14 @@ TEST(Ancirc, PlateausEdgesAndTheFirstHalfInterval) {
     for (double s : run_ok("anscirc", circ({x, 0, 20}, 5, {0.01, 2000}, {1, 1500}, 8)))
       ASSERT_FALSE(std::isnan(s)) << x;
   }
+  // Above the rim, with a sample at the first arrival z / cp (7 us) itself: half of v cp there
+  // (the argument's limit, not 0 / 0), and no sample that is not a number.
+  for (const std::vector<double>& p : {std::vector<double>{0, 5, 10.5}, {5, 0, 10.5}}) {
+    const std::vector<double> rim = run_ok("ancirc", circ(p));
+    EXPECT_EQ(rim[699], 0);
+    EXPECT_NEAR(rim[700], 750, 1e-9);
+    for (double s : rim) ASSERT_FALSE(std::isnan(s));
+  }
   // The mean over an interval on the plateau is v cp to rounding; at j = 0 with no delay only
   // [0, dt/2] is integrated, and still divided by dt.
   const std::vector<double> mean =
