@@ -56,8 +56,15 @@ for n = threads
   t = best (@() mtconv (A, b, n), reps);
   table(end + 1, :) = {"Y = mtconv (A, b, n)", n, t};
 endfor
+## In place, the target named in the call itself: captured by a function handle it would be
+## shared with the handle, and refused.
 for n = threads
-  t = best (@() mtconv (A, b, n, Y), reps);
+  t = Inf;
+  for r = 1:reps
+    tic;
+    mtconv (A, b, n, Y);
+    t = min (t, toc);
+  endfor
   table(end + 1, :) = {"mtconv (A, b, n, Y)", n, t};
 endfor
 

@@ -43,8 +43,17 @@ T = zeros (o, N);
 t_oct = least_time (@() ifft (fft (A, o) .* fft (b, o)), reps);
 t_1 = least_time (@() mtfftconv (A, b, 1), reps);
 t_n = least_time (@() mtfftconv (A, b, cores), reps);
-t_1i = least_time (@() mtfftconv (A, b, 1, T, "="), reps);
-t_ni = least_time (@() mtfftconv (A, b, cores, T, "="), reps);
+## In place, the target named in the call itself: captured by a function handle it would be
+## shared with the handle, and refused.
+t_1i = t_ni = Inf;
+for r = 1:reps
+  tic;
+  mtfftconv (A, b, 1, T, "=");
+  t_1i = min (t_1i, toc);
+  tic;
+  mtfftconv (A, b, cores, T, "=");
+  t_ni = min (t_ni, toc);
+endfor
 
 printf ("mtfftconv: A %d x %d, kernel %d samples (o = %d); %d cores, Octave's FFTW threads %d\n",
         M, N, K, o, cores, fftw ("threads"));

@@ -977,6 +977,13 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   }
+  // One cell per point: a call whose work is only its result (Octave's benchmark of the hosts
+  // holds the same call against zeros of the result's size).
+  static const Workload one_cell = {"vembarect", "piston0.05x0.05mm_one_cell_dt0.01us_nt4000_1000pts",
+                                    Kind::Rect, 0.05, 0.05, 0, 0.05, 0.05, 0.01, 4000, 1000, 0, 0,
+                                    30};
+  timed(benchmark::RegisterBenchmark(("vembarect_serial/" + one_cell.label).c_str(),
+                                     [](benchmark::State& s) { run(s, one_cell, 0); }));
   timed(benchmark::RegisterBenchmark(("anrect/" + kFamilies[0].label).c_str(),
                                      [](benchmark::State& s) { closed_form(s, kFamilies[0]); }));
   timed(benchmark::RegisterBenchmark(("vembarect_serial_attenuated/" + kAttenuated.label).c_str(),

@@ -15,12 +15,25 @@
 ##  period.
 ##
 ##  In place: Y is changed through its data, and nothing is returned. This saves the memory of a
-##  new output and lets "+=" sum convolutions without a temporary matrix. Octave shares the data
-##  of a copy until one of the two is changed, and the plug-in cannot tell: after Y2 = Y,
-##  mtconv(A, B, N_CPU, Y, "+=") changes Y2 as well; so it does the caller's variable when Y
-##  came into a function as an argument, and the matrix S after Y = S(:, 1:3). Y(1) = Y(1)
-##  before the call gives Y data of its own (a matrix from zeros(...), not copied, has them
-##  already).
+##  new output and lets "+=" sum convolutions without a temporary matrix.
+##
+##  In-place targets
+##    The call writes into exactly the variable Y that it names, and only when Y holds its data
+##    alone (Y made by zeros(...), a result passed back, or any Y after Y(1) = Y(1), which
+##    gives it data of its own). Otherwise it refuses before writing anything:
+##    - Y shared: after Y2 = Y or [Y, Y2] = deal(...), Y a function's argument, Y
+##      captured by a function handle or passed through feval, Y = S(:, 1:3) (a view of S's
+##      columns), an element of repmat({...}):
+##        "Argument 4 is written in place but shares its data with another variable, element or
+##        array: Y(1) = Y(1) gives a variable data of its own!"
+##    - no variable: Y(1:10, :), R(:, :, 2), an expression, a range such as 1:10:
+##        "Argument 4 is written in place but holds no variable's data (an expression or a
+##        slice): the result would be lost!"
+##    - an element: S.y, C{1}:
+##        "Argument 4 is written in place but is an element of a cell or struct, not a
+##        variable: pass a variable of its own!"
+##    The MEX build (build/toolbox-mex, for other MEX hosts) cannot tell who holds the data: it
+##    writes into them, and every variable that shares them changes too.
 ##
 ##  Inputs
 ##    A          M x N matrix: N signals of M samples, one per column (real part only).
@@ -65,6 +78,8 @@
 ##      "Argument 4 must not share its data with the arguments it is computed from!"   Y holding the
 ##                 data of A or B (Y = A; mtconv(A, 1, 1, Y)): it would be overwritten while still
 ##                 being read.
+##      The three refusals of a target that holds no data of its own (see In-place targets),
+##                 after every other test of the arguments.
 ##    During the computation
 ##      "Failed to allocate memory for the work arrays!"   (a column of A's length per thread)
 ##      "Error when creating a new thread!"   the system refused a thread; the call ends with this

@@ -5,13 +5,23 @@
 ##  N_CPU worker threads (threads even when one is used). The same as A(R1:R2, C1:C2) =
 ##  B(1:R2-R1+1, :) for whole-numbered ranges, without a new copy of A.
 ##
-##  A is changed through its data. Octave shares the data of a copy until one of the two is
-##  changed, and the plug-in cannot tell: after A2 = A, mtcopy(A, ...) changes A2 as well; so it
-##  does the caller's variable when A came into a function as an argument, and the matrix S
-##  after A = S(:, 1:3). A(1) = A(1) before the call gives A data of its own (a matrix from
-##  zeros(...), not copied, has them already). A range such as A = 1:10, which Octave keeps as
-##  its two ends and a step, is not changed at all (the call writes into a temporary matrix);
-##  A(1) = A(1) makes it a matrix as well.
+##  The destination A
+##    The call writes into exactly the variable A that it names, and only when A holds its data
+##    alone (A made by zeros(...), a result passed back, or any A after A(1) = A(1), which
+##    gives it data of its own). Otherwise it refuses before writing anything:
+##    - A shared: after A2 = A or [A, A2] = deal(...), A a function's argument, A
+##      captured by a function handle or passed through feval, A = S(:, 1:3) (a view of S's
+##      columns), an element of repmat({...}):
+##        "Argument 1 is written in place but shares its data with another variable, element or
+##        array: Y(1) = Y(1) gives a variable data of its own!"
+##    - no variable: A(1:10, :), R(:, :, 2), an expression, a range such as 1:10:
+##        "Argument 1 is written in place but holds no variable's data (an expression or a
+##        slice): the result would be lost!"
+##    - an element: S.y, C{1}:
+##        "Argument 1 is written in place but is an element of a cell or struct, not a
+##        variable: pass a variable of its own!"
+##    The MEX build (build/toolbox-mex, for other MEX hosts) cannot tell who holds the data: it
+##    writes into them, and every variable that shares them changes too.
 ##
 ##  Inputs
 ##    A          M1 x N1 real double matrix, the destination, modified by the call.
@@ -51,6 +61,8 @@
 ##                 data of A (B = A, or B = A(:, 1:2)): the threads would read what others write.
 ##      "Argument 5 must be a double matrix!", "Argument 5 must be a scalar!"
 ##      "Argument 5 must be larger or equal to 1 (min number of CPUs)!"  also for Inf and NaN.
+##      The three refusals of a destination that holds no data of its own (see The destination
+##                 A), after every other test of the arguments.
 ##    During the computation
 ##      "Error when creating a new thread!"   the system refused a thread; the call ends with this
 ##                 error (columns already copied stay copied).

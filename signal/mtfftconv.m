@@ -38,13 +38,23 @@
 ##    - Wisdom is only valid for the FFTW it came from: a text from another program or another
 ##      FFTW version may be refused with "Failed to load fftw wisdom!".
 ##
-##  In-place targets and shared data
-##    Octave hands the plug-in the data of Y itself, even when another variable shares it
-##    (after Y2 = Y, or for a matrix passed on by a function): after
-##      Y2 = Y; mtfftconv(A, b, 4, Y, "+=")
-##    Y2 has changed too. A plug-in cannot tell that the data are shared; Y(1) = Y(1) before the
-##    call gives Y data of its own. Slices of whole columns may share their source's data in the
-##    same way.
+##  In-place targets
+##    The call writes into exactly the variable Y that it names, and only when Y holds its data
+##    alone (Y made by zeros(...), a result passed back, or any Y after Y(1) = Y(1), which
+##    gives it data of its own). Otherwise it refuses before writing anything:
+##    - Y shared: after Y2 = Y or [Y, Y2] = deal(...), Y a function's argument, Y
+##      captured by a function handle or passed through feval, Y = S(:, 1:3) (a view of S's
+##      columns), an element of repmat({...}):
+##        "Argument 4 is written in place but shares its data with another variable, element or
+##        array: Y(1) = Y(1) gives a variable data of its own!"
+##    - no variable: Y(1:10, :), R(:, :, 2), an expression, a range such as 1:10:
+##        "Argument 4 is written in place but holds no variable's data (an expression or a
+##        slice): the result would be lost!"
+##    - an element: S.y, C{1}:
+##        "Argument 4 is written in place but is an element of a cell or struct, not a
+##        variable: pass a variable of its own!"
+##    The MEX build (build/toolbox-mex, for other MEX hosts) cannot tell who holds the data: it
+##    writes into them, and every variable that shares them changes too.
 ##
 ##  Inputs
 ##    A          M x N real double matrix: N signals of M samples, one per column (the real
@@ -102,6 +112,8 @@
 ##      "Wrong number of columns in argument 4!"
 ##      "Argument 4 must not share its data with the arguments it is computed from!"   Y holding
 ##                 data of A or B.
+##      The three refusals of a target that holds no data of its own (see In-place targets),
+##                 after every other test of the arguments.
 ##    During the computation
 ##      "Failed to allocate memory for the work arrays!"   the transforms' memory could not be had.
 ##      "Failed to load fftw wisdom!"   a text that looks like wisdom and is not (or is another
