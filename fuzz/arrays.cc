@@ -326,7 +326,9 @@ Model annular_model(const Input& x, const Verdict& verdict) {
   const double pi = 4 * std::atan(1.0), two_pi = 2 * pi;
   Model m;
   m.h.assign(rows * no, 0.0);
-  if (n == 0) return m;
+  // Without points there is no column to model (and the discs' columns of an enormous nt would
+  // not fit).
+  if (n == 0 || no == 0) return m;
   const std::size_t elements = (n + 1) / 2;
   const auto mean = [&](std::size_t j) {
     return j == 0 ? radii[0] * 0.5 : (radii[2 * j - 1] + radii[2 * j]) * 0.5;

@@ -996,6 +996,11 @@ SEEDS["regression_footprint_cap_centre_on_a_sample_edge"] = base64.b64decode(
 SEEDS["regression_ancirc_above_rim_at_first_arrival"] = base64.b64decode(
     "HgkAyCCYAABgYAAAdmVtYgEAAAAAAAAgYWVjdAAAAgAAOgAAAAAAAEDdAA==")
 
+# vemba_arr_annu without points and with nt = 7.5e20 (2^31 - 1 samples): the plug-in gives its
+# empty matrix, but the fuzzer's own annular model made the discs' columns of that length.
+SEEDS["regression_annu_model_no_points_huge_nt"] = base64.b64decode(
+    "GwUA1QAAAAAAAABfYXQtdGNvRXn//////wBEREREREQ=")
+
 
 def main():
     out = os.path.join(HERE, "seeds")
