@@ -1,5 +1,8 @@
 #include "frame.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +22,9 @@ std::atomic<int> running{1};
 
 // The signals the guard takes over, in the order it installs and restores them.
 constexpr int GUARDED[] = {SIGTERM, SIGABRT, SIGINT};
+
+// The last of them that arrived while a guard was in place (0 for none).
+std::atomic<int> caught{0};
 
 }  // namespace
 
@@ -137,7 +143,10 @@ std::int32_t report_out_of_bounds(const char* message, std::int32_t offset, std:
   return level;
 }
 
-void on_interrupt(int) { running.store(0, std::memory_order_relaxed); }
+void on_interrupt(int signal) {
+  caught.store(signal, std::memory_order_relaxed);
+  running.store(0, std::memory_order_relaxed);
+}
 
 void raise_host_interrupt() {
   if (!host_interrupt_pending()) return;
@@ -169,6 +178,7 @@ InterruptGuard::InterruptGuard(const GuardMessages& messages) : messages_(messag
     previous_[k] = std::signal(GUARDED[k], on_interrupt);
     if (previous_[k] == SIG_ERR) console_print(messages_.install[k]);
   }
+  caught.store(0, std::memory_order_relaxed);
   running.store(1, std::memory_order_relaxed);
 }
 
@@ -180,10 +190,20 @@ void InterruptGuard::restore() {
       console_print(messages_.restore[k]);
 }
 
-InterruptGuard::~InterruptGuard() { restore(); }
+void InterruptGuard::pass_on() {
+  // To the process, not this thread: a host may take its signals on a thread of its own.
+  const int signal = caught.exchange(0, std::memory_order_relaxed);
+  if (signal == SIGTERM || signal == SIGABRT) kill(getpid(), signal);
+}
+
+InterruptGuard::~InterruptGuard() {
+  restore();
+  pass_on();
+}
 
 void InterruptGuard::finish() {
   restore();
+  pass_on();
   if (running.load(std::memory_order_relaxed) == 0) {
     if (host_interrupt_pending()) host_interrupt_clear();
     host_error("CTRL-C pressed!\n");

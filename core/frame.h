@@ -127,7 +127,10 @@ GuardMessages named_guard_messages(const char* sigterm_fail_msg,
 GuardMessages plain_guard_messages();
 
 // Installs on_interrupt for SIGTERM, SIGABRT and SIGINT and sets the running flag; restores the
-// previous handlers when finished or destroyed, so that error exits restore them too.
+// previous handlers when finished or destroyed, so that error exits restore them too. Any of the
+// three ends the computation; a SIGTERM or SIGABRT is then raised again once the previous
+// handlers are back, so that the process ends (or goes on) as it would have without the call,
+// and only a SIGINT (or the host's interrupt request) ends the call with "CTRL-C pressed!\n".
 class InterruptGuard {
  public:
   explicit InterruptGuard(const GuardMessages& messages);
@@ -137,11 +140,14 @@ class InterruptGuard {
   ~InterruptGuard();
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
-  // Restores the handlers, then raises "CTRL-C pressed!\n" if an interrupt arrived.
+  // Restores the handlers and passes on a SIGTERM or SIGABRT, then raises "CTRL-C pressed!\n"
+  // if an interrupt arrived.
   void finish();
 
  private:
   void restore();
+  // Raises again the SIGTERM or SIGABRT that arrived during the call, if one did.
+  void pass_on();
   using Handler = void (*)(int);
   Handler previous_[3];
   GuardMessages messages_;

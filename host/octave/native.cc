@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "octave_interrupt.h"
 #include "standalone.h"
 
 namespace vemba_octave {
@@ -29,8 +30,8 @@ void release(double* p) { ::operator delete(p); }
 
 void print(const std::string& text) { octave_stdout << text; }
 
-bool interrupt_pending() { return octave_signal_caught != 0; }
-void interrupt_clear() { octave_signal_caught = 0; }
+bool interrupt_pending() { return vemba::octave_interrupt_pending(); }
+void interrupt_clear() { vemba::octave_interrupt_done(); }
 
 
 // The count of an array's data block: how many arrays share it (a slice shares its source's).

@@ -427,6 +427,56 @@ TEST(Interrupt, SignalsReachTheGuardWhichRestoresThePreviousHandlers) {
   EXPECT_EQ(std::signal(SIGINT, before), ignore_signal);
 }
 
+// A SIGTERM or SIGABRT during a call (sent from another thread after 150 ms).
+standalone::Call signalled_call(const std::string& name, const Inputs& in, int signal) {
+  std::atomic<bool> done{false};
+  std::thread sender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    if (!done) std::raise(signal);
+  });
+  standalone::Call c = standalone::call(name, 1, in.list());
+  done = true;
+  sender.join();
+  return c;
+}
+
+std::atomic<int> noted{0};
+void note_signal(int signal) { noted.store(signal); }
+
+TEST(Interrupt, ATerminationSignalEndsTheCallAndIsPassedOnToThePreviousHandler) {
+  // The previous handler sees the signal once the call has stopped; with one that returns, the
+  // call ends as interrupted and the process goes on.
+  for (int signal : {SIGTERM, SIGABRT}) {
+    for (const char* name : {"vembarect", "vembarect_p"}) {
+      Inputs in = endless(2);
+      if (std::string(name) == "vembarect_p") in.add(standalone::scalar(2));
+      const auto before = std::signal(signal, note_signal);
+      noted.store(0);
+      const standalone::Call c = signalled_call(name, in, signal);
+      EXPECT_EQ(noted.load(), signal) << name;
+      EXPECT_EQ(c.error, "CTRL-C pressed!\n") << name;
+      EXPECT_EQ(std::signal(signal, before), note_signal) << name;
+    }
+  }
+}
+
+TEST(InterruptDeathTest, ATerminationSignalEndsTheProcessAsWithoutTheCall) {
+  // With the default handler in place, the process ends by the signal, as it would have.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* name : {"vembarect", "vembarect_p"}) {
+    EXPECT_EXIT(
+        {
+          std::signal(SIGTERM, SIG_DFL);
+          Inputs in = endless(2);
+          if (std::string(name) == "vembarect_p") in.add(standalone::scalar(2));
+          signalled_call(name, in, SIGTERM);
+          std::exit(0);
+        },
+        testing::KilledBySignal(SIGTERM), "")
+        << name;
+  }
+}
+
 TEST(Attenuation, HostFftwThreadSettingIsLeftAsItWas) {
   ASSERT_NE(fftw_init_threads(), 0);
   fftw_plan_with_nthreads(3);
