@@ -1,7 +1,9 @@
 #include "harness.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace vemba {
 
@@ -19,15 +21,40 @@ std::vector<Slice> partition(std::int32_t no, std::int32_t cpus) {
 namespace detail {
 namespace {
 
+// Opened by the calling thread once every worker has started, or once a start has failed: no
+// worker writes anything before then, so that a call that cannot start its threads leaves its
+// in-place target as it was.
+struct Gate {
+  std::mutex lock;
+  std::condition_variable opened;
+  bool open = false;
+
+  void wait() {
+    std::unique_lock<std::mutex> hold(lock);
+    opened.wait(hold, [this] { return open; });
+  }
+  void release() {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      open = true;
+    }
+    opened.notify_all();
+  }
+};
+
 struct Task {
   void (*run)(void*, std::size_t);
   void* context;
   std::size_t index;
   std::exception_ptr failure;
+  Gate* gate;
+  std::atomic<bool>* abandon;
 };
 
 void* start(void* p) {
   auto* t = static_cast<Task*>(p);
+  if (t->gate) t->gate->wait();
+  if (t->abandon->load()) return nullptr;
   try {
     t->run(t->context, t->index);
   } catch (...) {
@@ -47,17 +74,19 @@ void run_workers(std::size_t count, void (*run)(void*, std::size_t), void* conte
   std::vector<pthread_t> handles(count);
   std::size_t started = 1;
   bool join_failed = false;
+  Gate gate;
   {
     Buffering kept;
     for (; started < count; ++started) {
-      tasks[started] = {run, context, started, nullptr};
+      tasks[started] = {run, context, started, nullptr, &gate, &abandon};
       if (thread_create(&handles[started], nullptr, start, &tasks[started]) != 0) {
         abandon.store(true);
         break;
       }
     }
+    gate.release();
     if (started == count) {
-      tasks[0] = {run, context, 0, nullptr};
+      tasks[0] = {run, context, 0, nullptr, nullptr, &abandon};
       start(&tasks[0]);
     }
     for (std::size_t k = 1; k < started; ++k)

@@ -46,8 +46,9 @@ namespace detail {
 
 // Runs run(k) for every slice k (k > 0 on threads of their own), joins the threads, then prints
 // the kept console lines and raises the start or join failure, or rethrows what a worker threw.
-// A failed start sets abandon, so that the threads already running leave their slices at once,
-// and joins them before raising.
+// No slice starts before every thread has: a failed start sets abandon, so that the threads
+// already started leave without running their slices (a call that cannot start its threads
+// writes nothing), and joins them before raising.
 void run_workers(std::size_t count, void (*run)(void*, std::size_t), void* context,
                  std::atomic<bool>& abandon);
 

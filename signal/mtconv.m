@@ -83,7 +83,7 @@
 ##    During the computation
 ##      "Failed to allocate memory for the work arrays!"   (a column of A's length per thread)
 ##      "Error when creating a new thread!"   the system refused a thread; the call ends with this
-##                 error.
+##                 error before any worker writes (an in-place target stays as it was).
 ##
 ##  Ctrl-C
 ##    Ctrl-C stops each thread after the column it is computing: on one thread the call prints

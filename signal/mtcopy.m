@@ -65,7 +65,7 @@
 ##                 A), after every other test of the arguments.
 ##    During the computation
 ##      "Error when creating a new thread!"   the system refused a thread; the call ends with this
-##                 error (columns already copied stay copied).
+##                 error before any worker writes (A stays as it was).
 ##
 ##  Ctrl-C
 ##    Ctrl-C stops each thread after the column it is copying; every thread prints "mtcopy: thread

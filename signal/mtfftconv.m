@@ -119,7 +119,8 @@
 ##      "Failed to load fftw wisdom!"   a text that looks like wisdom and is not (or is another
 ##                 FFTW's).
 ##      "Failed to make the FFT plans!"   FFTW made no plan.
-##      "Error when creating a new thread!"   the system refused a thread.
+##      "Error when creating a new thread!"   the system refused a thread; the call ends with this
+##                 error before any worker writes (an in-place target stays as it was).
 ##
 ##  Ctrl-C
 ##    Ctrl-C stops every thread after its current column; each prints "mtfftconv: thread for column

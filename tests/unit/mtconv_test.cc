@@ -478,6 +478,26 @@ TEST(Mtconv, AFailedThreadStartRaisesAfterTheJoins) {
   EXPECT_TRUE(c.failed);
   EXPECT_EQ(c.error, "Error when creating a new thread!\n");
   EXPECT_FALSE(run_ok("mtconv", in).empty());
+  // In place, the target is left as it was: no worker writes before every thread has started.
+  for (const char* name : {"mtconv", "mtfftconv", "mtcopy"}) {
+    starts = 0;
+    vemba::thread_create = [](pthread_t* t, const pthread_attr_t* a, void* (*f)(void*), void* p) {
+      return ++starts == 3 ? EAGAIN : pthread_create(t, a, f, p);
+    };
+    std::vector<double> y(6 * 6, 0.5);
+    standalone::Array target = standalone::borrowed({6, 6}, y.data());
+    Inputs args = conv_args(5, 6, std::vector<double>(30, 1.0), col({1, 2}), 4);
+    std::vector<const mxArray*> list = args.list();
+    standalone::Array rows = standalone::row({1, 5}), cols = standalone::row({1, 6});
+    if (std::string(name) == "mtcopy")
+      list = {target.get(), rows.get(), cols.get(), list[0], list[2]};
+    else
+      list.push_back(target.get());
+    const standalone::Call in_place = standalone::call(name, 0, list);
+    vemba::thread_create = pthread_create;
+    EXPECT_EQ(in_place.error, "Error when creating a new thread!\n") << name;
+    EXPECT_EQ(y, std::vector<double>(36, 0.5)) << name;
+  }
 }
 
 TEST(Mtconv, AnInterruptStopsEachThreadAfterItsColumnTheRestKeepTheirContents) {
