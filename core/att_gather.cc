@@ -12,6 +12,7 @@
 #include "att_bins.h"
 #include "fft_plan.h"
 #include "frame.h"
+#include "memory.h"
 
 namespace vemba {
 namespace {
@@ -86,6 +87,9 @@ int att_terms(double x, double tol) {
 
 AttModel::AttModel(double alpha, double dt, std::int32_t nt, std::size_t budget)
     : nt_(nt < 1 ? 1 : nt), bins_(nt_ / 2 + 1), budget_(budget) {
+  // FFTW aborts the process when its planner cannot allocate: what the transforms and the
+  // spectra may need is reserved first, so that a column too long fails here instead.
+  if (!can_reserve(2 * transform_bytes(nt_))) throw std::bad_alloc();
   // kappa_i as the pulse's bins form it, per mm: magnitude a f, dispersion (a / pi^2) w L.
   const double pi = 4 * std::atan(1.0);
   const double a = alpha / 86860;

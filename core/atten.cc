@@ -6,6 +6,7 @@
 #include <new>
 
 #include "fft_plan.h"
+#include "memory.h"
 
 namespace vemba {
 namespace {
@@ -25,6 +26,9 @@ void destroy_plan(void* p) {
 }  // namespace
 
 AttPulse::AttPulse(std::int32_t nt) : nt_(nt < 1 ? 1 : nt) {
+  // FFTW aborts the process when its planner cannot allocate: what it may need is reserved
+  // first, so that a transform too long for the memory at hand fails here instead.
+  if (!can_reserve(transform_bytes(nt_))) throw std::bad_alloc();
   const std::size_t bins = static_cast<std::size_t>(nt_) / 2 + 1;
   spectrum_ = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * bins));
   time_ = static_cast<double*>(fftw_malloc(sizeof(double) * static_cast<std::size_t>(nt_)));

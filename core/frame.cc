@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console.h"
+#include "memory.h"
 
 namespace vemba {
 namespace {
@@ -213,6 +214,7 @@ void InterruptGuard::finish() {
 OutputMatrix::OutputMatrix(mxArray** slot, std::int32_t rows, std::int32_t cols, Fill fill)
     : rows_(rows < 0 ? 0 : rows) {
   const mwSize n = cols < 0 ? 0 : cols;
+  check_memory(static_cast<double>(rows_) * static_cast<double>(n) * sizeof(double), "the result");
   *slot = fill == Fill::Host ? mxCreateDoubleMatrix(rows_, n, mxREAL)
                              : mxCreateUninitNumericMatrix(rows_, n, mxDOUBLE_CLASS, mxREAL);
   data_ = mxGetPr(*slot);

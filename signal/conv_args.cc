@@ -4,6 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include "memory.h"
+
 namespace vemba {
 namespace {
 
@@ -104,6 +106,9 @@ void check_own_data(const mxArray* y, int pos) {
 double* new_result(mxArray** slot, std::int32_t rows, std::int32_t cols) {
   // Clearing a large result would cost a pass over it on the calling thread; left uncleared, its
   // pages are first touched by the workers that write them.
+  check_memory(static_cast<double>(rows < 0 ? 0 : rows) * static_cast<double>(cols < 0 ? 0 : cols) *
+                   sizeof(double),
+               "the result");
   *slot = mxCreateUninitNumericMatrix(rows < 0 ? 0 : rows, cols < 0 ? 0 : cols, mxDOUBLE_CLASS,
                                       mxREAL);
   return mxGetPr(*slot);

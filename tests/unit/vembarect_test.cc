@@ -477,6 +477,28 @@ TEST(InterruptDeathTest, ATerminationSignalEndsTheProcessAsWithoutTheCall) {
   }
 }
 
+TEST(Memory, AResultLargerThanTheMachineIsRefusedWithItsSizeBeforeItIsMade) {
+  // 1000 columns of 2^31 - 1 samples: 16000 GB, more than any machine here.
+  std::vector<double> pts;
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < 1000; ++i) pts.push_back(c == 2 ? 20 : 0);
+  const double nt = 2147483647;
+  const struct {
+    std::string name;
+    Inputs in;
+  } calls[] = {
+      {"vembarect", Inputs(pts, {2, 2}, {0.5, 0.5, 0.01, nt}, {0}, {1, 1500, 0})},
+      {"vembarect_p", Inputs(pts, {2, 2}, {0.5, 0.5, 0.01, nt}, {0}, {1, 1500, 0.5})
+                          .add(standalone::scalar(4))},
+  };
+  for (const auto& c : calls) {
+    const standalone::Call r = standalone::call(c.name, 1, c.in.list());
+    EXPECT_EQ(r.error.rfind("The result would need 16000.0 GB, more than the ", 0), 0u)
+        << c.name << ": " << r.error;
+    EXPECT_NE(r.error.find(" GB of this machine's memory!"), std::string::npos) << r.error;
+  }
+}
+
 TEST(Attenuation, HostFftwThreadSettingIsLeftAsItWas) {
   ASSERT_NE(fftw_init_threads(), 0);
   fftw_plan_with_nthreads(3);
