@@ -138,7 +138,7 @@ void anrect_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const double* ab = check_vector(prhs[1], 2, 2, "Argument 2 must be a two element vector!");
   const double* s = check_vector(prhs[2], 3, 2, "Argument 3 must be a vector of length 2!");
   const double dt = s[0];
-  const std::int32_t nt = to_int32(s[1]);
+  const std::int32_t nt = read_sample_count(s[1], 3);
   const Delay delay = check_delay(prhs[3], 4, no,
                                   "Argument 4 must be a scalar or a vector with a length equal to "
                                   "the number of observation points!");

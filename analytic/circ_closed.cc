@@ -36,7 +36,9 @@ CircCall read_circ_call(int nlhs, int nrhs, const mxArray* const prhs[], bool av
   c.R = check_scalar(prhs[1], 2, "Argument 2 must be a scalar!");
   const double* s = check_vector(prhs[2], 3, 2, "Argument 3 must be a vector of length 2!");
   c.dt = s[0];
-  c.nt = to_int32(s[1]);
+  // anscirc divides by DT (the mean over a sampling interval).
+  if (averaged) check_sampling_period(c.dt, 3);
+  c.nt = read_sample_count(s[1], 3);
   c.delay = check_delay(prhs[3], 4, c.no,
                         "Argument 4 must be a scalar or a vector with a length equal to the number "
                         "of observation points!");

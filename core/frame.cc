@@ -135,6 +135,28 @@ std::int32_t to_int32(double x) {
   return static_cast<std::int32_t>(sample_index(std::trunc(x)));
 }
 
+std::int32_t read_sample_count(double nt, int pos) {
+  if (std::trunc(nt) > std::numeric_limits<std::int32_t>::max())
+    host_error(("Argument " + std::to_string(pos) +
+                " must hold a number of samples NT of at most 2147483647!")
+                   .c_str());
+  return to_int32(nt);
+}
+
+void check_attenuation(double alpha, int pos) {
+  if (!(alpha >= 0 && alpha <= 1e6))
+    host_error(("Argument " + std::to_string(pos) +
+                " must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!")
+                   .c_str());
+}
+
+void check_sampling_period(double dt, int pos) {
+  if (!(dt >= std::numeric_limits<double>::min() && dt <= std::numeric_limits<double>::max()))
+    host_error(("Argument " + std::to_string(pos) +
+                " must hold a positive finite sampling period DT (not subnormal)!")
+                   .c_str());
+}
+
 std::int32_t report_out_of_bounds(const char* message, std::int32_t offset, std::int32_t level) {
   if (level != ERR_WARN && level != ERR_PARALLEL_STOP && level != ERR_STOP) return level;
   char tail[64];

@@ -91,6 +91,17 @@ std::int32_t out_of_bounds_offset(std::int64_t it, std::int32_t nt);
 // The 32-bit sample count of a double: truncated toward zero, NaN gives 0, saturated.
 std::int32_t to_int32(double x);
 
+// The checks of the sampling and the medium that the plug-ins share, at argument pos:
+// a number of samples NT read as to_int32 does, but one above 2147483647 (Inf too) refused,
+//   "Argument <pos> must hold a number of samples NT of at most 2147483647!";
+std::int32_t read_sample_count(double nt, int pos);
+// an attenuation ALPHA from 0 to 1e6 dB/(cm MHz) (a negative one, NaN or Inf refused),
+//   "Argument <pos> must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!";
+void check_attenuation(double alpha, int pos);
+// a sampling period DT that is positive, finite and not subnormal (where the plug-in divides by
+// it), "Argument <pos> must hold a positive finite sampling period DT (not subnormal)!".
+void check_sampling_period(double dt, int pos);
+
 // Prints message and " (offset = %d samples)\n" at ERR_WARN and ERR_PARALLEL_STOP, prints and
 // raises an empty error at ERR_STOP, prints nothing otherwise; returns level.
 std::int32_t report_out_of_bounds(const char* message, std::int32_t offset, std::int32_t level);

@@ -18,7 +18,6 @@ void read_sampling(const mxArray* const prhs[], SirArgs& args, Sides sides, int 
   args.dx = s[0];
   args.dy = s[1];
   args.dt = s[2];
-  args.nt = to_int32(s[3]);
   args.cells = cell_model_setting();
   const auto cell_side = [](double d) { return d > 0 && std::isfinite(d); };
   if (sides == Sides::X) {
@@ -27,6 +26,7 @@ void read_sampling(const mxArray* const prhs[], SirArgs& args, Sides sides, int 
   } else if (!cell_side(args.dx) || !cell_side(args.dy)) {
     host_error((arg + " must hold positive finite cell sizes dx and dy!").c_str());
   }
+  args.nt = read_sample_count(s[3], pos);
 }
 
 void read_delay_material(const mxArray* const prhs[], SirArgs& args, int pos) {
@@ -40,6 +40,7 @@ void read_delay_material(const mxArray* const prhs[], SirArgs& args, int pos) {
   args.v = m[0];
   args.cp = m[1];
   args.alpha = m[2];
+  check_attenuation(args.alpha, pos + 1);
 }
 
 std::int32_t read_level_at(int nrhs, const mxArray* const prhs[], int pos,

@@ -257,6 +257,9 @@ Model array_model(const Input& x, const Verdict& verdict) {
   laws.e = extent_of(cx, cy, n);
   Model m;
   m.h.assign(rows * no, 0.0);
+  // Without points there is no column to model (and the element's column of an enormous nt
+  // would not fit).
+  if (no == 0) return m;
   std::vector<double> column(rows);
   for (std::size_t i = 0; i < no; ++i) {
     const double px = pts[i], py = pts[no + i], pz = pts[2 * no + i];

@@ -123,6 +123,7 @@
 //
 // Set VEMBA_FUZZ_TRACE=1 to print each call and its outcome to stderr (for reproducers).
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -1362,6 +1363,8 @@ Verdict judge(const Input& x) {
         } else if (!side(arg.re[0]) || !side(arg.re[1])) {
           return fail(n + " must hold positive finite cell sizes dx and dy!");
         }
+        if (std::trunc(arg.re[3]) > 2147483647)
+          return fail(n + " must hold a number of samples NT of at most 2147483647!");
         // About 2^50 cells along an extent or more are refused; near that bound either outcome
         // is fine.
         const double most = most_cells_along(p, a, arg);
@@ -1377,6 +1380,8 @@ Verdict judge(const Input& x) {
         break;
       case Pos::Material:
         if (!arg.vector_of(3)) return fail(n + " must be a vector of length 3!");
+        if (!(arg.re[2] >= 0 && arg.re[2] <= 1e6))
+          return fail(n + " must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!");
         break;
       case Pos::Method:
         v.focus = nul ? -1 : index_of(kMethods, arg.text);
@@ -1420,10 +1425,24 @@ Verdict judge(const Input& x) {
       case Pos::AnRadius:
         if (!arg.vector_of(role == Pos::AnSides ? 2 : 1)) return fail(p.shape_msg);
         break;
-      case Pos::Timing:
+      case Pos::Timing: {
+        if (!arg.vector_of(2)) return fail(n + " must be a vector of length 2!");
+        // anscirc and vemba_att divide by DT.
+        const std::string name = p.name;
+        const double dt = arg.re[0];
+        if ((name == "anscirc" || name == "vemba_att") && !(dt >= 0x1p-1022 && dt <= DBL_MAX))
+          return fail(n + " must hold a positive finite sampling period DT (not subnormal)!");
+        if (std::trunc(arg.re[1]) > 2147483647)
+          return fail(n + " must hold a number of samples NT of at most 2147483647!");
+        break;
+      }
       case Pos::AnMaterial:
+        if (!arg.vector_of(2)) return fail(n + " must be a vector of length 2!");
+        break;
       case Pos::AttMedium:
         if (!arg.vector_of(2)) return fail(n + " must be a vector of length 2!");
+        if (!(arg.re[1] >= 0 && arg.re[1] <= 1e6))
+          return fail(n + " must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!");
         break;
       case Pos::Intervals:
         if (!arg.vector_of(1)) return fail(n + " must be a scalar!");

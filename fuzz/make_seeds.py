@@ -1001,6 +1001,13 @@ SEEDS["regression_ancirc_above_rim_at_first_arrival"] = base64.b64decode(
 SEEDS["regression_annu_model_no_points_huge_nt"] = base64.b64decode(
     "GwUA1QAAAAAAAABfYXQtdGNvRXn//////wBEREREREQ=")
 
+# vemba_arr_rect without points and with nt = 2^32 (now refused; the model's bug is the same
+# for nt = 2^31 - 1): the fuzzer's own array model made an element column of that length.
+SEEDS["regression_arr_model_no_points_huge_nt"] = base64.b64decode(
+    "E04ABQB2AHZldWKYAgECAD8AGAQA75ycnJycnJycnJwjnJycnKWcnJy0tLS0tLS0tAAAAC0AAAAAAAAAAAAAAAAAAA"
+    "AAAAAAAAAAAAAkZXVimAIBAgA/ABgEAO+cnJycmZmZmZmZmZmZmZycnJycnCOcnJycpZycnLS0tLS0tLS0AAAALQAA"
+    "AAAAAAAAAAAAAAAAAAAAAAAAAAAAACQAAAA=")
+
 
 def main():
     out = os.path.join(HERE, "seeds")

@@ -10,7 +10,7 @@ void read_timing(const mxArray* const prhs[], int pos, SirArgs& args) {
   const std::string timing = "Argument " + std::to_string(pos) + " must be a vector of length 2!";
   const double* s = check_vector(prhs[pos - 1], pos, 2, timing.c_str());
   args.dt = s[0];
-  args.nt = to_int32(s[1]);
+  args.nt = read_sample_count(s[1], pos);
   const std::string delay = "Argument " + std::to_string(pos + 1) +
                             " must be a scalar or a vector with a length equal to the number of "
                             "observation points!";

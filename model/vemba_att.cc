@@ -15,12 +15,14 @@ void vemba_att_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
   const double* points = mxGetPr(prhs[0]);
   const double* sampling = check_vector(prhs[1], 2, 2, "Argument 2 must be a vector of length 2!");
   const double dt = sampling[0];
-  const std::int32_t nt = to_int32(sampling[1]);
+  check_sampling_period(dt, 2);
+  const std::int32_t nt = read_sample_count(sampling[1], 2);
   const Delay delay = check_delay(prhs[2], 3, no,
                                   "Argument 3 must be a scalar or a vector with a length equal to "
                                   "the number of observation points!");
   const double* medium = check_vector(prhs[3], 4, 2, "Argument 4 must be a vector of length 2!");
   const double cp = medium[0], alpha = medium[1];
+  check_attenuation(alpha, 4);
 
   // A sample count below 1 gives columns of no samples: there is nothing to hold a pulse. Without
   // points nothing is made.
