@@ -56,6 +56,7 @@
 ##      "Argument 1 must be a (number of observation points) x 3 matrix!"
 ##      "Argument 2 must be a scalar!"
 ##      "Argument 3 must be a vector of length 2!"
+##      "Argument 3 must hold a number of samples NT of at most 2147483647!"
 ##      "Argument 4 must be a scalar or a vector with a length equal to the number of
 ##       observation points!"
 ##      "Argument 5 must be a vector of length 2!"

@@ -82,11 +82,13 @@
 ##                 overflows.
 ##      "Argument 3 must be a vector of length 4!"
 ##      "Argument 3 must hold positive finite cell sizes dx and dy!"
+##      "Argument 3 must hold a number of samples NT of at most 2147483647!"
 ##      "Argument 3 holds cell sizes dx and dy too small for the radii!"   more than 2^50 cells
 ##                 across a disc, a loop that would not end.
 ##      "Argument 4 must be a scalar or a vector with a length equal to the number of
 ##       observation points!"
 ##      "Argument 5 must be a vector of length 3!"
+##      "Argument 5 must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!"
 ##      "Argument 6 must be a string"   FOC_MET is no character array.
 ##      "delays must have the same length as the number of array elements.!"   "ud" focusing with a
 ##                 FOC_PAR of another length than n; the call first prints the line

@@ -125,12 +125,14 @@
 ##      "Argument 3 must a (number of array elements) x 3 matrix!"   C without 3 columns.
 ##      "Argument 4 must be a vector of length 4!"
 ##      "Argument 4 must hold positive finite cell sizes dx and dy!"
+##      "Argument 4 must hold a number of samples NT of at most 2147483647!"
 ##      "Argument 4 holds cell sizes dx and dy too small for the elements!"   an element with more
 ##                 than 2^50 cells along x or y, counted from the origin (an infinite centre among
 ##                 them): a loop that would not end.
 ##      "Argument 5 must be a scalar or a vector with a length equal to the number of
 ##       observation points!"
 ##      "Argument 6 must be a vector of length 3!"
+##      "Argument 6 must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!"
 ##      "Argument 7 must be a string"   FOC_MET is no character array.
 ##      "delays must have the same length as the number of array elements.!"   "ud" focusing with a
 ##                 FOC_PAR of another length than N; the call first prints the line

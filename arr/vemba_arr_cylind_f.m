@@ -137,16 +137,19 @@
 ##                 weights) of another class (single, integer, logical, sparse, char, cell ...).
 ##      "Argument 1 must be a (number of observation points) x 3 matrix!"
 ##      "Argument 2 must be a vector of length 3!"
+##      "Argument 2 must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!"
 ##      "Argument 2 must hold a finite element size and radius!"   A, B or R is Inf or NaN.
 ##      "Argument 3  must a (number of array elements) x 3 matrix!"   C without 3 columns.
 ##      "Argument 4 must be a vector of length 4!"
 ##      "Argument 4 must hold positive finite cell sizes dx and dy!"
+##      "Argument 4 must hold a number of samples NT of at most 2147483647!"
 ##      "Argument 4 holds cell sizes dx and dy too small for the elements!"   an element with more
 ##                 than 2^50 cells along x, counted from the origin (an infinite centre among them),
 ##                 or more than 2^50 angular steps across its opening: a loop that would not end.
 ##      "Argument 5 must be a scalar or a vector with a length equal to the number of
 ##       observation points!"
 ##      "Argument 6 must be a vector of length 3!"
+##      "Argument 6 must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!"
 ##      "Argument 7 must be a string"   FOC_MET is no character array.
 ##      "delays must have the same length as the number of array elements.!"   "ud" focusing with a
 ##                 FOC_PAR of another length than N; the call first prints the line

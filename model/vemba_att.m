@@ -41,9 +41,12 @@
 ##                 integer, logical, sparse, char, cell ...).
 ##      "Argument 1 must be a (number of observation points) x 3 matrix!"
 ##      "Argument 2 must be a vector of length 2!"
+##      "Argument 2 must hold a positive finite sampling period DT (not subnormal)!"
+##      "Argument 2 must hold a number of samples NT of at most 2147483647!"
 ##      "Argument 3 must be a scalar or a vector with a length equal to the number of
 ##       observation points!"
 ##      "Argument 4 must be a vector of length 2!"
+##      "Argument 4 must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!"
 ##
 ##  Ctrl-C
 ##    Ctrl-C stops a long call after the point in progress with the error "CTRL-C pressed!";

@@ -53,15 +53,18 @@
 ##                 integer, logical, sparse, char, cell ...).
 ##      "Argument 1 must be a (number of observation points) x 3 matrix!"
 ##      "Argument 2 must be a vector of length 3!"
+##      "Argument 2 must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!"
 ##      "Argument 2 must hold a finite size and radius!"   A, B or R is Inf or NaN.
 ##      "Argument 3 must be a vector of length 4!"
 ##      "Argument 3 must hold positive finite cell sizes dx and dy!"
+##      "Argument 3 must hold a number of samples NT of at most 2147483647!"
 ##      "Argument 3 holds cell sizes dx and dy too small for the cylinder!"   more than 2^50 cells
 ##                 along A, or more than 2^50 angular steps across the opening, a loop that would
 ##                 not end.
 ##      "Argument 4 must be a scalar or a vector with a length equal to the number of
 ##       observation points!"
 ##      "Argument 5 must be a vector of length 3!"
+##      "Argument 5 must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!"
 ##      "Argument 6 must be a scalar!"   N_CPU.
 ##      "Argument 6 must be larger or equal to 1 (min number of CPUs)!"   also Inf and NaN.
 ##      "Argument 7 must be a string", "Unknown error level!"   ERR_LEVEL.

@@ -79,11 +79,13 @@
 ##      "Argument 2 must hold finite piston sides!"   A or B is Inf or NaN.
 ##      "Argument 3 must be a vector of length 4!"
 ##      "Argument 3 must hold positive finite cell sizes dx and dy!"
+##      "Argument 3 must hold a number of samples NT of at most 2147483647!"
 ##      "Argument 3 holds cell sizes dx and dy too small for the piston sides!"   more than 2^50
 ##                 cells along a side, a loop that would not end.
 ##      "Argument 4 must be a scalar or a vector with a length equal to the number of
 ##       observation points!"
 ##      "Argument 5 must be a vector of length 3!"
+##      "Argument 5 must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!"
 ##      "Argument 6 must be a string"   FOC_MET is no character array.
 ##      "Unknown focusing method!"
 ##      "Argument 7 must be a scalar!"   F.
