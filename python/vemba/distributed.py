@@ -105,8 +105,10 @@ def _open_h5(h5, dataset, shape, h5_chunk):
     try:
         if dataset in group:
             raise ValueError(f"the HDF5 file already has a dataset {dataset!r}")
-        return group.create_dataset(dataset, shape=shape, dtype=np.float64,
-                                    chunks=h5_chunk), owned
+        ds = group.create_dataset(dataset, shape=shape, dtype=np.float64, chunks=h5_chunk)
+        # True only once every column is stored: a run that fails leaves it False.
+        ds.attrs["complete"] = False
+        return ds, owned
     except BaseException:
         if owned is not None:
             owned.close()
@@ -144,7 +146,10 @@ def sir(client, name, P, *args, chunk=1000, delay=None, threads=None, out=None, 
               columns are written chunk by chunk, as the tasks complete, into a new float64
               dataset `dataset` of shape (nt, no); nothing larger than a few chunks is held in
               memory. Returns the h5py dataset when `h5` is a File or Group (left open), or None
-              when it is a path (the file is closed at the end).
+              when it is a path (the file is closed at the end). The dataset's attribute
+              "complete" is False until every column is stored and True after: a run that
+              failed (a task's error, a lost scheduler) leaves a dataset of the full shape whose
+              missing columns are zeros, and says so with "complete" False.
     nout      2: return (H, ERR), ERR the function's error value (0, or -2 / -3 when a cell
               fell out of bounds at the "warn" / "ignore" level, in any chunk), as the single
               call with nout=2 does. None or 1: H alone.
@@ -307,6 +312,8 @@ def sir(client, name, P, *args, chunk=1000, delay=None, threads=None, out=None, 
             done += 1
             if progress is not None:
                 progress(done, len(ranges))
+        if result_dataset is not None:
+            result_dataset.attrs["complete"] = True
     finally:
         if live:
             client.cancel(list(live))

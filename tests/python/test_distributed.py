@@ -164,6 +164,7 @@ def test_hdf5(client, tmp_path):
         ds = f["h"]
         assert ds.shape == ref.shape and ds.dtype == np.float64
         assert same_bits(ds[...], ref)
+        assert ds.attrs["complete"] == True  # noqa: E712 -- h5py gives numpy's bool
     # Into an open file, beside the first dataset.
     with h5py.File(path, "a") as f:
         ds = sir(client, "vemba_arr_rect", P, *arr(P), chunk=64, h5=f, dataset="arr")
@@ -171,6 +172,18 @@ def test_hdf5(client, tmp_path):
         assert same_bits(ds[...], vemba.vemba_arr_rect(P, *arr(P)))
         with pytest.raises(ValueError, match="already"):
             sir(client, "vembarect", P, *rect(P), h5=f, dataset="h")
+
+
+def test_a_failed_run_leaves_its_dataset_marked_incomplete(client, tmp_path):
+    # The last chunk's last point lies too far for its column: that task fails at "stop".
+    P = points(100, seed=6)
+    P[-1, 2] = 200.0
+    path = tmp_path / "failed.h5"
+    with pytest.raises(vemba.OutOfBoundsError):
+        sir(client, "vembarect", P, *rect(P, delay=9.0, nt=800), chunk=10, h5=path)
+    with h5py.File(path, "r") as f:
+        assert f["sir"].shape == (800, 100)
+        assert f["sir"].attrs["complete"] == False  # noqa: E712 -- h5py gives numpy's bool
 
 
 def test_cell_model_of_the_caller(client):
