@@ -367,8 +367,10 @@ Array char_array(std::vector<mwSize> dims, const std::string& chars) {
 
 Call call(vemba::Entry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
   take_console();
-  // Like a host, room for at least one output even when none is asked for.
-  std::vector<mxArray*> out(static_cast<std::size_t>(std::max(nlhs, 1)), nullptr);
+  // Like a host, room for at least one output even when none is asked for. No plug-in gives
+  // more than a few outputs (each refuses a larger count before it makes any), so the room
+  // stops at 16 slots, whatever count is asked for.
+  std::vector<mxArray*> out(static_cast<std::size_t>(std::clamp(nlhs, 1, 16)), nullptr);
   std::vector<const mxArray*> in(inputs);
   Call result;
   try {

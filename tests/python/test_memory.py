@@ -43,3 +43,24 @@ def test_a_result_beyond_the_machines_memory_is_refused_with_its_size():
         vemba.vembarect(points, [2, 2], [0.5, 0.5, 0.01, 2**31 - 1], 0, [1, 1500, 0])
     with pytest.raises(ValueError, match=r"^The result would need 16000\.0 GB"):
         vemba.anrect(points, [2, 2], [0.01, 2**31 - 1], 0, [1, 1500])
+
+
+NOUT = textwrap.dedent("""
+    import resource
+    import vemba
+    resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+    for n in (10**9, 2**31 - 1):
+        try:
+            vemba.vembarect([[0, 0, 20]], [1, 1], [0.5, 0.5, 0.01, 2000], 0, [1, 1500, 0],
+                            nout=n)
+        except ValueError as e:
+            print(e)
+""")
+
+
+def test_an_enormous_output_count_is_refused_before_anything_is_made():
+    # Room for a slot per output asked for would need 8 or 16 GB.
+    r = subprocess.run([sys.executable, "-c", NOUT], capture_output=True, text=True,
+                       timeout=120, env={"PYTHONPATH": ":".join(sys.path)})
+    assert r.returncode == 0, (r.returncode, r.stderr[-500:])
+    assert r.stdout.split("\n")[:2] == ["Too many output arguments for vembarect !"] * 2, r.stdout
