@@ -7,7 +7,8 @@
 // A call:
 //   1. with the GIL: the arguments become host arrays. A float64 array in Fortran (column-major)
 //      order is borrowed as it is, so that in-place plug-ins write into the caller's array; any
-//      other numbers are copied into a float64 Fortran array first, str into a character row.
+//      other numbers are copied into a float64 Fortran array first, str (its UTF-8 bytes) into a
+//      character row.
 //   2. without the GIL: the call lock is taken (one call at a time in the process: the console,
 //      the interrupt flag, the signal handlers and the cell-model setting are process-wide, as in
 //      a host that runs one command at a time), the signal handlers are swapped, the entry runs.
@@ -23,9 +24,22 @@
 // SA_RESTART set and SA_ONSTACK cleared, and a blocking read would then not return on Ctrl-C.
 // An interrupt that reached this host's handler but that the plug-in never acted on (it came as
 // the call was ending) is handed to Python as a SIGINT of its own after the call.
+//
+// Interpreter shutdown. A daemon thread that takes the GIL back (after its call, or in its wait for
+// another thread's call) once the interpreter finalizes is ended by CPython with pthread_exit;
+// such a thread stops where it is instead, until the process is gone (WithoutGil).
+//
+// fork. In a child only the forking thread goes on: a call that another thread was making, or
+// waiting for, ends nowhere. The child starts with the call lock free, no call running, no
+// interrupt pending, Python's signal handlers and the cell-model setting as they were outside the
+// call (in_forked_child).
+#include <Python.h>  // first, as Python asks
+#include <cxxabi.h>
+#include <pthread.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pythread.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <complex>
@@ -33,6 +47,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,13 +73,27 @@ unsigned long main_thread = 0;
 
 void on_host_interrupt(int) { standalone::request_interrupt(); }
 
+// The handlers of the signals a plug-in's guard takes over (SIGINT, SIGTERM, SIGABRT) as Python
+// had them before the running call: kept here rather than on the calling thread's stack, so that
+// a forked child can put them back. Written under the call lock, with the GIL held.
+constexpr int GUARDED[3] = {SIGINT, SIGTERM, SIGABRT};
+struct sigaction python_handlers[3];
+bool python_saved[3] = {false, false, false};
+
+void restore_python_handlers() {
+  for (int k = 0; k < 3; ++k)
+    if (python_saved[k]) sigaction(GUARDED[k], &python_handlers[k], nullptr);
+  python_saved[0] = python_saved[1] = python_saved[2] = false;
+}
+
 // The handlers of the signals a plug-in's guard takes over, saved before the call and put back
 // exactly after it; in between, SIGINT sets the host's interrupt flag (unless it was ignored).
 class Handlers {
  public:
   Handlers() {
-    for (int k = 0; k < 3; ++k) saved_[k] = sigaction(SIGNALS[k], nullptr, &old_[k]) == 0;
-    if (saved_[0] && old_[0].sa_handler != SIG_IGN) {
+    for (int k = 0; k < 3; ++k)
+      python_saved[k] = sigaction(GUARDED[k], nullptr, &python_handlers[k]) == 0;
+    if (python_saved[0] && python_handlers[0].sa_handler != SIG_IGN) {
       struct sigaction host {};
       host.sa_handler = on_host_interrupt;
       sigemptyset(&host.sa_mask);
@@ -75,16 +104,7 @@ class Handlers {
   ~Handlers() { restore(); }
   Handlers(const Handlers&) = delete;
   Handlers& operator=(const Handlers&) = delete;
-  void restore() {
-    for (int k = 0; k < 3; ++k)
-      if (saved_[k]) sigaction(SIGNALS[k], &old_[k], nullptr);
-    saved_[0] = saved_[1] = saved_[2] = false;
-  }
-
- private:
-  static constexpr int SIGNALS[3] = {SIGINT, SIGTERM, SIGABRT};
-  struct sigaction old_[3];
-  bool saved_[3];
+  void restore() { restore_python_handlers(); }
 };
 
 // The call's stretch in the state: it starts with a clear interrupt flag; end() (or the
@@ -127,33 +147,72 @@ class Running {
   bool ended_ = false;
 };
 
+// The process-wide setting as it was outside the call that set its own (a forked child puts it
+// back): under the call lock, with the GIL held.
+struct OutsideSetting {
+  bool active = false;
+  bool was_set = false;
+  std::string value;
+} outside_setting;
+
+constexpr const char* CELL_MODEL_VARIABLE = "VEMBA_CELL_MODEL";
+
+void restore_outside_setting() {
+  if (!outside_setting.active) return;
+  outside_setting.active = false;
+  if (outside_setting.was_set)
+    setenv(CELL_MODEL_VARIABLE, outside_setting.value.c_str(), 1);
+  else
+    unsetenv(CELL_MODEL_VARIABLE);
+}
+
 // The process-wide cell model for one call: set when given, and the environment variable put
 // back exactly as it was (unset stays unset) however the call ends.
 class CellModelFor {
  public:
   explicit CellModelFor(const std::optional<vemba::CellModel>& model) {
     if (!model) return;
-    active_ = true;
-    const char* value = std::getenv(VARIABLE);
-    was_set_ = value != nullptr;
-    if (was_set_) old_ = value;
+    const char* value = std::getenv(CELL_MODEL_VARIABLE);
+    outside_setting.was_set = value != nullptr;
+    outside_setting.value = value ? value : "";
+    outside_setting.active = true;
     vemba::set_cell_model(*model);
   }
-  ~CellModelFor() {
-    if (!active_) return;
-    if (was_set_)
-      setenv(VARIABLE, old_.c_str(), 1);
-    else
-      unsetenv(VARIABLE);
-  }
+  ~CellModelFor() { restore_outside_setting(); }
   CellModelFor(const CellModelFor&) = delete;
   CellModelFor& operator=(const CellModelFor&) = delete;
+};
+
+// Ends a thread that CPython would end with pthread_exit as it takes the GIL back during
+// finalization: it waits, signals blocked (they are the main thread's), until the process exits.
+// The unwinding of pthread_exit would run this host's destructors without the GIL (dropping
+// references and freeing a call's arrays under the finalizer), and it ends the process in
+// std::terminate when it leaves a noexcept function such as a destructor.
+[[noreturn]] void wait_for_the_end() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  for (;;) pause();
+}
+
+// The GIL released for a stretch and taken back at its end (py::gil_scoped_release, save for a
+// thread that finds the interpreter finalizing: that one stops in wait_for_the_end).
+class WithoutGil {
+ public:
+  WithoutGil() : state_(PyEval_SaveThread()) {}
+  ~WithoutGil() {
+    try {
+      PyEval_RestoreThread(state_);
+    } catch (abi::__forced_unwind&) {
+      // The unwinding is never completed nor rethrown: the thread goes no further.
+      wait_for_the_end();
+    }
+  }
+  WithoutGil(const WithoutGil&) = delete;
+  WithoutGil& operator=(const WithoutGil&) = delete;
 
  private:
-  static constexpr const char* VARIABLE = "VEMBA_CELL_MODEL";
-  bool active_ = false;
-  bool was_set_ = false;
-  std::string old_;
+  PyThreadState* state_;
 };
 
 // Takes the call lock without the GIL. On the main thread the wait looks at Python's signals
@@ -163,7 +222,7 @@ class CallLock {
   explicit CallLock(bool on_main) {
     for (;;) {
       {
-        py::gil_scoped_release release;
+        WithoutGil release;
         if (call_lock.try_lock_for(std::chrono::milliseconds(100))) break;
       }
       if (on_main && PyErr_CheckSignals() != 0) throw py::error_already_set();
@@ -173,6 +232,24 @@ class CallLock {
   CallLock(const CallLock&) = delete;
   CallLock& operator=(const CallLock&) = delete;
 };
+
+// In a forked child (pthread_atfork, so for os.fork, multiprocessing and any other fork): only
+// the forking thread goes on, so a call that another thread was making or waiting for never ends
+// here. Its lock (which it may hold), the state, the interrupt flag, the signal handlers it
+// swapped (a plug-in's guard would otherwise keep SIGTERM from ending the child) and the cell
+// model it set are put as they are with no call. The forking thread is the child's main thread,
+// as Python makes it. Only system calls and plain stores, except for the environment, which is
+// changed only when a call with its own cell model was running.
+void in_forked_child() {
+  new (&call_lock) std::timed_mutex;
+  new (&state_lock) std::mutex;
+  busy = false;
+  requested = false;
+  vemba::host_interrupt_clear();
+  restore_python_handlers();
+  restore_outside_setting();
+  main_thread = PyThread_get_thread_ident();
+}
 
 std::vector<mwSize> host_dims(const py::array& a) {
   if (a.ndim() == 0) return {1, 1};
@@ -184,6 +261,34 @@ std::vector<mwSize> host_dims(const py::array& a) {
 
 [[noreturn]] void refuse(const std::string& name, std::size_t pos, const std::string& why) {
   throw py::type_error(name + "(): argument " + std::to_string(pos) + " " + why);
+}
+
+// Whether an exception raised while an argument is read says nothing about the argument: Ctrl-C
+// (KeyboardInterrupt, and the other exceptions that are no Exception, such as SystemExit) and an
+// exhausted memory reach the caller as themselves.
+bool not_the_arguments(py::error_already_set& e) {
+  return e.matches(PyExc_MemoryError) || !e.matches(PyExc_Exception);
+}
+
+// A str's UTF-8 bytes, or nothing for a str that has none (a lone surrogate such as "\udcff");
+// reason, when given, receives what Python says of it.
+std::optional<std::string> utf8(py::handle s, std::string* reason = nullptr) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(s.ptr(), &size);
+  if (data) return std::string(data, static_cast<std::size_t>(size));
+  if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
+  py::error_already_set e;
+  if (reason) *reason = py::str(e.value()).cast<std::string>();
+  return std::nullopt;
+}
+
+standalone::Array text_of(py::handle s, const std::string& name, std::size_t pos) {
+  std::string reason;
+  const std::optional<std::string> bytes = utf8(s, &reason);
+  if (!bytes)
+    throw py::value_error(name + "(): argument " + std::to_string(pos) +
+                          " is a str that cannot be encoded as UTF-8 (" + reason + ")");
+  return standalone::text(*bytes);
 }
 
 // Whether the plug-ins can use the array's buffer as it is: float64 (any dtype object equivalent
@@ -199,6 +304,7 @@ py::array fortran_doubles(const py::array& a, const std::string& name, std::size
   try {
     return py::module_::import("numpy").attr("asfortranarray")(a, "float64");
   } catch (py::error_already_set& e) {
+    if (not_the_arguments(e)) throw;
     refuse(name, pos, "cannot be read as float64 numbers (" + std::string(e.what()) + ")");
   }
 }
@@ -218,7 +324,7 @@ standalone::Array to_host(py::handle arg, const std::string& name, std::size_t p
     keep.push_back(y);
     return standalone::borrowed(host_dims(y), static_cast<double*>(y.mutable_data()));
   }
-  if (py::isinstance<py::str>(arg)) return standalone::text(arg.cast<std::string>());
+  if (py::isinstance<py::str>(arg)) return text_of(arg, name, pos);
   if (py::isinstance<py::bytes>(arg)) return standalone::text(arg.cast<std::string>());
   if (arg.is_none()) refuse(name, pos, "is None: pass an array, a number, a list or a str");
   // An empty list or tuple is Octave's [], a 0 x 0 matrix.
@@ -230,11 +336,12 @@ standalone::Array to_host(py::handle arg, const std::string& name, std::size_t p
   try {
     a = py::module_::import("numpy").attr("asarray")(arg);
   } catch (py::error_already_set& e) {
+    if (not_the_arguments(e)) throw;
     refuse(name, pos, "cannot be read as an array (" + std::string(e.what()) + ")");
   }
   const char kind = a.dtype().kind();
   if (kind == 'U' || kind == 'S') {
-    if (a.ndim() == 0) return standalone::text(py::str(a.attr("item")()).cast<std::string>());
+    if (a.ndim() == 0) return text_of(py::str(a.attr("item")()), name, pos);
     refuse(name, pos, "is an array of texts: pass one str");
   }
   const std::vector<mwSize> dims = host_dims(a);
@@ -301,7 +408,8 @@ py::tuple call(const std::string& name, const py::tuple& args, int nlhs, const p
     if (!py::isinstance<py::str>(cells))
       throw py::type_error(name + "(): cells must be \"point\" or \"footprint\" (a str)");
     vemba::CellModel m;
-    if (!vemba::cell_model_named(cells.cast<std::string>().c_str(), m))
+    const std::optional<std::string> text = utf8(cells);
+    if (!text || !vemba::cell_model_named(text->c_str(), m))
       throw py::value_error(name + "(): cells must be \"point\" or \"footprint\", not " +
                             py::repr(cells).cast<std::string>());
     model = m;
@@ -328,7 +436,7 @@ py::tuple call(const std::string& name, const py::tuple& args, int nlhs, const p
     // changes; the plug-in reads the setting once, as it starts.
     CellModelFor setting(model);
     {
-      py::gil_scoped_release release;
+      WithoutGil release;
       result = standalone::call(name, nlhs, inputs);
     }
     handlers.restore();
@@ -372,6 +480,7 @@ PYBIND11_MODULE(_vemba, m) {
   m.doc() = "The toolbox's plug-in entries on the standalone host (see the package vemba).";
   main_thread =
       py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
+  pthread_atfork(nullptr, nullptr, in_forked_child);
   // Like a real host, a new matrix starts as the allocator gives it: the plug-ins write every
   // element of their outputs.
   standalone::set_unset_as_nan(false);

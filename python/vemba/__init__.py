@@ -23,6 +23,11 @@ computed unasked.
 Errors: a refused call raises ValueError with the plug-in's text (help NAME lists them);
 an out-of-bounds sample at the "stop" error level raises OutOfBoundsError (a RuntimeError);
 Ctrl-C, or interrupt() from another thread, raises KeyboardInterrupt("CTRL-C pressed!").
+What the package cannot pass on is refused before the call: TypeError for an argument of a kind
+it cannot read (None, an object that NumPy makes no array of, cells that is no str), ValueError
+for a value it cannot pass (a str with no UTF-8 form, such as "\\udcff"; nout outside
+0 .. 2**31 - 1). A KeyboardInterrupt or a MemoryError that comes while an argument is read is
+raised as it is.
 What the plug-ins print (the "warn" level's reports, the "bailing out" lines) goes to sys.stdout,
 in order, when the call returns.
 
@@ -85,6 +90,8 @@ _SIR = [
 DISCRETISED = tuple(sorted(_SIR + [n + "_p" for n in _SIR]))
 _ERROR_VALUE = set(DISCRETISED) | {"bfsum", "bfsum_arr"}
 _WISDOM = {"mtfftconv", "mtsumfftconv"}
+# nout is Octave's nargout, a C int.
+_NOUT_MAX = 2**31 - 1
 FUNCTIONS = tuple(sorted(DISCRETISED + (
     "anrect", "ancirc", "anscirc", "bfsum", "bfsum_arr", "synfoc", "synfoc_p",
     "mtconv", "mtcopy", "mtfftconv", "mtsumfftconv",
@@ -160,6 +167,8 @@ def _call(name, args, nout, cells):
         nlhs = operator.index(nout)
         if nlhs < 0:
             raise ValueError(f"{name}(): nout must be at least 0")
+        if nlhs > _NOUT_MAX:
+            raise ValueError(f"{name}(): nout must be at most {_NOUT_MAX}")
     outputs, console, error, forward = _vemba.call(name, args, nlhs, cells,
                                                    -1 if target is None else target)
     console = console.decode("utf-8", "replace")

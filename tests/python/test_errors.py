@@ -103,3 +103,83 @@ def test_errors_of_the_package_itself():
         vemba.vembarect(P, *REST, nargout=2)
     with pytest.raises(ValueError, match="nout must be at least 0"):
         vemba.vembarect(P, *REST, nout=-1)
+
+
+class RaisingArray:
+    """An object whose array raises the exception (np.asarray calls __array__)."""
+
+    def __init__(self, exception):
+        self.exception = exception
+
+    def __array__(self, *args, **kwargs):
+        raise self.exception
+
+
+class RaisingNumber:
+    """A number whose float64 value raises the exception (__float__)."""
+
+    def __init__(self, exception):
+        self.exception = exception
+
+    def __float__(self):
+        raise self.exception
+
+
+# How an exception that comes while argument 2 is read is seen: Ctrl-C, an exhausted memory and
+# the exceptions that are no Exception are the caller's as they are; the others say that the
+# argument cannot be read.
+WHILE_READ = [
+    ("as an array", KeyboardInterrupt("Ctrl-C while read"), None),
+    ("as an array", MemoryError("no memory while read"), None),
+    ("as an array", SystemExit(4), None),
+    ("as an array", ValueError("bad"), "vembarect(): argument 2 cannot be read as an array "
+                                       "(ValueError: bad"),
+    ("as float64 numbers", KeyboardInterrupt("Ctrl-C while read"), None),
+    ("as float64 numbers", MemoryError("no memory while read"), None),
+    ("as float64 numbers", ZeroDivisionError("bad"),
+     "vembarect(): argument 2 cannot be read as float64 numbers (ZeroDivisionError: bad"),
+]
+
+
+@pytest.mark.parametrize("read, exception, text", WHILE_READ,
+                         ids=[f"{w[0]}-{type(w[1]).__name__}" for w in WHILE_READ])
+def test_an_exception_while_an_argument_is_read(read, exception, text):
+    # An array of objects is read as float64 through their __float__.
+    argument = (RaisingArray(exception) if read == "as an array"
+                else np.array([RaisingNumber(exception), RaisingNumber(exception)], dtype=object))
+    with pytest.raises(BaseException) as caught:
+        vemba.vembarect(P, argument, *REST[1:])
+    if text is None:
+        assert caught.value is exception
+    else:
+        assert type(caught.value) is TypeError and str(caught.value).startswith(text)
+    assert not vemba._vemba.running()
+    assert vemba.vembarect(P, *REST).shape == (2000, 2)
+
+
+NO_UTF8 = "'utf-8' codec can't encode character '\\udcff' in position 0: surrogates not allowed"
+PACKAGE_REFUSALS = [
+    ("error level", "vembarect", (P, *REST, "\udcff"), {},
+     f"vembarect(): argument 6 is a str that cannot be encoded as UTF-8 ({NO_UTF8})"),
+    ("error level, 0-d array", "vembarect", (P, *REST, np.array("\udcff")), {},
+     f"vembarect(): argument 6 is a str that cannot be encoded as UTF-8 ({NO_UTF8})"),
+    ("wisdom", "mtfftconv", (A, [1, 2, 3], 1, "\udcff"), {},
+     f"mtfftconv(): argument 4 is a str that cannot be encoded as UTF-8 ({NO_UTF8})"),
+    ("cell model", "vemba_cellmodel", ("\udcff",), {},
+     f"vemba_cellmodel(): argument 1 is a str that cannot be encoded as UTF-8 ({NO_UTF8})"),
+    ("cells", "vembarect", (P, *REST), {"cells": "\udcff"},
+     "vembarect(): cells must be \"point\" or \"footprint\", not '\\udcff'"),
+    ("nout 2**31", "vembarect", (P, *REST), {"nout": 2**31},
+     "vembarect(): nout must be at most 2147483647"),
+    ("nout 2**64", "mtconv", (A, [1, 2, 3], 1), {"nout": 2**64},
+     "mtconv(): nout must be at most 2147483647"),
+]
+
+
+@pytest.mark.parametrize("what, name, args, keywords, text", PACKAGE_REFUSALS,
+                         ids=[r[0] for r in PACKAGE_REFUSALS])
+def test_values_the_package_cannot_pass_raise_value_error(what, name, args, keywords, text):
+    with pytest.raises(ValueError) as caught:
+        getattr(vemba, name)(*args, **keywords)
+    assert type(caught.value) is ValueError and str(caught.value) == text
+    assert vemba.vemba_cellmodel() == "point"
