@@ -41,6 +41,7 @@
 #include <pythread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <complex>
 #include <csignal>
@@ -50,6 +51,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cell_model.h"
@@ -60,8 +62,12 @@ namespace py = pybind11;
 
 namespace {
 
-// One call at a time in the process.
-std::timed_mutex call_lock;
+// One call at a time in the process. Never destroyed: at the process's exit a daemon thread may
+// still wait for it (at_process_exit), and from then on no call starts.
+std::timed_mutex& call_lock = *new std::timed_mutex;
+// Set by the exit; entering: a thread is in a plug-in entry, or about to enter one.
+std::atomic<bool> closing{false};
+std::atomic<bool> entering{false};
 
 // Whether a call runs, and whether vemba.interrupt() asked for its end: under state_lock, which is
 // never held while waiting for anything else.
@@ -437,7 +443,15 @@ py::tuple call(const std::string& name, const py::tuple& args, int nlhs, const p
     CellModelFor setting(model);
     {
       WithoutGil release;
+      // Either the exit sees this call entering and waits for it, or this thread sees the exit
+      // and goes no further (sequentially consistent, both).
+      entering.store(true);
+      if (closing.load()) {
+        entering.store(false);
+        wait_for_the_end();
+      }
       result = standalone::call(name, nlhs, inputs);
+      entering.store(false);
     }
     handlers.restore();
     outcome = span.end();
@@ -474,6 +488,19 @@ bool running() {
   return busy;
 }
 
+// At the process's exit, after the interpreter has finalized and before the library's objects
+// are destroyed (the handler is registered after they were made): a daemon thread's call that
+// still computes would go on into destroyed objects. No entry is entered from here on, and the
+// exit waits until the running one has ended, asked to end as Ctrl-C asks. (A thread that comes
+// back from its call, or waits for the lock, stops as it finds the interpreter gone.)
+void at_process_exit() {
+  closing.store(true);
+  while (entering.load()) {
+    standalone::request_interrupt();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_vemba, m) {
@@ -481,6 +508,7 @@ PYBIND11_MODULE(_vemba, m) {
   main_thread =
       py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
   pthread_atfork(nullptr, nullptr, in_forked_child);
+  std::atexit(at_process_exit);
   // Like a real host, a new matrix starts as the allocator gives it: the plug-ins write every
   // element of their outputs.
   standalone::set_unset_as_nan(false);
