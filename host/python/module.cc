@@ -445,13 +445,15 @@ py::tuple call(const std::string& name, const py::tuple& args, int nlhs, const p
       WithoutGil release;
       // Either the exit sees this call entering and waits for it, or this thread sees the exit
       // and goes no further (sequentially consistent, both).
-      entering.store(true);
+      struct Entering {
+        Entering() { entering.store(true); }
+        ~Entering() { entering.store(false); }  // also when the entry throws (bad_alloc)
+      } during;
       if (closing.load()) {
         entering.store(false);
         wait_for_the_end();
       }
       result = standalone::call(name, nlhs, inputs);
-      entering.store(false);
     }
     handlers.restore();
     outcome = span.end();
