@@ -65,9 +65,12 @@ namespace {
 // One call at a time in the process. Never destroyed: at the process's exit a daemon thread may
 // still wait for it (at_process_exit), and from then on no call starts.
 std::timed_mutex& call_lock = *new std::timed_mutex;
-// Set by the exit; entering: a thread is in a plug-in entry, or about to enter one.
+// Set as the interpreter finalizes (an atexit callback of Python's); entering: a thread is in a
+// plug-in entry, or about to enter one; calls: the calls under way in this module (from their
+// first line to their return, a thread stopped for the exit no longer counted).
 std::atomic<bool> closing{false};
 std::atomic<bool> entering{false};
+std::atomic<int> calls{0};
 
 // Whether a call runs, and whether vemba.interrupt() asked for its end: under state_lock, which is
 // never held while waiting for anything else.
@@ -207,6 +210,12 @@ class WithoutGil {
  public:
   WithoutGil() : state_(PyEval_SaveThread()) {}
   ~WithoutGil() {
+    // Once the interpreter finalizes, another thread that would take the GIL back stops here:
+    // after the finalization its thread state is gone, and taking the GIL with it would crash.
+    if (closing.load() && PyThread_get_thread_ident() != main_thread) {
+      calls.fetch_sub(1);
+      wait_for_the_end();
+    }
     try {
       PyEval_RestoreThread(state_);
     } catch (abi::__forced_unwind&) {
@@ -249,6 +258,8 @@ class CallLock {
 void in_forked_child() {
   new (&call_lock) std::timed_mutex;
   new (&state_lock) std::mutex;
+  calls.store(0);
+  entering.store(false);
   busy = false;
   requested = false;
   vemba::host_interrupt_clear();
@@ -407,6 +418,15 @@ bool on_main_thread() { return PyThread_get_thread_ident() == main_thread; }
 //   forward  True when an interrupt of a signal is to be handed on to Python's main thread
 py::tuple call(const std::string& name, const py::tuple& args, int nlhs, const py::object& cells,
                int target) {
+  // A daemon thread's call once the interpreter finalizes goes no further (its GIL given up).
+  if (closing.load() && !on_main_thread()) {
+    PyEval_SaveThread();
+    wait_for_the_end();
+  }
+  struct Counted {
+    Counted() { calls.fetch_add(1); }
+    ~Counted() { calls.fetch_sub(1); }
+  } counted;
   if (!standalone::known(name)) throw py::value_error("vemba has no function " + name);
   if (nlhs < 0) throw py::value_error(name + "(): nout must be at least 0");
   std::optional<vemba::CellModel> model;
@@ -511,6 +531,19 @@ PYBIND11_MODULE(_vemba, m) {
       py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
   pthread_atfork(nullptr, nullptr, in_forked_child);
   std::atexit(at_process_exit);
+  // As the interpreter starts to finalize (after the threads it waits for have ended), other
+  // threads' calls stop at the next point where they would take the GIL back or start, and the
+  // finalization waits until none is still converting arguments or results with the GIL (whose
+  // unwinding by CPython's pthread_exit would run destructors after the interpreter is gone); a
+  // call that computes is asked to end, as Ctrl-C asks. A call of the main thread goes on.
+  py::module_::import("atexit").attr("register")(py::cpp_function([] {
+    closing.store(true);
+    py::gil_scoped_release release;
+    for (int k = 0; k < 2000 && calls.load() > 0; ++k) {
+      standalone::request_interrupt();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }));
   // Like a real host, a new matrix starts as the allocator gives it: the plug-ins write every
   // element of their outputs.
   standalone::set_unset_as_nan(false);
