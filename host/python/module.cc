@@ -65,11 +65,11 @@ namespace {
 // One call at a time in the process. Never destroyed: at the process's exit a daemon thread may
 // still wait for it (at_process_exit), and from then on no call starts.
 std::timed_mutex& call_lock = *new std::timed_mutex;
-// Set as the interpreter finalizes (an atexit callback of Python's); entering: a thread is in a
-// plug-in entry, or about to enter one; calls: the calls under way in this module (from their
-// first line to their return, a thread stopped for the exit no longer counted).
+// Set as the interpreter finalizes (an atexit callback of Python's); calls: the calls under way in
+// this module (from their first line to their return, a thread stopped for the exit no longer
+// counted). A call counts itself and the exit sets closing with the GIL held, so that either the
+// exit waits for a call or the call sees the exit.
 std::atomic<bool> closing{false};
-std::atomic<bool> entering{false};
 std::atomic<int> calls{0};
 
 // Whether a call runs, and whether vemba.interrupt() asked for its end: under state_lock, which is
@@ -259,7 +259,6 @@ void in_forked_child() {
   new (&call_lock) std::timed_mutex;
   new (&state_lock) std::mutex;
   calls.store(0);
-  entering.store(false);
   busy = false;
   requested = false;
   vemba::host_interrupt_clear();
@@ -463,16 +462,6 @@ py::tuple call(const std::string& name, const py::tuple& args, int nlhs, const p
     CellModelFor setting(model);
     {
       WithoutGil release;
-      // Either the exit sees this call entering and waits for it, or this thread sees the exit
-      // and goes no further (sequentially consistent, both).
-      struct Entering {
-        Entering() { entering.store(true); }
-        ~Entering() { entering.store(false); }  // also when the entry throws (bad_alloc)
-      } during;
-      if (closing.load()) {
-        entering.store(false);
-        wait_for_the_end();
-      }
       result = standalone::call(name, nlhs, inputs);
     }
     handlers.restore();
@@ -510,17 +499,21 @@ bool running() {
   return busy;
 }
 
-// At the process's exit, after the interpreter has finalized and before the library's objects
-// are destroyed (the handler is registered after they were made): a daemon thread's call that
-// still computes would go on into destroyed objects. No entry is entered from here on, and the
-// exit waits until the running one has ended, asked to end as Ctrl-C asks. (A thread that comes
-// back from its call, or waits for the lock, stops as it finds the interpreter gone.)
-void at_process_exit() {
-  closing.store(true);
-  while (entering.load()) {
+// Waits until no call is under way but stopped ones, for at most rounds of 5 ms (none for -1),
+// asking a call that computes to end as Ctrl-C asks.
+void wait_for_calls(int rounds) {
+  for (int k = 0; (rounds < 0 || k < rounds) && calls.load() > 0; ++k) {
     standalone::request_interrupt();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+// At the process's exit, after the interpreter has finalized and before the library's objects
+// are destroyed (the handler is registered after they were made): a daemon thread's call that
+// still computes would go on into destroyed objects, so the exit waits until it has ended.
+void at_process_exit() {
+  closing.store(true);
+  wait_for_calls(-1);
 }
 
 }  // namespace
@@ -539,10 +532,7 @@ PYBIND11_MODULE(_vemba, m) {
   py::module_::import("atexit").attr("register")(py::cpp_function([] {
     closing.store(true);
     py::gil_scoped_release release;
-    for (int k = 0; k < 2000 && calls.load() > 0; ++k) {
-      standalone::request_interrupt();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    wait_for_calls(2000);
   }));
   // Like a real host, a new matrix starts as the allocator gives it: the plug-ins write every
   // element of their outputs.
