@@ -18,7 +18,8 @@ file(MAKE_DIRECTORY ${top}/src)
 file(COPY ${SOURCE}/package/DESCRIPTION ${SOURCE}/package/COPYING ${SOURCE}/package/NEWS
           ${SOURCE}/package/INDEX DESTINATION ${top})
 file(COPY ${SOURCE}/package/src/Makefile ${SOURCE}/CMakeLists.txt DESTINATION ${top}/src)
-file(COPY ${SOURCE}/core ${SOURCE}/single ${SOURCE}/arr ${SOURCE}/analytic ${SOURCE}/imaging
+file(COPY ${SOURCE}/core ${SOURCE}/single ${SOURCE}/arr ${SOURCE}/analytic ${SOURCE}/echo
+          ${SOURCE}/imaging
           ${SOURCE}/signal ${SOURCE}/model ${SOURCE}/host
      DESTINATION ${top}/src
      PATTERN octave-workspace EXCLUDE PATTERN "*~" EXCLUDE PATTERN ".*" EXCLUDE)

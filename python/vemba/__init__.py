@@ -1,6 +1,6 @@
 """vemba: spatial impulse responses of ultrasound transducers and arrays, from Python.
 
-The 42 functions of the toolbox, each under its own name and with the positional arguments it
+The 47 functions of the toolbox, each under its own name and with the positional arguments it
 takes in GNU Octave, computed by the same compiled kernels:
 
     >>> import numpy as np, vemba
@@ -95,7 +95,8 @@ _NOUT_MAX = 2**31 - 1
 FUNCTIONS = tuple(sorted(DISCRETISED + (
     "anrect", "ancirc", "anscirc", "bfsum", "bfsum_arr", "synfoc", "synfoc_p",
     "mtconv", "mtcopy", "mtfftconv", "mtsumfftconv",
-    "vemba_att", "vemba_apodwin", "vemba_cellmodel")))
+    "vemba_att", "vemba_apodwin", "vemba_cellmodel",
+    "vemba_txlaw", "vemba_timewin", "vemba_pulse_echo", "vemba_pulse_echo_p", "vemba_pressure")))
 
 
 def _in_place(name, args):

@@ -9,13 +9,13 @@ import pytest
 import vemba
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-FAMILIES = ["analytic", "arr", "imaging", "model", "signal", "single"]
+FAMILIES = ["analytic", "arr", "echo", "imaging", "model", "signal", "single"]
 HELP_FILES = {os.path.splitext(os.path.basename(p))[0]: p
               for f in FAMILIES for p in glob.glob(os.path.join(ROOT, f, "*.m"))}
 
 
 def test_one_function_per_help_file():
-    assert sorted(HELP_FILES) == sorted(vemba.FUNCTIONS) and len(vemba.FUNCTIONS) == 42
+    assert sorted(HELP_FILES) == sorted(vemba.FUNCTIONS) and len(vemba.FUNCTIONS) == 47
     assert all(callable(getattr(vemba, n)) for n in vemba.FUNCTIONS)
     assert set(vemba.FUNCTIONS) <= set(vemba.__all__)
 

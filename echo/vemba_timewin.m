@@ -1,0 +1,79 @@
+##  [DELAY, NT] = vemba_timewin(P, SHAPE, GEOM, C, [DX DY DT], CP)
+##  [DELAY, NT] = vemba_timewin(P, SHAPE, GEOM, C, [DX DY DT], CP, TAU, W)
+##
+##  Time windows of the SIR plug-ins: for each observation point the start time DELAY, and for
+##  all of them one number of samples NT, that hold every arrival from a transducer or from an
+##  array fired with given element delays, so that no sample is out of bounds. The pair goes as
+##  it is to the SIR plug-ins' DELAY and NT (with the same DX, DY and DT).
+##
+##  For the element centred at c_i and a point p, the earliest and the latest arrival are
+##    t_near = d_near(p - c_i) * 1000/CP + TAU(i, t),
+##    t_far  = d_far(p - c_i) * 1000/CP + TAU(i, t),
+##  d_near and d_far the distances (mm) from the point to the nearest and to the farthest corner
+##  of a box that holds the element's cells, widened by half a cell (DX/2, DY/2) for the
+##  footprint cell model; the window holds the arrivals of every element i and transmit t whose
+##  weight W(i, t) is not 0. With t1 the earliest of them and t2 the latest,
+##    DELAY = (floor(t1 / DT) - 2) * DT,   NT = max over the points of
+##            floor(t2 / DT) - floor(t1 / DT) + 5,
+##  two samples of margin before the first arrival and two after the last, every DELAY a whole
+##  number of samples. A point that no element reaches (every weight 0) has DELAY 0 and needs no
+##  sample. With attenuation (ALPHA > 0) each arrival is a pulse that spreads beyond its sample:
+##  widen NT by the length that vemba_att shows for the farthest distance.
+##
+##  Inputs
+##    P          no x 3 matrix of observation points [x y z], mm.
+##    SHAPE      the element: "rect", "circ", "line", "cylind_f", "cylind_d", "sphere_f" or
+##               "sphere_d", as in vembarect (and vemba_arr_rect), vembacirc (vemba_arr_circ),
+##               vembaline, vembacylind_f (vemba_arr_cylind_f), vembacylind_d
+##               (vemba_arr_cylind_d), vembasphere_f and vembasphere_d.
+##    GEOM       the element's geometry, as that plug-in's argument 2: [A B] for "rect", R for
+##               "circ", A for "line", [A B R] for the cylinders, [R RCURV] for the caps (mm).
+##    C          N x 3 matrix of element centres, mm; [] for a single element in its own place
+##               (centred at the origin), as the single-element plug-ins have it.
+##    [DX DY DT] cell sides DX and DY (mm) and sampling period DT (us) of the SIR call.
+##    CP         sound speed, m/s.
+##    TAU        optional: N x T element delays, us, one column per transmit (such as
+##               vemba_txlaw's); [] or left out for none. A single element takes a 1 x T row.
+##    W          optional: N x T element weights (or one column for every transmit); [] or left
+##               out for all 1. Elements of weight 0 in a transmit are left out of it.
+##    Every number is read from a double matrix (of a complex one only the real part).
+##
+##  Outputs
+##    DELAY      no x 1 vector of start times, us.
+##    NT         number of samples that holds every point's arrivals (0 without points).
+##
+##  Errors
+##    Octave shows each text after the name: "error: vemba_timewin: <text>".
+##      "vemba_timewin requires 6 to 8 input arguments!"
+##      "Too many output arguments for vemba_timewin!"   more than two outputs.
+##      "Argument N must be a double matrix!"   argument N (1, 3 to 8) of another class.
+##      "Argument 1 must be a (number of observation points) x 3 matrix!"
+##      "Argument 2 must be a string"
+##      "Unknown element shape!"
+##      "Argument 3 must be a vector of length K!"   the geometry of another length than SHAPE
+##                 takes (K = 1, 2 or 3).
+##      "Argument 3 must hold finite element dimensions!"
+##      "Argument 4 must be a (number of array elements) x 3 matrix!"
+##      "Argument 5 must be a vector of length 3!"
+##      "Argument 5 must hold positive finite cell sizes dx and dy!"
+##      "Argument 5 must hold a positive finite sampling period DT (not subnormal)!"
+##      "Argument 6 must be a positive finite sound speed!"
+##      "Argument 7 must have one row per element!"   TAU with another number of rows than C
+##                 (than 1 for a single element).
+##      "Argument 8 must have one row per element and one column or one per transmit!"
+##      "The window holds more than 2147483647 samples!"   NT would not fit a SIR call.
+##
+##  Ctrl-C
+##    Ctrl-C stops a running call with the error "CTRL-C pressed!"; nothing is returned.
+##
+##  Example
+##    % the window of a 16-element array focused at 30 mm, for points along the axis
+##    C = [((0:15)' - 7.5) * 0.5, zeros(16, 2)];
+##    tau = vemba_txlaw(C, "focus", [0 0 30], 1500);
+##    P = [zeros(5, 2), (10:10:50)'];
+##    [d, nt] = vemba_timewin(P, "rect", [0.4 5], C, [0.05 0.05 0.01], 1500, tau);
+##    h = vemba_arr_rect(P, [0.4 5], C, [0.05 0.05 0.01 nt], d, [1 1500 0], ...
+##                       "ud", tau, "off", [0 0], "off", 0, 0);
+##    plot((0:nt - 1)' * 0.01 + d', h); xlabel('t [us]'); ylabel('SIR [m/s]');
+##
+##  See also: vemba_txlaw, vemba_pulse_echo, vemba_pressure, vembarect, vemba_arr_rect, vemba_att.
