@@ -155,6 +155,8 @@ void read_apodization(const mxArray* const prhs[], int pos, std::int32_t n, cons
 
 }  // namespace
 
+bool array_cells_too_fine(const ArrayCall& a) { return too_fine(a); }
+
 ElementLaws read_element_laws(const mxArray* const prhs[], int pos, std::int32_t n,
                               const ArrayTexts& texts) {
   ElementLaws laws;
@@ -247,20 +249,34 @@ std::int32_t ArrayKernel::operator()(double x, double y, double z, double delay,
   const std::size_t nt = static_cast<std::size_t>(std::max<std::int32_t>(a_.args.nt, 0));
   if (scratch_.size() != nt) scratch_.assign(nt, 0.0);
   if (nt > 0) std::fill(h, h + nt, 0.0);
-  if (!cells_.spectral()) return elements(x, y, z, delay, h, level);
-  return cells_.gather_checked(box_, x, y, z, h, level,
-                               [&](std::int32_t lvl) { return elements(x, y, z, delay, h, lvl); });
+  if (!cells_.spectral()) return elements(x, y, z, delay, h, level, 0, a_.n);
+  return cells_.gather_checked(box_, x, y, z, h, level, [&](std::int32_t lvl) {
+    return elements(x, y, z, delay, h, lvl, 0, a_.n);
+  });
+}
+
+std::int32_t ArrayKernel::element_alone(std::int32_t i, double x, double y, double z,
+                                        double delay, double* h, std::int32_t level) {
+  const std::size_t nt = static_cast<std::size_t>(std::max<std::int32_t>(a_.args.nt, 0));
+  if (scratch_.size() != nt) scratch_.assign(nt, 0.0);
+  if (nt > 0) std::fill(h, h + nt, 0.0);
+  if (!cells_.spectral()) return elements(x, y, z, delay, h, level, i, i + 1);
+  // The box of the one element, as an array of it alone has it.
+  const Box box = surface_box((*surfaces_)[static_cast<std::size_t>(i)].layout());
+  return cells_.gather_checked(box, x, y, z, h, level, [&](std::int32_t lvl) {
+    return elements(x, y, z, delay, h, lvl, i, i + 1);
+  });
 }
 
 std::int32_t ArrayKernel::elements(double x, double y, double z, double delay, double* h,
-                                   std::int32_t level) {
+                                   std::int32_t level, std::int32_t first, std::int32_t end) {
   const std::size_t nt = scratch_.size();
   // "off" writes nothing: these stand for it throughout.
   double focus = 0, steer = 0, weight = 1;
   const bool cylinder = a_.shape == ElementShape::CylindF || a_.shape == ElementShape::CylindD;
   const ElementCentres centres{a_.cx, a_.cy, a_.cz, a_.n};
   std::int32_t result = 0;
-  for (std::int32_t i = 0; i < a_.n; ++i) {
+  for (std::int32_t i = first; i < end; ++i) {
     double xc, yc, zc;
     element_centre(centres, i, xc, yc, zc);
     const ElementLaws& l = a_.laws;
@@ -269,6 +285,7 @@ std::int32_t ArrayKernel::elements(double x, double y, double z, double delay, d
     steer_delay(l.steer, l.theta, l.phi, xc, yc, extent_.xmax, extent_.ymax, extent_.rmax,
                 a_.args.cp, steer);
     apod_weight(l.apod_on, l.apod, i, l.weights, xc, yc, extent_.rmax, l.p, weight);
+    if (skip_unweighted_ && weight == 0) continue;
     // Amplitudes v * w * (dx * dy) / (2 pi d) ... for flat elements, (dA * v) * w * vis / ...
     // for cylinders.
     const double strength =

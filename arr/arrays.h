@@ -100,6 +100,10 @@ ArrayCall read_array(const mxArray* const prhs[], ElementShape shape, const Arra
 // the cells of a call off it).
 SurfaceLayout element_surface(const ArrayCall& a, std::int32_t i);
 
+// Some element has more cells along an axis, counted from the origin, than repeated addition can
+// advance (over 2^50): its cell loops might never end.
+bool array_cells_too_fine(const ArrayCall& a);
+
 // A cylinder element's b above 2R ends the call with the plug-in's message, when there is at
 // least one point and one element (as the first element kernel would), before any work starts.
 void check_element_chord(const ArrayCall& a, const ArrayTexts& texts);
@@ -114,10 +118,22 @@ class ArrayKernel {
   explicit ArrayKernel(const ArrayCall& a, Isa isa = best_isa(), AttPath path = AttPath::Gathered);
   std::int32_t operator()(double x, double y, double z, double delay, double* h,
                           std::int32_t level);
+  // Element i alone, into h (cleared first): the column that operator() gives for an array of
+  // that one element (its own delay and weight as the laws give them in this array).
+  std::int32_t element_alone(std::int32_t i, double x, double y, double z, double delay, double* h,
+                             std::int32_t level);
+  // The same elements fired with other laws (a copy shares the surfaces); with skip_unweighted
+  // the elements of weight 0 are left out (they add nothing, and are never reported).
+  void fire(const ElementLaws& laws, bool skip_unweighted = false) {
+    a_.laws = laws;
+    skip_unweighted_ = skip_unweighted;
+  }
 
  private:
-  // Every element's cells for the point, added into h (attenuated ones gathered instead).
-  std::int32_t elements(double x, double y, double z, double delay, double* h, std::int32_t level);
+  // Elements first .. end - 1's cells for the point, added into h (attenuated ones gathered
+  // instead).
+  std::int32_t elements(double x, double y, double z, double delay, double* h, std::int32_t level,
+                        std::int32_t first, std::int32_t end);
   ArrayCall a_;
   std::shared_ptr<const std::vector<Surface>> surfaces_;
   ArrayExtent extent_;
@@ -125,6 +141,7 @@ class ArrayKernel {
   CellKernel cells_;
   Box box_;  // every element's cells
   std::vector<double> scratch_;
+  bool skip_unweighted_ = false;
 };
 
 }  // namespace vemba

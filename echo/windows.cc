@@ -1,1 +1,70 @@
-// Time windows.
+#include "windows.h"
+
+#include <algorithm>
+
+#include "pistons.h"
+
+namespace vemba {
+
+int geometry_length(WindowShape shape) {
+  switch (shape) {
+    case WindowShape::Circ:
+    case WindowShape::Line:
+      return 1;
+    case WindowShape::Rect:
+    case WindowShape::SphereF:
+    case WindowShape::SphereD:
+      return 2;
+    case WindowShape::CylindF:
+    case WindowShape::CylindD:
+      return 3;
+  }
+  return 0;
+}
+
+SurfaceLayout window_surface(WindowShape shape, const double* g, double dx, double dy) {
+  switch (shape) {
+    case WindowShape::Rect:
+      return rect_surface(g[0], g[1], dx, dy);
+    case WindowShape::Circ:
+      return circ_surface(g[0], dx, dy);
+    case WindowShape::Line:
+      return line_surface(g[0], dx);
+    case WindowShape::CylindF:
+      return cylind_surface(g[0], g[1], g[2], dx, dy, Lift::Concave);
+    case WindowShape::CylindD:
+      return cylind_surface(g[0], g[1], g[2], dx, dy, Lift::Convex);
+    case WindowShape::SphereF:
+      return sphere_surface(g[0], g[1], dx, dy, Lift::Concave);
+    case WindowShape::SphereD:
+      return sphere_surface(g[0], g[1], dx, dy, Lift::Convex);
+  }
+  return SurfaceLayout{};
+}
+
+Box cell_box(const SurfaceLayout& s) {
+  Box b = surface_box(s);
+  // A line's cells are segments along x; a curved surface's cells also rise or fall by up to
+  // about their own size.
+  const double hx = s.dx / 2, hy = s.outline == Outline::Line ? 0 : s.dy / 2;
+  const double hz = s.lift == Lift::Flat ? 0 : std::max(hx, hy);
+  const double h[3] = {hx, hy, hz};
+  for (int k = 0; k < 3; ++k) {
+    b.lo[k] -= h[k];
+    b.hi[k] += h[k];
+  }
+  return b;
+}
+
+bool arrival_window(const Arrivals& a, double origin, double dt, SampleWindow& w) {
+  w = SampleWindow{};
+  if (!a.any()) return true;
+  const double first = std::floor((a.first - origin) / dt), last = std::floor((a.last - origin) / dt);
+  constexpr double limit = 9007199254740992.0;  // 2^53
+  if (!(std::fabs(first) <= limit && std::fabs(last) <= limit)) return false;
+  w.first = static_cast<std::int64_t>(first) - 2;
+  w.count = static_cast<std::int64_t>(last) - static_cast<std::int64_t>(first) + 5;
+  return true;
+}
+
+}  // namespace vemba

@@ -155,6 +155,18 @@ mwSize mxGetNumberOfDimensions(const mxArray* a) { return static_cast<mwSize>(a-
 
 const mwSize* mxGetDimensions(const mxArray* a) { return a->dims.data(); }
 
+int mxSetDimensions(mxArray* a, const mwSize* dims, mwSize ndim) {
+  // The elements stay as they are: only a shape of as many elements is taken.
+  std::vector<mwSize> d(dims, dims + ndim);
+  if (d.size() < 2) d.resize(2, 1);
+  std::size_t n = 1, had = 1;
+  for (mwSize k : d) n *= static_cast<std::size_t>(k < 0 ? 0 : k);
+  for (mwSize k : a->dims) had *= static_cast<std::size_t>(k);
+  if (n != had) return 1;
+  a->dims = std::move(d);
+  return 0;
+}
+
 double* mxGetPr(const mxArray* a) {
   auto* m = const_cast<mxArray*>(a);
   if (m->cls == standalone::Class::Double) return m->re.empty() ? nullptr : m->re.data();

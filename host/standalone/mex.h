@@ -29,6 +29,8 @@ std::size_t mxGetN(const mxArray* a);  // product of every dimension after the f
 std::size_t mxGetNumberOfElements(const mxArray* a);
 mwSize mxGetNumberOfDimensions(const mxArray* a);
 const mwSize* mxGetDimensions(const mxArray* a);
+// Gives the array the shape dims (as many elements as it has; returns 1 otherwise, else 0).
+int mxSetDimensions(mxArray* a, const mwSize* dims, mwSize ndim);
 
 double* mxGetPr(const mxArray* a);  // the data block, whatever the class
 double* mxGetPi(const mxArray* a);  // null unless complex

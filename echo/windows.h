@@ -1,0 +1,64 @@
+// Time windows: where in time the cells of a surface, fired with element delays, can land at an
+// observation point, so that a SIR column that starts and ends there holds every arrival.
+//
+// An element's cells lie in a box (its outline, its heights), widened by half a cell so that it
+// holds every point of every cell: the footprint cell model spreads a cell over the times of all
+// its points. The earliest arrival at a point is its distance to the nearest point of the box,
+// the latest to the farthest one, each plus the element's firing delay. A window is a run of
+// samples on a grid origin + k * dt, two samples beyond the earliest and the latest arrival on
+// each side (rounding to the nearest sample, and the central differences of the pressure, stay
+// inside).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "cells.h"
+
+namespace vemba {
+
+// The element shapes, each the surface of a plug-in family.
+enum class WindowShape { Rect, Circ, Line, CylindF, CylindD, SphereF, SphereD };
+
+// The number of geometry values of the shape (its plug-in's argument 2): 1, 2 or 3.
+int geometry_length(WindowShape shape);
+
+// The surface of one element of the shape, centred at the origin, with the geometry g and the
+// cells dx x dy, as its single-element plug-in lays it out.
+SurfaceLayout window_surface(WindowShape shape, const double* g, double dx, double dy);
+
+// A box holding every point of every cell of the surface.
+Box cell_box(const SurfaceLayout& s);
+
+// The first and the last arrival seen so far, us.
+struct Arrivals {
+  double first = INFINITY, last = -INFINITY;
+  bool any() const { return first <= last; }
+  void add(double near, double far) {
+    if (near < first) first = near;
+    if (far > last) last = far;
+  }
+};
+
+// The arrivals at the point (x, y, z) from an element whose cells lie in box once it is moved
+// to the centre (cx, cy, cz), fired at tau_first .. tau_last (us).
+inline void add_element_arrivals(const Box& box, double x, double y, double z, double cx,
+                                 double cy, double cz, double tau_first, double tau_last,
+                                 double cp, Arrivals& a) {
+  double near, far;
+  box_distances(box, x - cx, y - cy, z - cz, near, far);
+  a.add(near * 1000 / cp + tau_first, far * 1000 / cp + tau_last);
+}
+
+// Samples first .. first + count - 1 of the grid origin + k * dt.
+struct SampleWindow {
+  std::int64_t first = 0;
+  std::int64_t count = 0;
+};
+
+// The window of the arrivals: first = floor((t1 - origin) / dt) - 2 and count =
+// floor((t2 - origin) / dt) - floor((t1 - origin) / dt) + 5; no samples without arrivals.
+// Returns false when the window is not a finite run of at most 2^53 samples on each side.
+bool arrival_window(const Arrivals& a, double origin, double dt, SampleWindow& w);
+
+}  // namespace vemba
