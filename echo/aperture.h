@@ -15,10 +15,14 @@ struct Aperture {
   // N x 3 element centres, column-major; a single element without centres sits at the origin.
   const double* centres = nullptr;
   std::int32_t n = 1;
+  // The coordinate of element i's centre that places it, as the array plug-ins read C: discs
+  // lie in z = 0 and cylinders are centred on y = 0 whatever C says there.
   double centre(std::int32_t i, int axis) const {
-    return centres ? centres[static_cast<std::size_t>(axis) * static_cast<std::size_t>(n) +
-                             static_cast<std::size_t>(i)]
-                   : 0.0;
+    if (!centres || (axis == 2 && shape == WindowShape::Circ) ||
+        (axis == 1 && (shape == WindowShape::CylindF || shape == WindowShape::CylindD)))
+      return 0.0;
+    return centres[static_cast<std::size_t>(axis) * static_cast<std::size_t>(n) +
+                   static_cast<std::size_t>(i)];
   }
 };
 

@@ -29,7 +29,9 @@
 ##    GEOM       the element's geometry, as that plug-in's argument 2: [A B] for "rect", R for
 ##               "circ", A for "line", [A B R] for the cylinders, [R RCURV] for the caps (mm).
 ##    C          N x 3 matrix of element centres, mm; [] for a single element in its own place
-##               (centred at the origin), as the single-element plug-ins have it.
+##               (centred at the origin), as the single-element plug-ins have it. As the array
+##               plug-ins read C, discs lie in z = 0 and cylinders are centred on y = 0 whatever
+##               C holds there; the other shapes are moved by all three coordinates.
 ##    [DX DY DT] cell sides DX and DY (mm) and sampling period DT (us) of the SIR call.
 ##    CP         sound speed, m/s.
 ##    TAU        optional: N x T element delays, us, one column per transmit (such as
