@@ -13,6 +13,7 @@
 ##  is taken by central differences, Dv_k = (v_(k+1) - v_(k-1)) / 2 for k = -1 .. NV, so that
 ##    P(m, n) = RHO * sum over k of Dv_k * H(m - k, n)   (the DT of the difference cancels the DT
 ##  of the convolution's sum), in Pa: NT + NV + 1 samples per column, the first at DELAY - DT.
+##  (Here the samples are counted from 0 at DELAY, H zero outside its NT: m = -1 .. NT + NV - 1.)
 ##
 ##  Two-way field (five inputs)
 ##    p(t) = RHO / (2 CP^2) * d^3/dt^3 (v * h_tx * h_rx)(t),
@@ -33,14 +34,17 @@
 ##    [DT RHO]   sampling period DT (us, of H, HRX and V alike) and density RHO (kg/m^3);
 ##    [DT RHO CP]  with the sound speed CP (m/s) for the two-way field.
 ##    DELAY      time of the first sample of H, us: one value, or one per column (any vector
-##               shape); for the two-way field the sum of the first times of H and HRX.
+##               shape; [] too when there are no columns); for the two-way field the sum of
+##               the first times of H and HRX.
 ##    HRX        NTRX x no matrix of receiving SIRs (m/s), as many columns as H; or a single
 ##               column, used for every column of H (H may be one column for every HRX column).
 ##    Every number is read from a double matrix (of a complex one only the real part).
 ##
 ##  Outputs
 ##    P          pressure, Pa (four inputs) or Pa/m (five inputs); one column per column of H
-##               (of HRX when H is a single column).
+##               (of HRX when H is a single column). Its NT + NV + 1 (NV + NT + NTRX + 2)
+##               rows follow the sizes in every case: zeros when H, V or HRX has no samples
+##               (a single row for NT = NV = 0), no columns when there are none.
 ##    T0         time of the first sample of each column of P, us: DELAY - DT or DELAY - 2 DT,
 ##               with DELAY's shape.
 ##
@@ -57,9 +61,11 @@
 ##      "Argument 3 must hold a positive finite sound speed CP!"
 ##      "Argument 4 must be a scalar or a vector with a length equal to the number of columns!"
 ##      "Argument 5 must have one column or as many columns as argument 1!"
+##      "The result would have more than 2147483647 rows or columns!"
 ##
 ##  Ctrl-C
-##    Ctrl-C stops a running call with the error "CTRL-C pressed!"; no P is returned.
+##    Ctrl-C stops a running call, after the column in progress, with the error
+##    "CTRL-C pressed!"; no P is returned.
 ##
 ##  Example
 ##    % on-axis pressure of a 5 mm radius piston moving with a 2-cycle 5 MHz burst

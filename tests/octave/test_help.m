@@ -57,7 +57,7 @@
 %!    endif
 %!    lines = help_lines (name);
 %!    first = lines{find (! cellfun (@isempty, strtrim (lines)), 1)};
-%!    call = ['^  ((\[[A-Z_, ]+\]|[A-Z_, ]+) = )?' name '\('];
+%!    call = ['^  ((\[[A-Z0-9_, ]+\]|[A-Z0-9_, ]+) = )?' name '\('];
 %!    assert (! isempty (regexp (first, call, "once")), [name ": starts with '" first "'"]);
 %!    assert (! isempty (strfind (evalc (["help " name]), first)), [name ": help shows no synopsis"]);
 %!    at = cellfun (@(h) heading (lines, h), {"  Inputs", "  Outputs", "  Errors", "  Ctrl-C", ...
