@@ -63,6 +63,9 @@
 ##    "simply" and "clamped" are 0 for the outermost elements. With every centre on the z axis
 ##    rmax is 0 and these five laws give NaN weights. vemba_apodwin tabulates the laws for
 ##    rmax = 1.
+##    These laws are measured from the z axis and the plane x = -xmax, not from the aperture: an
+##    off-axis sub-aperture focused with "x" focuses on the axis. vemba_txlaw gives laws relative
+##    to the aperture (given C with z = 0): "ud" focusing delays and "ud" weights, steering "off".
 ##
 ##  Inputs
 ##    All thirteen are required, also those that the chosen methods do not read.
@@ -171,4 +174,5 @@
 ##    plot((0:2999) * 0.01, h); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##    title('at the focus (0, 0, 30) mm');
 ##
-##  See also: vemba_arr_circ_p, vembacirc, vemba_arr_rect, vemba_apodwin, vemba_cellmodel.
+##  See also: vemba_arr_circ_p, vembacirc, vemba_arr_rect, vemba_apodwin, vemba_cellmodel,
+##            vemba_txlaw, vemba_timewin.

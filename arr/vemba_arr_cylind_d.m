@@ -75,6 +75,9 @@
 ##    "simply" and "clamped" are 0 for the outermost elements. With every centre on the z axis
 ##    rmax is 0 and these five laws give NaN weights. vemba_apodwin tabulates the laws for
 ##    rmax = 1.
+##    These laws are measured from the z axis and the plane x = -xmax, not from the aperture: an
+##    off-axis sub-aperture focused with "x" focuses on the axis. vemba_txlaw gives laws relative
+##    to the aperture (given [x_i 0 -z_i]): "ud" focusing delays and "ud" weights, steering "off".
 ##
 ##  Inputs
 ##    All thirteen are required, also those that the chosen methods do not read.
@@ -190,4 +193,4 @@
 ##    title('at the focus (0, 0, 30) mm');
 ##
 ##  See also: vemba_arr_cylind_d_p, vemba_arr_cylind_f, vembacylind_d, vemba_arr_rect,
-##            vemba_cellmodel.
+##            vemba_cellmodel, vemba_txlaw, vemba_timewin.

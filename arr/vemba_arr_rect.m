@@ -63,6 +63,9 @@
 ##    "simply" and "clamped" are 0 for the outermost elements. With every centre on the z axis
 ##    rmax is 0 and these five laws give NaN weights. vemba_apodwin tabulates the laws for
 ##    rmax = 1.
+##    These laws are measured from the z axis and the plane x = -xmax, not from the aperture: an
+##    off-axis sub-aperture focused with "x" focuses on the axis. vemba_txlaw gives laws relative
+##    to the aperture, to pass as "ud" focusing delays and "ud" weights with steering "off".
 ##
 ##  Inputs
 ##    All thirteen are required, also those that the chosen methods do not read.
@@ -172,4 +175,4 @@
 ##    title('at the focus (0, 0, 30) mm');
 ##
 ##  See also: vemba_arr_rect_p, vembarect, vemba_arr_circ, vemba_arr_cylind_f, vemba_apodwin,
-##            vemba_cellmodel.
+##            vemba_cellmodel, vemba_txlaw, vemba_timewin.

@@ -28,7 +28,8 @@
 ##    delays are measured from the z axis and from the edge x = -xmax of the element centres,
 ##    not from the aperture: the focusing delays are 0 at the outermost elements, the steering
 ##    delays at x = -xmax, and a sub-aperture away from the axis focused with "x" focuses on the
-##    z axis, not in front of itself. vemba_txlaw's delays as "ud" focusing place the focus where PAR says.
+##    z axis, not in front of itself. vemba_txlaw's delays, as "ud" focusing, place the focus
+##    where PAR says.
 ##
 ##  Inputs
 ##    C          N x 3 matrix of element centres [x y z], mm, one row per element (finite).
@@ -37,7 +38,8 @@
 ##               "plane": T x 1 angles THETA, or T x 2 angles [THETA PHI], degrees.
 ##               "diverging": T x 3 virtual sources, mm.
 ##               "single": the T element numbers (1 .. N) that fire, in order (any vector
-##               shape), or [] for every element in turn (T = N).
+##               shape), or [] (0 x 0) for every element in turn (T = N); an empty vector of
+##               another shape (1 x 0, 0 x 1) fires none (T = 0).
 ##    CP         sound speed, m/s (positive, finite).
 ##    APOD       optional: N element weights (any vector shape), 1 by default; zero weights
 ##               leave their elements out of the aperture. Every transmit has the same weights.
@@ -60,8 +62,8 @@
 ##                 "diverging"; the points must be finite too.
 ##      "Argument 3 must be a (number of transmits) x 1 or x 2 matrix of angles!"   "plane"; the
 ##                 angles must be finite too.
-##      "Argument 3 must hold angles whose sines have squares summing to at most 1!"   "plane": a
-##                 direction with no z component.
+##      "Argument 3 must hold angles whose sines have squares summing to at most 1!"   "plane":
+##                 sin(THETA)^2 + sin(PHI)^2 above 1, no unit vector n has those components.
 ##      "Argument 3 must hold element numbers from 1 to the number of elements!"   "single".
 ##      "Argument 4 must be a positive finite sound speed!"
 ##      "Argument 5 must be a vector with one weight per element!"   APOD (finite weights).
