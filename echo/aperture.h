@@ -16,13 +16,15 @@ struct Aperture {
   const double* centres = nullptr;
   std::int32_t n = 1;
   // The coordinate of element i's centre that places it, as the array plug-ins read C: discs
-  // lie in z = 0 and cylinders are centred on y = 0 whatever C says there.
+  // lie in z = 0 and cylinders are centred on y = 0 whatever C says there, and a convex
+  // cylinder's apex lies at z = -z_i.
   double centre(std::int32_t i, int axis) const {
     if (!centres || (axis == 2 && shape == WindowShape::Circ) ||
         (axis == 1 && (shape == WindowShape::CylindF || shape == WindowShape::CylindD)))
       return 0.0;
-    return centres[static_cast<std::size_t>(axis) * static_cast<std::size_t>(n) +
-                   static_cast<std::size_t>(i)];
+    const double c = centres[static_cast<std::size_t>(axis) * static_cast<std::size_t>(n) +
+                             static_cast<std::size_t>(i)];
+    return axis == 2 && shape == WindowShape::CylindD ? -c : c;
   }
 };
 

@@ -31,7 +31,8 @@
 ##    C          N x 3 matrix of element centres, mm; [] for a single element in its own place
 ##               (centred at the origin), as the single-element plug-ins have it. As the array
 ##               plug-ins read C, discs lie in z = 0 and cylinders are centred on y = 0 whatever
-##               C holds there; the other shapes are moved by all three coordinates.
+##               C holds there, and a convex cylinder's apex lies at z = -z_i; the other shapes
+##               are moved by all three coordinates.
 ##    [DX DY DT] cell sides DX and DY (mm) and sampling period DT (us) of the SIR call.
 ##    CP         sound speed, m/s.
 ##    TAU        optional: N x T element delays, us, one column per transmit (such as
