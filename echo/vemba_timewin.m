@@ -1,5 +1,5 @@
 ##  [DELAY, NT] = vemba_timewin(P, SHAPE, GEOM, C, [DX DY DT], CP)
-##  [DELAY, NT] = vemba_timewin(P, SHAPE, GEOM, C, [DX DY DT], CP, TAU, W)
+##  [DELAY, NT, NTS] = vemba_timewin(P, SHAPE, GEOM, C, [DX DY DT], CP, TAU, W)
 ##
 ##  Time windows of the SIR plug-ins: for each observation point the start time DELAY, and for
 ##  all of them one number of samples NT, that hold every arrival from a transducer or from an
@@ -44,11 +44,12 @@
 ##  Outputs
 ##    DELAY      no x 1 vector of start times, us.
 ##    NT         number of samples that holds every point's arrivals (0 without points).
+##    NTS        no x 1 vector: the number of samples each point needs (NT is the largest).
 ##
 ##  Errors
 ##    Octave shows each text after the name: "error: vemba_timewin: <text>".
 ##      "vemba_timewin requires 6 to 8 input arguments!"
-##      "Too many output arguments for vemba_timewin!"   more than two outputs.
+##      "Too many output arguments for vemba_timewin!"   more than three outputs.
 ##      "Argument N must be a double matrix!"   argument N (1, 3 to 8) of another class.
 ##      "Argument 1 must be a (number of observation points) x 3 matrix!"
 ##      "Argument 2 must be a string"

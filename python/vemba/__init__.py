@@ -206,6 +206,9 @@ _RETURNS = {
             "in Fortran\norder, such as numpy.zeros(shape, order=\"F\")."),
     "mtcopy": ("Writes into A and returns None: A must be a writable float64 array in Fortran "
                "order,\nsuch as numpy.zeros(shape, order=\"F\")."),
+    "echo": ("Returns RF, a float64 array of shape (NT, E, T), (NT, E) for one transmit; "
+             "nout=2 returns\n(RF, T0), T0 a 1 x 1 array (us). vemba.distributed.pulse_echo "
+             "runs it on a Dask cluster."),
     "cellmodel": ("Returns a str: the model in force, or (given MODEL) the one before; "
                   "nout=0 returns None\nwhen MODEL is given."),
 }
@@ -226,6 +229,8 @@ def _kind(name):
         return "mtcopy"
     if name == "vemba_cellmodel":
         return "cellmodel"
+    if name in ("vemba_pulse_echo", "vemba_pulse_echo_p"):
+        return "echo"
     return "matrix"
 
 
