@@ -39,8 +39,8 @@ In place: mtcopy, and mtconv, mtfftconv and mtsumfftconv given a target Y, write
 array, which must be float64, in Fortran (column-major) order, contiguous and writable, such as
 numpy.zeros((m, n), order="F"); anything else is refused with a ValueError before the call.
 
-Cell model: every discretised SIR function takes cells="point" or cells="footprint", the model
-for that call alone (the process-wide setting, vemba_cellmodel, is as it was afterwards).
+Cell model: every discretised SIR function (and the pulse-echo functions, which form SIRs) takes
+cells="point" or cells="footprint", the model for that call alone (the process-wide setting, vemba_cellmodel, is as it was afterwards).
 """
 import _thread
 import operator
@@ -51,7 +51,7 @@ import sys
 from . import _vemba
 from ._help import HELP
 
-__all__ = ["OutOfBoundsError", "interrupt", "FUNCTIONS"]
+__all__ = ["OutOfBoundsError", "interrupt", "FUNCTIONS", "CELLS"]
 
 
 class OutOfBoundsError(RuntimeError):
@@ -89,6 +89,8 @@ _SIR = [
 ]
 DISCRETISED = tuple(sorted(_SIR + [n + "_p" for n in _SIR]))
 _ERROR_VALUE = set(DISCRETISED) | {"bfsum", "bfsum_arr"}
+# The functions whose results depend on the cell model: they take the cells keyword.
+CELLS = tuple(sorted(DISCRETISED + ("vemba_pulse_echo", "vemba_pulse_echo_p")))
 _WISDOM = {"mtfftconv", "mtsumfftconv"}
 # nout is Octave's nargout, a C int.
 _NOUT_MAX = 2**31 - 1
@@ -237,7 +239,7 @@ def _kind(name):
 def _docstring(name):
     kind = _kind(name)
     lines = [_ALL_ARRAYS, _RETURNS[kind]]
-    if kind == "sir":
+    if name in CELLS:
         lines.append("cells=\"point\" or \"footprint\": the cell model for this call alone "
                      "(see vemba_cellmodel).")
     errors = _ERRORS
@@ -248,7 +250,7 @@ def _docstring(name):
 
 
 def _function(name):
-    if name in DISCRETISED:
+    if name in CELLS:
         def function(*args, nout=None, cells=None):
             return _call(name, args, nout, cells)
     else:
@@ -256,7 +258,8 @@ def _function(name):
             if "cells" in keywords:
                 raise TypeError(
                     f"{name}() takes no keyword 'cells': the cell model applies to the "
-                    f"discretised SIR functions only ({', '.join(DISCRETISED)})")
+                    f"discretised SIR functions and the pulse-echo functions only "
+                    f"({', '.join(CELLS)})")
             if keywords:
                 raise TypeError(f"{name}() got an unexpected keyword argument "
                                 f"{next(iter(keywords))!r}")

@@ -29,7 +29,7 @@ def test_docstring_holds_the_help_text(name):
     f = getattr(vemba, name)
     assert f.__name__ == name and f.__module__ == "vemba"
     assert text in f.__doc__
-    keywords = ("nout", "cells") if name in vemba.DISCRETISED else ("nout",)
+    keywords = ("nout", "cells") if name in vemba.CELLS else ("nout",)
     code = f.__code__
     assert code.co_argcount == 0 and code.co_varnames[:code.co_kwonlyargcount] == keywords
     shown = pydoc.render_doc(f, renderer=pydoc.plaintext)
