@@ -200,7 +200,7 @@ struct Plan {
   std::int32_t E = 0, T = 0, N = 0;
   std::vector<double> tau, weight;  // N x T
   std::vector<FiringRange> fire;    // unused: the per-transmit windows are formed per scatterer
-  Box tx_box, rx_box;
+  CellBounds tx_box, rx_box;
   double tx_origin = 0;  // grid of the transmit windows; the receive windows' grid is 0
   bool spectral = false;
   // Lossless: each SIR over its own window of at most these lengths. Attenuated: one window
@@ -609,8 +609,8 @@ void pulse_echo(int nlhs, mxArray* plhs[], const EchoCall& c, std::int32_t cpus)
       p.tau[k] = c.fire.delay(i, t);
       p.weight[k] = c.fire.weight(i, t);
     }
-  p.tx_box = cell_box(window_surface(c.tx.shape, c.tx.g, c.dx, c.dy));
-  p.rx_box = cell_box(window_surface(c.rx.shape, c.rx.g, c.dx, c.dy));
+  p.tx_box = cell_bounds(window_surface(c.tx.shape, c.tx.g, c.dx, c.dy));
+  p.rx_box = cell_bounds(window_surface(c.rx.shape, c.rx.g, c.dx, c.dy));
   p.tx_origin = c.window ? c.t0 : 0;
   p.spectral = c.alpha != 0;
   plan_wavelet(p);

@@ -30,7 +30,7 @@ void vemba_timewin_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prh
 
   std::vector<FiringRange> fire(static_cast<std::size_t>(ap.n));
   firing_ranges(f, fire.data());
-  const Box box = cell_box(window_surface(ap.shape, ap.g, dx, dy));
+  const CellBounds box = cell_bounds(window_surface(ap.shape, ap.g, dx, dy));
   const OutputMatrix delay(&plhs[0], no, 1);
   double* d = delay.column(0);
   double* counts = nullptr;

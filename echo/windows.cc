@@ -42,8 +42,10 @@ SurfaceLayout window_surface(WindowShape shape, const double* g, double dx, doub
   return SurfaceLayout{};
 }
 
-Box cell_box(const SurfaceLayout& s) {
-  Box b = surface_box(s);
+CellBounds cell_bounds(const SurfaceLayout& s) {
+  CellBounds c;
+  Box& b = c.box;
+  b = surface_box(s);
   // A line's cells are segments along x; a curved surface's cells also rise or fall by up to
   // about their own size.
   const double hx = s.dx / 2, hy = s.outline == Outline::Line ? 0 : s.dy / 2;
@@ -53,7 +55,24 @@ Box cell_box(const SurfaceLayout& s) {
     b.lo[k] -= h[k];
     b.hi[k] += h[k];
   }
-  return b;
+  // A disc's cell centres lie within its radius, each cell within half its diagonal of them.
+  if (s.outline == Outline::Disc) c.disc = std::fabs(s.half_x) + std::hypot(hx, hy);
+  return c;
+}
+
+void bound_distances(const CellBounds& b, double x, double y, double z, double& nearest,
+                     double& farthest) {
+  if (b.disc < 0) {
+    box_distances(b.box, x, y, z, nearest, farthest);
+    return;
+  }
+  const double rho = std::hypot(x, y);
+  const double gap = std::max(0.0, rho - b.disc), reach = rho + b.disc;
+  const double below = b.box.lo[2] - z, above = z - b.box.hi[2];
+  const double zgap = std::max(0.0, std::max(below, above));
+  const double zreach = std::max(std::fabs(z - b.box.lo[2]), std::fabs(z - b.box.hi[2]));
+  nearest = std::sqrt(gap * gap + zgap * zgap);
+  farthest = std::sqrt(reach * reach + zreach * zreach);
 }
 
 bool arrival_window(const Arrivals& a, double origin, double dt, SampleWindow& w) {
