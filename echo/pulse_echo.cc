@@ -470,7 +470,7 @@ class Echoes {
       w.fft = std::make_unique<WorkArrays>(p_.n_fft);
       if (!w.fft->ok()) throw std::bad_alloc();
     } else {
-      w.work.resize(std::max(conv_work_length(p_.L_tx), conv_work_length(p_.q_len)));
+      w.work.resize(std::max({conv_work_length(p_.L_tx), conv_work_length(p_.L_rx), conv_work_length(p_.q_len)}));
       w.block.resize(static_cast<std::size_t>(p_.q_len) + p_.w.size());
     }
   }
@@ -555,7 +555,8 @@ class Echoes {
         add_product_bins(reinterpret_cast<const Bin*>(a), reinterpret_cast<const Bin*>(b),
                          reinterpret_cast<Bin*>(q), p_.bins, p_.n_fft);
       } else {
-        conv_column(a, tx.len, b, rx.len, q + (tx.k + rx.k - p_.q_first), Accumulate::Add,
+        // The receive SIR, the shorter, as the signal: its rows take the transmit SIR whole.
+        conv_column(b, rx.len, a, tx.len, q + (tx.k + rx.k - p_.q_first), Accumulate::Add,
                     w.work.data(), best_isa());
       }
     }
