@@ -1,6 +1,6 @@
 """vemba: spatial impulse responses of ultrasound transducers and arrays, from Python.
 
-The 47 functions of the toolbox, each under its own name and with the positional arguments it
+The 50 functions of the toolbox, each under its own name and with the positional arguments it
 takes in GNU Octave, computed by the same compiled kernels:
 
     >>> import numpy as np, vemba
@@ -98,7 +98,8 @@ FUNCTIONS = tuple(sorted(DISCRETISED + (
     "anrect", "ancirc", "anscirc", "bfsum", "bfsum_arr", "synfoc", "synfoc_p",
     "mtconv", "mtcopy", "mtfftconv", "mtsumfftconv",
     "vemba_att", "vemba_apodwin", "vemba_cellmodel",
-    "vemba_txlaw", "vemba_timewin", "vemba_pulse_echo", "vemba_pulse_echo_p", "vemba_pressure")))
+    "vemba_txlaw", "vemba_timewin", "vemba_pulse_echo", "vemba_pulse_echo_p", "vemba_pressure",
+    "vemba_das", "vemba_das_p", "vemba_envelope")))
 
 
 def _in_place(name, args):

@@ -58,7 +58,7 @@ failures = expect (failures, numel (installed) == 1 && strcmp (installed{1}.name
 pkg load vemba
 arch = [__octave_config_info__("canonical_host_type"), "-", __octave_config_info__("api_version")];
 archdir = fullfile (archprefix, "vemba-1.0.0", arch);
-failures = expect (failures, numel (plugins) == 47, "%d plug-ins in %s", numel (plugins), toolbox);
+failures = expect (failures, numel (plugins) == 50, "%d plug-ins in %s", numel (plugins), toolbox);
 for k = 1:numel (plugins)
   [~, name] = fileparts (plugins(k).name);
   found = which (name);

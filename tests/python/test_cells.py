@@ -94,7 +94,7 @@ NOT_DISCRETISED = sorted(set(vemba.FUNCTIONS) - set(vemba.CELLS))
 
 
 def test_the_discretised_functions_are_the_sir_functions():
-    assert len(vemba.FUNCTIONS) == 47 and len(vemba.DISCRETISED) == 28
+    assert len(vemba.FUNCTIONS) == 50 and len(vemba.DISCRETISED) == 28
     assert all(n.startswith(("vemba_arr_", "vembarect", "vembacirc", "vembaline", "vembasphere",
                              "vembacylind")) for n in vemba.DISCRETISED)
 

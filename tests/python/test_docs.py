@@ -15,7 +15,7 @@ HELP_FILES = {os.path.splitext(os.path.basename(p))[0]: p
 
 
 def test_one_function_per_help_file():
-    assert sorted(HELP_FILES) == sorted(vemba.FUNCTIONS) and len(vemba.FUNCTIONS) == 47
+    assert sorted(HELP_FILES) == sorted(vemba.FUNCTIONS) and len(vemba.FUNCTIONS) == 50
     assert all(callable(getattr(vemba, n)) for n in vemba.FUNCTIONS)
     assert set(vemba.FUNCTIONS) <= set(vemba.__all__)
 
