@@ -16,8 +16,6 @@ namespace vemba {
 
 namespace {
 
-std::string argument(int pos) { return "Argument " + std::to_string(pos); }
-
 std::string text_of(const mxArray* a) {
   const std::size_t n = mxGetNumberOfElements(a);
   std::vector<char> buffer(n + 1, '\0');
@@ -53,7 +51,8 @@ void read_options(int nrhs, const mxArray* const prhs[], int first, DasCall& c) 
   for (int pos = first; pos <= nrhs; pos += 2) {
     const mxArray* name = prhs[pos - 1];
     if (!mxIsChar(name))
-      host_error(("Options come as names and values: " + argument(pos) + " is no option name!")
+      host_error(("Options come as names and values: argument " + std::to_string(pos) +
+                  " is no option name!")
                      .c_str());
     static const char* const names[] = {"fnumber", "window", "alpha", "weights",
                                         "apod",    "compound", "interp", "demod"};
