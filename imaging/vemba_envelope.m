@@ -13,11 +13,13 @@
 ##    even, g_k = 0 above: the same as hilbert(x) of Octave's signal package (x plus j times its
 ##    discrete Hilbert transform, periodic over the column). E is its magnitude, sqrt(x^2 + y^2)
 ##    with y the imaginary part. A complex X is taken as an analytic (or IQ) signal already: E is
-##    abs(X).
+##    abs(X), formed the same way from its real and imaginary parts (no transform).
 ##  Log compression
 ##    With DR (dB, positive): B = max(20 * log10(E / m), -DR), m the largest value of E over the
 ##    whole matrix: 0 dB at the strongest sample, -DR where the image is DR dB weaker or less
-##    (where E is 0 too). An E of zeros only gives -DR everywhere.
+##    (where E is 0 too). An E of zeros only gives -DR everywhere. A NaN of E (the transform
+##    spreads a NaN or an Inf of a real column over the column) stays NaN in B; m is the largest
+##    of the other values.
 ##
 ##  Inputs
 ##    X          N x M matrix, one signal per column (an image grid with its depth along the
@@ -36,15 +38,19 @@
 ##      "vemba_envelope requires one output argument!"
 ##      "Argument N must be a double matrix!"   argument N of another class.
 ##      "Argument 1 must be a matrix!"   X with more than two dimensions.
+##      "Argument 1 is too large!"   more than 2147483647 rows or columns.
 ##      "Argument 2 must be a scalar!"   N_CPU.
 ##      "Argument 2 must be larger or equal to 1 (min number of CPUs)!"   also Inf and NaN.
 ##      "Argument 3 must be a positive finite dynamic range in dB!"
 ##    During the computation
-##      "Failed to allocate memory for the work arrays!"
+##      "Failed to allocate memory for the work arrays!"   the transforms' memory could not be had.
+##      "Failed to make the FFT plans!"   FFTW made no plan.
+##      "Error when creating a new thread!"   the system refused a thread.
 ##
 ##  Ctrl-C
-##    Ctrl-C stops a running call within about a second with the error "CTRL-C pressed!"; no
-##    result is returned, and Octave stays usable.
+##    Ctrl-C stops every thread after its current column; each prints "vemba_envelope: thread
+##    for column i -> j bailing out!" (one thread: "vemba_envelope: bailing out!") and the call
+##    ends with the error "CTRL-C pressed!". No result is returned, and Octave stays usable.
 ##
 ##  Example
 ##    % the envelope of a 5 MHz burst and its log compression to 40 dB

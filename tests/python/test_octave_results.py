@@ -123,6 +123,8 @@ CASES = {
                        1500, "x", 30, "off", [0, 0], "off", 0, 0)],
     "synfoc": [call("synfoc", B_SCAN, T_SCAN, 0, 0.025, 1500, P_IMG, 10)],
     "synfoc_p": [call("synfoc_p", B_SCAN, T_SCAN, 0, 0.025, 1500, P_IMG, 10, 3)],
+    "vemba_envelope": [call("vemba_envelope", A7), call("vemba_envelope", A7, 3),
+                       call("vemba_envelope", A7, 2, 40)],
     "mtconv": [call("mtconv", A7, K16, 3)],
     "mtconv_in_place_add": [call("mtconv", A7, K7, 2, target((315, 7)), "+=")],
     "mtfftconv": [call("mtfftconv", A7, K16, 3)],
