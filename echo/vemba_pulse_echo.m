@@ -101,6 +101,9 @@
 ##      "Argument 11 must be a vector of length 3!"
 ##      "Argument 11 must hold positive finite cell sizes dx and dy!"
 ##      "Argument 11 must hold a positive finite sampling period DT (not subnormal)!"
+##      "Argument 11 holds cell sizes dx and dy too small for the elements!"   an element of
+##                 either array with more than 2^50 cells along x or y (a cylinder's along x or
+##                 its arc), counted from the origin (an infinite centre among them).
 ##      "Argument 12 must be a vector of length 3 or 4!"
 ##      "Argument 12 must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!"
 ##      "Argument 12 must hold a positive finite sound speed and density!"

@@ -61,6 +61,7 @@
 ##      "Argument 3 must be a vector of length K!"   the geometry of another length than SHAPE
 ##                 takes (K = 1, 2 or 3).
 ##      "Argument 3 must hold finite element dimensions!"
+##      "Argument 3 must hold a chord B of at most 2R!"   a cylinder whose |B| is above 2|R|.
 ##      "Argument 4 must be a (number of array elements) x 3 matrix!"
 ##      "Argument 5 must be a vector of length 3!"
 ##      "Argument 5 must hold positive finite cell sizes dx and dy!"

@@ -3,19 +3,20 @@
 // rectangles, discs and cylinders and the annular array, serial and threaded, the closed-form
 // pistons anrect, ancirc and anscirc, vemba_att, the delay-and-sum plug-ins bfsum and
 // bfsum_arr, synthetic aperture focusing, synfoc and synfoc_p, the signal plug-ins mtconv,
-// mtcopy, mtfftconv and mtsumfftconv, and the cell model setting vemba_cellmodel) called with
-// argument lists built from the fuzzer's bytes, checking what every call must keep.
+// mtcopy, mtfftconv and mtsumfftconv, the cell model setting vemba_cellmodel, and the pulse-echo
+// plug-ins vemba_txlaw, vemba_timewin, vemba_pressure, vemba_pulse_echo and vemba_pulse_echo_p)
+// called with argument lists built from the fuzzer's bytes, checking what every call must keep.
 //
 // This is the driver: it reads the input, builds the arguments, runs the calls under a watchdog
 // and holds what every SIR call is held to. Each family's entries of the table, its models and
 // its own checks are in the file of its kind: single.cc (the single elements), arrays.cc (the
 // arrays), analytic.cc (the closed forms and vemba_att), imaging.cc (bfsum, bfsum_arr, synfoc and
-// synfoc_p), signal.cc (the signal plug-ins) and model.cc (vemba_apodwin and vemba_cellmodel);
-// fuzz.h declares what they share.
+// synfoc_p), signal.cc (the signal plug-ins), model.cc (vemba_apodwin and vemba_cellmodel) and
+// echo.cc (the pulse-echo plug-ins); fuzz.h declares what they share.
 //
 // Input layout (bytes are read from the front; a missing byte reads as 0, and 0 everywhere picks
 // the first, ordinary choice, so that an empty input is a valid one-point vembarect call):
-//   h0         % 42: the entry, by its number in the table of plug-ins (0 vembarect,
+//   h0         % 47: the entry, by its number in the table of plug-ins (0 vembarect,
 //              1 vembarect_p, 2 vembacirc, 3 vembacirc_p, 4 vembaline, 5 vembaline_p,
 //              6 vembarect_f, 7 vembarect_f_p, 8 vembacirc_f, 9 vembacirc_f_p, 10 vemba_apodwin,
 //              11 vembasphere_f, 12 vembasphere_d, 13 vembasphere_f_p, 14 vembasphere_d_p,
@@ -25,8 +26,10 @@
 //              26 vemba_arr_cylind_d_p, 27 vemba_arr_annu, 28 vemba_arr_annu_p, 29 anrect,
 //              30 ancirc, 31 anscirc, 32 vemba_att, 33 bfsum, 34 bfsum_arr, 35 synfoc,
 //              36 synfoc_p, 37 mtconv, 38 mtcopy, 39 mtfftconv, 40 mtsumfftconv,
-//              41 vemba_cellmodel; the last thirteen were appended, so that the bytes 0 .. 28,
-//              then 0 .. 32, 0 .. 34, 0 .. 36 and 0 .. 40, keep their entry).
+//              41 vemba_cellmodel, 42 vemba_txlaw, 43 vemba_timewin, 44 vemba_pressure,
+//              45 vemba_pulse_echo, 46 vemba_pulse_echo_p; the last eighteen were appended, so
+//              that the bytes 0 .. 28, then 0 .. 32, 0 .. 34, 0 .. 36, 0 .. 40 and 0 .. 41, keep
+//              their entry).
 //   h1         bits 0-1: nlhs (0..3); bit 2: when the arguments are valid and the work small, also
 //              run them through the twin entry (serial <-> threaded) and at the ignore level, and
 //              compare; bits 3-4: argument count (0: without the error level, 1 and 3: with it,
@@ -43,7 +46,12 @@
 //              % 8, 3 every argument (5, mtfftconv's 6). vemba_cellmodel has no twin: bit 2 is
 //              unused, every count but 2 gives its one argument, and bits 5-7 choose the
 //              environment the call starts from (VEMBA_CELL_MODEL unset, "point", "footprint",
-//              "", "Footprint", "footprint ", "pointfootprint", "x").
+//              "", "Footprint", "footprint ", "pointfootprint", "x"). The pulse-echo plug-ins
+//              take optional trailing arguments: bits 3-4 give 0 the fewest (vemba_txlaw's and
+//              vemba_pressure's 4, vemba_timewin's 6, vemba_pulse_echo's 13, its twin's 14), 1 one
+//              more, 2 the next byte % (their most + 3), 3 every argument; bit 2 runs a valid
+//              pulse-echo call of small work on other thread counts (that CPU count, 2 and 5),
+//              serially, and under the footprint cell model, and compares.
 //   alias      the signal plug-ins only: low nibble t, high nibble s, 1-based; when both name
 //              arguments of the call and differ, argument t is passed as the very array of
 //              argument s (a target that is a source, say).
@@ -81,7 +89,19 @@
 //              (or a text), the modes and wisdom texts (the latest text an FFT plug-in exported,
 //              fakes that pass the format test, near misses), mtcopy's destination, its ranges (a
 //              byte per element: first and last indexes, just beyond, 0, -0, fractions, NaN and
-//              the awkward numbers) and a block of their counts or a row or a column off.
+//              the awkward numbers) and a block of their counts or a row or a column off. The
+//              pulse-echo plug-ins' positions: a few element centres (1 to 32, 1 mm apart on x
+//              or off the axis and out of the plane z = 0, none, or []), the transmit laws and
+//              their T rows of focal points, angles, virtual sources behind the array or element
+//              numbers, the element shapes (the arrays' four and the single elements' line and
+//              caps) and their geometries of a few cells to a few hundred at the palette's cell
+//              sizes (a chord up to and just above 2R, negative and zero sizes), [dx dy dt],
+//              N x T delays (T from 0 to 5, a row more, or []) and weights (one column per
+//              transmit, one, a column more, or []), up to 64 scatterers and their amplitudes (or
+//              []), [V CP ALPHA] and [V CP ALPHA RHO], wavelets of 0 to 1000 samples, windows
+//              [T0 NT] (or []), the units, and vemba_pressure's SIR matrices of up to 257
+//              samples by 7 columns, its [DT RHO] and [DT RHO CP], and its receiving SIRs of as
+//              many columns, one, or one more.
 //
 // Every SIR call is held to what the help texts and the frame promise, and the target traps when
 // it is not: a failed call leaves no outputs and an error text of a line or two; wrong argument
@@ -102,7 +122,7 @@
 // Under the footprint cell model the same lossless call at the ignore level succeeds, and where
 // neither model dropped a cell each column adds up to the point model's column to 1e-9 of its
 // magnitudes (but for the annular array's moved discs). What the other families are held to is
-// at the top of their files.
+// at the top of their files (the pulse-echo plug-ins' bounds on their calls too).
 //
 // Each call is bounded: inputs whose SIR matrix or window would exceed 2^22 samples, that would
 // start more than 128 threads, or whose attenuated pulses exceed 2^21 samples (one pulse is made
@@ -180,7 +200,7 @@ const std::vector<Plugin>& plugins() {
   static const std::vector<Plugin> table = [] {
     std::vector<Entry> entries;
     for (const auto family : {single_entries, model_entries, array_entries, analytic_entries,
-                              imaging_entries, signal_entries})
+                              imaging_entries, signal_entries, echo_entries})
       for (Entry& e : family()) entries.push_back(std::move(e));
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.number < b.number; });
@@ -243,6 +263,13 @@ const std::vector<std::string>& keywords(Pos pos) {
       return kSignalTexts;
     case Pos::CellModelName:
       return kCellModels;
+    case Pos::LawName:
+      return kLaws;
+    case Pos::ShapeName:
+    case Pos::RxShape:
+      return kShapes;
+    case Pos::Units:
+      return kUnits;
     default:
       return kLevels;
   }
@@ -291,6 +318,15 @@ enum class Role {
   Signal,  // a signal sample
   Kernel,  // a kernel sample
   Prior,   // what an in-place target or mtcopy's destination holds before the call
+  // The pulse-echo plug-ins.
+  EchoSide,       // an element's side or a line's length, small against the cells
+  EchoRadius,     // a disc element's radius
+  EchoChord,      // a cylinder element's b
+  EchoBend,       // a cylinder element's R
+  VirtualZ,       // a diverging wave's virtual source, mostly behind the aperture
+  ElementNumber,  // a "single" law's firing element
+  Density,        // RHO
+  EchoT0,         // a window's first time, us
 };
 
 const std::vector<double>& palette(Role r) {
@@ -353,6 +389,19 @@ const std::vector<double>& palette(Role r) {
   static const std::vector<double> kernel{1, 0.5, -1, 0.25, 2, 0, 1.5, -0.5, 3, 0.1, -2, 1e-3};
   // A -0 that "+=" or "-=" with a zero term would turn into +0.
   static const std::vector<double> prior{0.25, 0, -0.0, 1, -1, 0.5, 1e3, 3};
+  // Pulse-echo elements of a few cells to a few hundred, some negative or degenerate; chords up
+  // to and just above 2R of the bends' first values.
+  static const std::vector<double> echo_side{1, 0.5, 2, 0.25, 0.3, 5, 0.1, 1.5, 10, 3, 0.05, -0.5};
+  static const std::vector<double> echo_radius{0.5, 1, 0.25, 2, 0.1, 3, 5, 0.3, -0.5, 0, 1.5, 10};
+  static const std::vector<double> echo_chord{1,    0.5, 2,  4,    4.000001, 0,
+                                              3.99, 8,   -1, 0.25, 1.5,      20};
+  static const std::vector<double> echo_bend{2, 5, 1, 10, 0.5, 1e4, 0.25, -2, 3, 1.999, 20, 0.1};
+  static const std::vector<double> virtual_z{-10, -5, -20, -1, 0, 10, -100, -0.5, -2, 5};
+  // Element numbers 1 to 8 in turn, then 0, fractions, negative and far beyond.
+  static const std::vector<double> element_number{1, 2,   3,  4, 5,  6,   7, 8,
+                                                  0, 1.5, -1, 9, 16, 1e9, 2, 1};
+  static const std::vector<double> density{1000, 1, 1500, 0, -1, 1e-3, 2000, 998.2};
+  static const std::vector<double> echo_t0{0, 10, 20, 5, -5, 13.37, 30, 1, -1e6, 1e6, 2.5, 40};
   switch (r) {
     case Role::X:
       return x;
@@ -428,6 +477,22 @@ const std::vector<double>& palette(Role r) {
       return kernel;
     case Role::Prior:
       return prior;
+    case Role::EchoSide:
+      return echo_side;
+    case Role::EchoRadius:
+      return echo_radius;
+    case Role::EchoChord:
+      return echo_chord;
+    case Role::EchoBend:
+      return echo_bend;
+    case Role::VirtualZ:
+      return virtual_z;
+    case Role::ElementNumber:
+      return element_number;
+    case Role::Density:
+      return density;
+    case Role::EchoT0:
+      return echo_t0;
     case Role::Generic:
       break;
   }
@@ -547,6 +612,11 @@ struct Context {
   // The signal plug-ins: M, N, K and L as read so far, mtcopy's destination and block.
   std::size_t sig_rows = 1, sig_cols = 1, kernel = 1, pages = 1;
   std::size_t dest_rows = 1, dest_cols = 1, block_rows = 1, block_cols = 1;
+  // The pulse-echo plug-ins: the law and the shape read last (indexes into kLaws and kShapes,
+  // -1 for another text), the transmits of TAU, and the count of arguments.
+  int law = 0, shape = 0;
+  std::size_t transmits = 1;
+  std::size_t nrhs = 0;
 };
 
 // The ordinary dimensions of a position, then optionally transposed or given a trailing 1.
@@ -571,9 +641,115 @@ std::vector<mwSize> natural_dims(Bytes& in, Pos pos, const Context& ctx) {
                                           32, 33, 48, 64, 100, 160, 200, 1100};
   static const mwSize page_counts[] = {2, 1, 3, 0, 4, 2, 1, 5};
   static const mwSize dest_dims[] = {1, 2, 3, 4, 5, 8, 10, 16, 0, 7, 31, 100, 1, 2, 3, 64};
+  // The pulse-echo plug-ins: a few elements (the 0 at indexes 4 and 11 for [], the other for
+  // 0 x 3), transmits, scatterers, wavelet samples, and vemba_pressure's SIR matrices.
+  static const mwSize echo_elements[] = {1, 2, 3, 4, 0, 5, 8, 0, 2, 3, 1, 0, 6, 16, 7, 32};
+  static const mwSize transmits[] = {1, 2, 3, 1, 2, 4, 0, 5};
+  static const mwSize scatterers[] = {1, 2, 3, 4, 5, 0, 8, 16, 1, 2, 3, 7, 10, 32, 1, 64};
+  static const mwSize wavelets[] = {8, 16, 1, 2, 3, 5, 31, 0, 64, 100, 4, 10, 200, 1, 2, 1000};
+  static const mwSize sir_rows[] = {1, 2, 3, 5, 8, 0, 31, 33, 100, 10, 4, 257, 16, 1, 2, 7};
+  static const mwSize sir_cols[] = {1, 2, 3, 0, 4, 5, 1, 7};
   const mwSize n = static_cast<mwSize>(ctx.elements);
   std::vector<mwSize> dims;
   switch (pos) {
+    case Pos::EchoCentres: {
+      // Rows of 3, none (0 x 3), or [] at indexes 4 and 11.
+      const std::uint8_t b = in.byte() % 16;
+      dims =
+          b == 4 || b == 11 ? std::vector<mwSize>{0, 0} : std::vector<mwSize>{echo_elements[b], 3};
+      break;
+    }
+    case Pos::LawPar: {
+      // T rows of the law's parameters: points, one or two angles, or element numbers as a row,
+      // a column or [] (every element in turn).
+      const std::uint8_t b = in.byte();
+      const mwSize t = transmits[b % 8];
+      switch (ctx.law) {
+        case 1:
+          dims = {t, (b & 8) ? 2u : 1u};
+          break;
+        case 3:
+          dims = (b & 8)    ? std::vector<mwSize>{0, 0}
+                 : (b & 16) ? std::vector<mwSize>{t, 1}
+                            : std::vector<mwSize>{1, t};
+          break;
+        default:
+          dims = {t, 3};
+          break;
+      }
+      break;
+    }
+    case Pos::EchoGeometry:
+    case Pos::RxGeometry: {
+      // The values the shape read last takes; the receiving geometry may be [].
+      const std::uint8_t b = in.byte();
+      if (pos == Pos::RxGeometry && (b & 1))
+        dims = {0, 0};
+      else
+        dims = {1, static_cast<mwSize>(shape_values(ctx.shape))};
+      break;
+    }
+    case Pos::EchoCells:
+      dims = {1, 3};
+      break;
+    case Pos::Tau: {
+      // N x T delays (T may be 0), a row more, or [].
+      const std::uint8_t b = in.byte();
+      const mwSize t = transmits[(b >> 3) % 8];
+      if ((b & 7) == 7)
+        dims = {0, 0};
+      else
+        dims = {(b & 7) == 6 ? n + 1 : n, t};
+      break;
+    }
+    case Pos::EchoWeights: {
+      // One column per transmit, one for all, a column more, or [].
+      const std::uint8_t b = in.byte() & 3;
+      const mwSize t = static_cast<mwSize>(ctx.transmits);
+      dims = b == 3   ? std::vector<mwSize>{0, 0}
+             : b == 1 ? std::vector<mwSize>{n, 1}
+             : b == 2 ? std::vector<mwSize>{n, t + 1}
+                      : std::vector<mwSize>{n, t};
+      break;
+    }
+    case Pos::Scatterers:
+      dims = {scatterers[in.byte() % 16], 3};
+      break;
+    case Pos::Amplitudes: {
+      // One per scatterer, one more, or [].
+      const std::uint8_t b = in.byte() & 3;
+      const mwSize ns = static_cast<mwSize>(ctx.points);
+      dims = b == 3   ? std::vector<mwSize>{0, 0}
+             : b == 2 ? std::vector<mwSize>{ns + 1, 1}
+                      : std::vector<mwSize>{ns, 1};
+      break;
+    }
+    case Pos::EchoMedium:
+      dims = {1, (in.byte() & 1) ? 4u : 3u};
+      break;
+    case Pos::Wavelet:
+      dims = {wavelets[in.byte() % 16], 1};
+      break;
+    case Pos::EchoWindow:
+      dims = (in.byte() & 1) ? std::vector<mwSize>{0, 0} : std::vector<mwSize>{1, 2};
+      break;
+    case Pos::PressureH: {
+      const mwSize m = sir_rows[in.byte() % 16];
+      dims = {m, sir_cols[in.byte() % 8]};
+      break;
+    }
+    case Pos::PressureMedium:
+      // [DT RHO] for four arguments, [DT RHO CP] for five; the other length at times.
+      dims = {1, ((ctx.nrhs == 5) != ((in.byte() & 7) == 7)) ? 3u : 2u};
+      break;
+    case Pos::PressureRx: {
+      // As many columns as H, one, or one more.
+      const std::uint8_t b = in.byte();
+      const mwSize c = static_cast<mwSize>(ctx.sig_cols);
+      const int shape = (b >> 4) & 3;
+      dims = {sir_rows[b % 16], shape == 2 ? 1 : shape == 3 ? c + 1 : c};
+      break;
+    }
     case Pos::SigSignals: {
       const mwSize m = sig_rows[in.byte() % 16];
       dims = {m, sig_cols[in.byte() % 16]};
@@ -719,8 +895,64 @@ std::vector<mwSize> natural_dims(Bytes& in, Pos pos, const Context& ctx) {
   return dims;
 }
 
-Role element_role(Pos pos, std::size_t j, std::size_t rows, bool ud) {
+// The role of element j of an argument of rows rows at the position; variant is whether "ud"
+// focusing was read (ElementFocal), the shape (the pulse-echo geometries) or the law (LawPar).
+Role element_role(Pos pos, std::size_t j, std::size_t rows, int variant) {
+  const bool ud = variant != 0;
+  const std::size_t column = rows == 0 ? 0 : j / rows;
   switch (pos) {
+    case Pos::EchoCentres:
+      return column == 0   ? Role::CentreX
+             : column == 1 ? Role::CentreY
+             : column == 2 ? Role::CentreZ
+                           : Role::Generic;
+    case Pos::Scatterers:
+      return column == 0 ? Role::X : column == 1 ? Role::Y : column == 2 ? Role::Z : Role::Generic;
+    case Pos::LawPar:
+      switch (variant) {
+        case 0:  // focal points
+          return column == 0 ? Role::X : column == 1 ? Role::Y : Role::Z;
+        case 1:
+          return Role::Angle;
+        case 2:  // virtual sources
+          return column == 0 ? Role::X : column == 1 ? Role::Y : Role::VirtualZ;
+        case 3:
+          return Role::ElementNumber;
+        default:
+          return Role::Generic;
+      }
+    case Pos::EchoGeometry:
+    case Pos::RxGeometry:
+      switch (variant) {
+        case 1:  // circ
+          return Role::EchoRadius;
+        case 2:  // the cylinders: [A B R]
+        case 3:
+          return j == 0 ? Role::EchoSide : j == 1 ? Role::EchoChord : Role::EchoBend;
+        case 5:  // the caps: [R RCURV]
+        case 6:
+          return j == 0 ? Role::Radius : Role::Curvature;
+        default:  // rect, line
+          return Role::EchoSide;
+      }
+    case Pos::EchoCells:
+      return j < 2 ? Role::Cell : Role::Dt;
+    case Pos::Tau:
+      return Role::ElementDelay;
+    case Pos::EchoWeights:
+    case Pos::Amplitudes:
+      return Role::Weight;
+    case Pos::EchoMedium:
+      return j == 0 ? Role::Velocity : j == 1 ? Role::Speed : j == 2 ? Role::Alpha : Role::Density;
+    case Pos::Wavelet:
+      return Role::Kernel;
+    case Pos::EchoWindow:
+      return j == 0 ? Role::EchoT0 : Role::Nt;
+    case Pos::PressureH:
+    case Pos::PressureRx:
+      return Role::Signal;
+    case Pos::PressureMedium:
+      return j == 0 ? Role::Dt : j == 1 ? Role::Density : Role::Speed;
     case Pos::Points:
     case Pos::ImagePoints: {
       const std::size_t c = rows == 0 ? 0 : j / rows;
@@ -807,19 +1039,20 @@ Role element_role(Pos pos, std::size_t j, std::size_t rows, bool ud) {
 }
 
 // Values for count elements: a few read one by one, the rest by a pattern, then a few pokes.
-std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count, bool ud = false) {
+std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count, int variant = 0) {
   const std::uint8_t f = in.byte();
   const std::size_t explicit_count = std::min<std::size_t>(f & 7, count);
   const int pattern = (f >> 3) & 3;
   const int pokes = (f >> 5) & 7;
   std::vector<double> v(count);
-  for (std::size_t j = 0; j < explicit_count; ++j) v[j] = value(in, element_role(pos, j, rows, ud));
+  for (std::size_t j = 0; j < explicit_count; ++j)
+    v[j] = value(in, element_role(pos, j, rows, variant));
   std::size_t individually = 0;
   // The y and z of a line scan, each read once when first needed.
   double line_at[3] = {0, 0, 0};
   bool line_read[3] = {false, false, false};
   for (std::size_t j = explicit_count; j < count; ++j) {
-    const Role role = element_role(pos, j, rows, ud);
+    const Role role = element_role(pos, j, rows, variant);
     switch (pattern) {
       case 0:
         v[j] = palette(role)[0];
@@ -840,13 +1073,13 @@ std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count
           // A line of points from x = -15 to 15 mm.
           const std::size_t i = j % rows;
           v[j] = rows > 1 ? -15 + 30 * static_cast<double>(i) / static_cast<double>(rows - 1) : 0;
-        } else if (pos == Pos::Centres && role == Role::CentreX) {
+        } else if ((pos == Pos::Centres || pos == Pos::EchoCentres) && role == Role::CentreX) {
           // Elements 1 mm apart on the x axis, centred on the origin.
           v[j] = static_cast<double>(j) - static_cast<double>(rows - 1) / 2;
         } else if (pos == Pos::Radii) {
           // Ascending radii 1, 2, 3, ... mm: a centre disc and rings.
           v[j] = static_cast<double>(j + 1);
-        } else if (pos == Pos::Centres) {
+        } else if (pos == Pos::Centres || pos == Pos::EchoCentres) {
           v[j] = palette(role)[0];
         } else if (pos == Pos::ScanPositions) {
           // A line scan along x from -15 to 15 mm (1 mm apart for 31 positions) at one y and z.
@@ -860,10 +1093,11 @@ std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count
           } else {
             v[j] = palette(role)[0];
           }
-        } else if (pos == Pos::SigSignals || pos == Pos::SigPages) {
+        } else if (pos == Pos::SigSignals || pos == Pos::SigPages || pos == Pos::PressureH ||
+                   pos == Pos::PressureRx) {
           // Three decimals in [-1, 1), no two neighbours alike: sums that round.
           v[j] = static_cast<double>((j * 7919 + 13) % 2003) / 1000 - 1;
-        } else if (pos == Pos::SigKernel || pos == Pos::SigPageKernels) {
+        } else if (pos == Pos::SigKernel || pos == Pos::SigPageKernels || pos == Pos::Wavelet) {
           v[j] = static_cast<double>((j * 4241 + 7) % 997) / 499 - 1;
         } else if (pos == Pos::SigTarget) {
           v[j] = static_cast<double>(j % 9) - 4 + 0.125;
@@ -890,7 +1124,7 @@ std::vector<double> fill(Bytes& in, Pos pos, std::size_t rows, std::size_t count
   for (int k = 0; k < pokes && count > 0; ++k) {
     const std::size_t j =
         (static_cast<std::size_t>(in.byte()) | static_cast<std::size_t>(in.byte()) << 8) % count;
-    v[j] = value(in, element_role(pos, j, rows, ud));
+    v[j] = value(in, element_role(pos, j, rows, variant));
   }
   return v;
 }
@@ -981,12 +1215,19 @@ std::string option_text(Bytes& in, Pos pos) {
 bool text_position(Pos pos) {
   return pos == Pos::Method || pos == Pos::Level || pos == Pos::Window || pos == Pos::ArrMethod ||
          pos == Pos::Steer || pos == Pos::Apod || pos == Pos::AnnuMethod || pos == Pos::SigText ||
-         pos == Pos::CellModelName;
+         pos == Pos::CellModelName || pos == Pos::LawName || pos == Pos::ShapeName ||
+         pos == Pos::RxShape || pos == Pos::Units;
 }
 
 // Reads one argument; returns false when it would be too large to build.
 bool read_arg(Bytes& in, Pos pos, const Context& ctx, Arg& a) {
   const int k = in.byte() % 11;
+  // The receiving shape's ordinary layout is a shape, or [] (half of the time).
+  if (k == 0 && pos == Pos::RxShape && (in.byte() & 1)) {
+    a.dims = {0, 0};
+    a.array = standalone::matrix(0, 0);
+    return true;
+  }
   if (k == 10 || (k == 0 && text_position(pos))) {
     a = text_arg(option_text(in, pos));
     return true;
@@ -1001,7 +1242,10 @@ bool read_arg(Bytes& in, Pos pos, const Context& ctx, Arg& a) {
       a.re.resize(n);
       for (double& e : a.re) e = range_value(in, dim);
     } else {
-      a.re = fill(in, pos, a.rows(), n, ctx.ud);
+      const int variant = pos == Pos::EchoGeometry || pos == Pos::RxGeometry ? ctx.shape
+                          : pos == Pos::LawPar                               ? ctx.law
+                                                                             : ctx.ud;
+      a.re = fill(in, pos, a.rows(), n, variant);
     }
     if (a.kind == Kind::Double) {
       if (a.dims.size() == 2) {
@@ -1059,10 +1303,18 @@ Input read_input(Bytes& in) {
            : mode == 1 ? (copy ? 5 : 4)
            : mode == 2 ? in.byte() % 8
                        : static_cast<int>(p.args.size());
+  } else if (p.echo()) {
+    // The fewest arguments, one more (the first optional one), any count or every argument.
+    const int fewest = static_cast<int>(echo_fewest(p)), most = static_cast<int>(p.args.size());
+    nrhs = mode == 0   ? fewest
+           : mode == 1 ? std::min(fewest + 1, most)
+           : mode == 2 ? in.byte() % (most + 3)
+                       : most;
   } else if (mode == 2) {
     nrhs = in.byte() % 10;
   }
   Context ctx;
+  ctx.nrhs = static_cast<std::size_t>(nrhs);
   for (int k = 0; k < nrhs; ++k) {
     const Pos pos = k < static_cast<int>(p.args.size()) ? p.args[k] : Pos::Extra;
     Arg a;
@@ -1083,6 +1335,21 @@ Input read_input(Bytes& in) {
       ctx.pages = a.dims.size() > 2 ? static_cast<std::size_t>(a.dims[2]) : 1;
     }
     if (pos == Pos::SigPageKernels) ctx.kernel = a.rows();
+    // The pulse-echo plug-ins: elements (vemba_timewin's [] a single one), the law and shapes,
+    // the transmits, the scatterers, and vemba_pressure's columns.
+    if (pos == Pos::EchoCentres)
+      ctx.elements = a.count() == 0 ? (p.family == Family::TimeWin ? 1 : 0) : a.rows();
+    const auto word = [&](const std::vector<std::string>& words) {
+      const auto w = std::find(words.begin(), words.end(), a.text);
+      return a.is_char() && w != words.end() ? static_cast<int>(w - words.begin()) : -1;
+    };
+    if (pos == Pos::LawName) ctx.law = word(kLaws);
+    // An empty receiving shape (of any class) keeps the transmitting one.
+    if (pos == Pos::ShapeName || (pos == Pos::RxShape && a.count() > 0)) ctx.shape = word(kShapes);
+    if (pos == Pos::Tau && a.count() > 0) ctx.transmits = a.cols();
+    if (pos == Pos::Scatterers) ctx.points = a.rows();
+    if (pos == Pos::PressureH)
+      ctx.sig_rows = a.rows(), ctx.sig_cols = a.cols(), ctx.points = a.cols();
     if (pos == Pos::CopyDest) ctx.dest_rows = a.rows(), ctx.dest_cols = a.cols();
     if (pos == Pos::CopyRows || pos == Pos::CopyCols) {
       // The count the range asks for, a guess for the block's shape.
@@ -2062,6 +2329,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (x.plugin->family == Family::CellModel) {
     run_cellmodel(x);
+    return 0;
+  }
+  if (x.plugin->echo()) {
+    run_echo(x);
     return 0;
   }
   if (too_costly(x)) return 0;

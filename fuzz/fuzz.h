@@ -1,7 +1,7 @@
 // What the fuzz target's driver (driver.cc) and its family files (single.cc, arrays.cc,
-// analytic.cc, imaging.cc, signal.cc, model.cc) share: the table of plug-ins and its entries, the
-// fuzzer's bytes, the arguments read from them and the verdict on them, a call's outcome, and the
-// helpers that more than one family's checks or models use.
+// analytic.cc, imaging.cc, signal.cc, model.cc, echo.cc) share: the table of plug-ins and its
+// entries, the fuzzer's bytes, the arguments read from them and the verdict on them, a call's
+// outcome, and the helpers that more than one family's checks or models use.
 #pragma once
 
 #include <algorithm>
@@ -87,6 +87,27 @@ enum class Pos {
   CopyBlock,       // the block written
   // vemba_cellmodel.
   CellModelName,  // "point" or "footprint"
+  // The pulse-echo plug-ins (with Points, SoundSpeed, Weights, Delay and Cpus).
+  EchoCentres,     // N x 3 element centres, a few; [] (0 x 0) for a single element or the
+                   // transmitting array
+  LawName,         // "focus", "plane", "diverging" or "single"
+  LawPar,          // the law's T x 3 points, T x 1 or T x 2 angles, or element numbers
+  ShapeName,       // "rect", "circ", "line", "cylind_f", "cylind_d", "sphere_f", "sphere_d"
+  RxShape,         // the receiving array's shape, or []
+  EchoGeometry,    // the shape's [A B], R, A, [A B R] or [R RCURV]
+  RxGeometry,      // the receiving array's geometry, or []
+  EchoCells,       // [dx dy dt]
+  Tau,             // N x T element delays, or []
+  EchoWeights,     // N x T or N x 1 element weights, or []
+  Scatterers,      // ns x 3 scatterer positions
+  Amplitudes,      // ns amplitudes, or []
+  EchoMedium,      // [V CP ALPHA] or [V CP ALPHA RHO]
+  Wavelet,         // NW samples, any vector shape (vemba_pressure's V too)
+  EchoWindow,      // [T0 NT], or []
+  Units,           // "sir" or "pressure"
+  PressureH,       // NT x no SIRs
+  PressureMedium,  // [DT RHO] or [DT RHO CP]
+  PressureRx,      // NTRX x no receiving SIRs, or one column
 };
 
 enum class Family {
@@ -117,6 +138,10 @@ enum class Family {
   FftConv,     // mtfftconv
   SumFftConv,  // mtsumfftconv
   CellModel,   // vemba_cellmodel
+  TxLaw,       // vemba_txlaw
+  TimeWin,     // vemba_timewin
+  Pressure,    // vemba_pressure
+  PulseEcho,   // vemba_pulse_echo and vemba_pulse_echo_p
 };
 
 inline constexpr char kUnknownLevel[] = "Unknown error level!";
@@ -176,6 +201,11 @@ struct Plugin {
            family == Family::SumFftConv;
   }
   bool fft() const { return family == Family::FftConv || family == Family::SumFftConv; }
+  // The pulse-echo plug-ins: optional trailing arguments, judges and checks of their own.
+  bool echo() const {
+    return family == Family::TxLaw || family == Family::TimeWin || family == Family::Pressure ||
+           family == Family::PulseEcho;
+  }
   // The index of the argument in the position, or -1.
   int at(Pos pos) const {
     for (std::size_t k = 0; k < args.size(); ++k)
@@ -207,6 +237,7 @@ std::vector<Entry> analytic_entries();  // analytic.cc
 std::vector<Entry> imaging_entries();   // imaging.cc
 std::vector<Entry> signal_entries();    // signal.cc
 std::vector<Entry> model_entries();     // model.cc
+std::vector<Entry> echo_entries();      // echo.cc
 
 // The entry of that name (a twin, or the single element an array is compared with).
 const Plugin& plugin_named(const std::string& name);
@@ -215,6 +246,13 @@ const Plugin& plugin_named(const std::string& name);
 extern const char kExportedWisdom[];
 extern const std::vector<std::string> kSignalTexts;
 extern const std::vector<std::string> kCellModels;
+extern const std::vector<std::string> kLaws;    // echo.cc
+extern const std::vector<std::string> kShapes;  // echo.cc, the single elements' shapes last
+extern const std::vector<std::string> kUnits;   // echo.cc
+// The number of values of a shape's geometry (an index into kShapes; 2 for none).
+int shape_values(int shape);
+// The fewest arguments a pulse-echo entry takes (the others are optional).
+std::size_t echo_fewest(const Plugin& p);
 
 // --- The fuzzer's bytes.
 
@@ -431,5 +469,6 @@ std::int64_t synfoc_threads(double cpus, std::size_t no);
 void run_signal(const Input& x);                                        // signal.cc
 void check_window(const Input& x, const Verdict& v, const Outcome& o);  // model.cc
 void run_cellmodel(const Input& x);
+void run_echo(const Input& x);  // echo.cc
 
 }  // namespace fuzz

@@ -22,7 +22,8 @@ ENTRIES = ["vembarect", "vembarect_p", "vembacirc", "vembacirc_p", "vembaline", 
            "vemba_arr_cylind_f", "vemba_arr_cylind_d", "vemba_arr_cylind_f_p",
            "vemba_arr_cylind_d_p", "vemba_arr_annu", "vemba_arr_annu_p", "anrect", "ancirc",
            "anscirc", "vemba_att", "bfsum", "bfsum_arr", "synfoc", "synfoc_p", "mtconv", "mtcopy",
-           "mtfftconv", "mtsumfftconv", "vemba_cellmodel"]
+           "mtfftconv", "mtsumfftconv", "vemba_cellmodel", "vemba_txlaw", "vemba_timewin",
+           "vemba_pressure", "vemba_pulse_echo", "vemba_pulse_echo_p"]
 
 # Palette indexes, as in fuzz/driver.cc (palette(), natural_dims()).
 ROWS = {1: 0, 2: 1, 3: 2, 5: 3, 10: 4, 0: 5, 4: 6, 7: 7, 16: 8, 31: 9, 64: 10, 100: 11, 200: 12,
@@ -462,6 +463,213 @@ def mtcopy(m1=4, n1=3, rows=(index(2), index(3)), cols=(index(2), index(3)), b=N
     h.setdefault("nlhs", 0)
     return (sig_header("mtcopy", **h) + dest(m1, n1) + copy_range(*rows) + copy_range(*cols) +
             (b if b is not None else block()) + cpus(n_cpu))
+
+
+# The pulse-echo plug-ins: palette and table indexes as in fuzz/driver.cc, keywords as in
+# fuzz/echo.cc.
+LAWS = {"focus": 0, "plane": 1, "diverging": 2, "single": 3}
+SHAPES = {"rect": 0, "circ": 1, "cylind_f": 2, "cylind_d": 3, "line": 4, "sphere_f": 5,
+          "sphere_d": 6}
+UNITS = {"sir": 0, "pressure": 1}
+ECHO_ELEMENTS = {1: 0, 2: 1, 3: 2, 4: 3, "[]": 4, 5: 5, 8: 6, 0: 7, 6: 12, 16: 13, 7: 14, 32: 15}
+TRANSMITS = {1: 0, 2: 1, 3: 2, 4: 5, 0: 6, 5: 7}
+SCATTERERS = {1: 0, 2: 1, 3: 2, 4: 3, 5: 4, 0: 5, 8: 6, 16: 7, 7: 11, 10: 12, 32: 13, 64: 15}
+WAVELETS = {8: 0, 16: 1, 1: 2, 2: 3, 3: 4, 5: 5, 31: 6, 0: 7, 64: 8, 100: 9, 4: 10, 10: 11,
+            200: 12, 1000: 15}
+SIR_ROWS = {1: 0, 2: 1, 3: 2, 5: 3, 8: 4, 0: 5, 31: 6, 33: 7, 100: 8, 10: 9, 4: 10, 257: 11,
+            16: 12, 7: 15}
+SIR_COLS = {1: 0, 2: 1, 3: 2, 0: 3, 4: 4, 5: 5, 7: 7}
+ECHO_SIDE = {1: 0, 0.5: 1, 2: 2, 0.25: 3, 0.3: 4, 5: 5, 0.1: 6, 1.5: 7, 10: 8, 3: 9, 0.05: 10,
+             -0.5: 11}
+ECHO_RADIUS = {0.5: 0, 1: 1, 0.25: 2, 2: 3, 0.1: 4, 3: 5, 5: 6, 0.3: 7, -0.5: 8, 0: 9, 1.5: 10,
+               10: 11}
+ECHO_CHORD = {1: 0, 0.5: 1, 2: 2, 4: 3, 4.000001: 4, 0: 5, 3.99: 6, 8: 7, -1: 8, 0.25: 9,
+              1.5: 10, 20: 11}
+ECHO_BEND = {2: 0, 5: 1, 1: 2, 10: 3, 0.5: 4, 1e4: 5, 0.25: 6, -2: 7, 3: 8, 1.999: 9, 20: 10,
+             0.1: 11}
+VIRTUAL_Z = {-10: 0, -5: 1, -20: 2, -1: 3, 0: 4, 10: 5, -100: 6, -0.5: 7, -2: 8, 5: 9}
+ELEMENT_NUMBER = {1: 0, 2: 1, 3: 2, 4: 3, 5: 4, 6: 5, 7: 6, 8: 7, 0: 8, 1.5: 9, -1: 10, 9: 11}
+DENSITY = {1000: 0, 1: 1, 1500: 2, 0: 3, -1: 4, 1e-3: 5, 2000: 6, 998.2: 7}
+ECHO_T0 = {0: 0, 10: 1, 20: 2, 5: 3, -5: 4, 13.37: 5, 30: 6, 1: 7, -1e6: 8, 1e6: 9, 2.5: 10,
+           40: 11}
+KERNEL = {1: 0, 0.5: 1, -1: 2, 0.25: 3, 2: 4, 0: 5, 1.5: 6, -0.5: 7, 3: 8, 0.1: 9, -2: 10}
+SPEEDS = {1500: 0, 1540: 1, 1480: 2}
+ALPHAS = {0: 0, 0.5: 3, 1: 4, 0.1: 5}
+VELOCITIES = {1: 0, 0.5: 1, 2: 2, -1: 3}
+THREE_OUTPUTS = 3
+
+
+def explicit(m, n):
+    """An m x n double matrix of explicit dimensions (each of 0 .. 8), its values the position's
+    first."""
+    sizes = {0: 0, 1: 1, 2: 2, 3: 3, 4: 4, 5: 5, 6: 6, 7: 7, 8: 8}
+    return bytes([1, 0, sizes[m], sizes[n]]) + fill()
+
+
+def given(values):
+    """A fill byte that gives the values (palette indexes or value bytes): up to 7 named in the
+    fill byte, more read one by one (pattern 3)."""
+    if len(values) <= 7:
+        return fill(values)
+    return bytes([3 << 3]) + bytes(values)
+
+
+def echo_header(entry, nlhs=1, twin=False, form=0, twin_cpus=1, count=None):
+    """A pulse-echo entry's flags: form 0 the fewest arguments, 1 one more, 2 the count byte
+    after the flags, 3 every argument."""
+    h1 = nlhs | int(twin) << 2 | form << 3 | TWIN_CPUS[twin_cpus] << 5
+    return bytes([ENTRIES.index(entry), h1]) + (bytes([count]) if form == 2 else b"")
+
+
+def e_centres(n, xs=None, ys=None, zs=None):
+    """n element centres 1 mm apart on x (pattern 2), the given ones, or [] (n = "[]")."""
+    if n == "[]":
+        return bytes([0, ECHO_ELEMENTS["[]"], 0]) + fill()
+    if xs is None:
+        return bytes([0, ECHO_ELEMENTS[n], 0]) + fill(pattern=2)
+    return bytes([0, ECHO_ELEMENTS[n], 0]) + given(
+        [CENTRE_X[v] for v in xs] + [CENTRE_Y[v] for v in ys] + [CENTRE_Z[v] for v in zs])
+
+
+def law(word, flips=0):
+    return bytes([0, 0, LAWS[word]]) if not flips else bytes([0, 1, LAWS[word], flips])
+
+
+def law_par(t, values=(), two=False, empty=False, column=False, pattern=0):
+    """The law's T rows (TRANSMITS) of values given as palette indexes: points, angles (two: both
+    THETA and PHI), element numbers (empty: [], column: a column)."""
+    b = TRANSMITS[t] | (8 if two or empty else 0) | (16 if column else 0)
+    return bytes([0, b, 0]) + (given(values) if values else fill(pattern=pattern))
+
+
+def e_shape(word):
+    return bytes([0, 0, SHAPES[word]])
+
+
+def rx_shape(word=None):
+    """The receiving shape, or [] (None)."""
+    return bytes([0, 1]) if word is None else bytes([0, 0, 0, SHAPES[word]])
+
+
+def e_geometry(values=None):
+    """The geometry (palette indexes of the shape's values), or [] (None; a receiving one)."""
+    if values is None:
+        return bytes([0, 1, 0]) + fill()
+    return bytes([0, 0, 0]) + fill(values)
+
+
+def rect_geometry(a=0.5, b=1):
+    return e_geometry([ECHO_SIDE[a], ECHO_SIDE[b]])
+
+
+def e_cells(dx=0.1, dy=0.1, dt=0.02):
+    return bytes([0, 0]) + fill([CELL[dx], CELL[dy], DT[dt]])
+
+
+def tau(t, values=(), pattern=0, rows_more=False, empty=False):
+    """N x T delays (ELEMENT_DELAY indexes, the rest by pattern), a row more, or []."""
+    b = (7 if empty else 6 if rows_more else 0) | TRANSMITS[t] << 3
+    return bytes([0, b, 0]) + (given(values) if len(values) > 7 else fill(values, pattern))
+
+
+def e_weights(kind="per", values=(), pattern=0):
+    """N x T weights ("per"), N x 1 ("one"), a column more ("more") or [] (WEIGHT indexes)."""
+    b = {"per": 0, "one": 1, "more": 2, "[]": 3}[kind]
+    return bytes([0, b, 0]) + fill(values, pattern)
+
+
+def scatterers(n, xs, ys, zs):
+    return bytes([0, SCATTERERS[n], 0]) + given(
+        [X[v] for v in xs] + [Y[v] for v in ys] + [Z[v] for v in zs])
+
+
+def amplitudes(kind="per", values=()):
+    """One per scatterer ("per", WEIGHT indexes), one more ("more") or [] ("[]")."""
+    b = {"per": 0, "more": 2, "[]": 3}[kind]
+    return bytes([0, b, 0]) + fill(values)
+
+
+def e_medium(v=1, cp=1500, alpha=0, rho=None):
+    values = [VELOCITIES[v], SPEEDS[cp], ALPHAS[alpha]]
+    if rho is not None:
+        values.append(DENSITY[rho])
+    return bytes([0, int(rho is not None), 0]) + fill(values)
+
+
+def wavelet(n, values=()):
+    """NW samples: three decimals in [-1, 1) (pattern 2), or the given ones (KERNEL indexes)."""
+    return bytes([0, WAVELETS[n], 0]) + (fill(values) if values else fill(pattern=2))
+
+
+def e_window(t0=None, nt=None):
+    """[T0 NT], or [] (None)."""
+    if t0 is None:
+        return bytes([0, 1, 0]) + fill()
+    return bytes([0, 0, 0]) + fill([ECHO_T0[t0], NT[nt]])
+
+
+def units(word, flips=0):
+    return bytes([0, 0, UNITS[word]]) if not flips else bytes([0, 1, UNITS[word], flips])
+
+
+def txlaw(c, word, par, cp=1500, apod=None, nlhs=2, form=None):
+    form = (1 if apod is not None else 0) if form is None else form
+    return (echo_header("vemba_txlaw", nlhs, form=form) + c + law(word) + par +
+            natural(SPEEDS[cp]) + (apod or b""))
+
+
+def timewin(shape, geometry, c=None, cells=None, cp=1500, t=None, w=None, pts=None, nlhs=2,
+            **h):
+    form = 0 if t is None else 1 if w is None else 3
+    return (echo_header("vemba_timewin", nlhs, form=form, **h) + (pts or points(5)) +
+            e_shape(shape) + geometry + (c or e_centres("[]")) +
+            (cells or e_cells(0.05, 0.05, 0.01)) + natural(SPEEDS[cp]) + (t or b"") + (w or b""))
+
+
+def h_matrix(m, n):
+    return bytes([0, SIR_ROWS[m], SIR_COLS[n], 0]) + fill(pattern=2)
+
+
+def p_medium(dt=0.01, rho=1000, cp=None, other=False):
+    values = [DT[dt], DENSITY[rho]] + ([SPEEDS[cp]] if cp is not None else [])
+    return bytes([0, 7 if other else 0, 0]) + fill(values)
+
+
+def p_delay(values=(0,), per=False):
+    return bytes([0, int(per), 0]) + fill([DELAY[d] for d in values], pattern=1)
+
+
+def hrx(m, cols="same"):
+    return bytes([0, SIR_ROWS[m] | {"same": 0, "one": 2, "more": 3}[cols] << 4, 0]) + fill(
+        pattern=2)
+
+
+def pressure(h, v, medium, d, rx=None, nlhs=2):
+    return (echo_header("vemba_pressure", nlhs, form=0 if rx is None else 1) + h + v + medium +
+            d + (rx or b""))
+
+
+# Three scatterers 5 to 20 mm deep, near the axis.
+THREE_SCATTERERS = scatterers(3, (0, 1, -1), (0, 0, 0.5), (10, 20, 5))
+
+
+def pulse_echo(entry="vemba_pulse_echo", s=None, a=None, shape="rect", geometry=None, c=None,
+               t=None, w=None, rxs=None, rxg=None, rxc=None, cells=None, medium=None, wl=None,
+               n_cpu=None, window=None, unit=None, nlhs=2, twin=True, twin_cpus=3, form=None):
+    """A pulse-echo call; by default 4 elements of 0.5 x 1 mm 1 mm apart, fired at once, receiving
+    with themselves, three scatterers, cells of 0.1 mm, 0.02 us, an 8-sample wavelet."""
+    threaded = entry == "vemba_pulse_echo_p"
+    tail = (window or b"") + (unit or b"")
+    if form is None:
+        form = 0 if not tail else 1 if unit is None else 3
+    out = (echo_header(entry, nlhs, twin, form, twin_cpus) + (s or THREE_SCATTERERS) +
+           (a or amplitudes("[]")) + e_shape(shape) + (geometry or rect_geometry()) +
+           (c or e_centres(4)) + (t or tau(1)) + (w or e_weights("[]")) + (rxs or rx_shape()) +
+           (rxg or e_geometry()) + (rxc or e_centres("[]")) + (cells or e_cells()) +
+           (medium or e_medium()) + (wl or wavelet(8)))
+    if threaded:
+        out += n_cpu or cpus(4)
+    return out + tail
 
 
 SEEDS = {
@@ -935,6 +1143,12 @@ SEEDS = {
     sides() + sampling(nt=100) + delay() + material() + natural(INF),
 }
 
+def as_entry(entry, data):
+    """A reproducer with its entry byte set to the entry's number: an entry byte is taken modulo
+    the table's size, so a byte beyond it names another entry once the table grows."""
+    return bytes([ENTRIES.index(entry)]) + data[1:]
+
+
 # Reproducers found by the fuzzer, kept byte for byte (in this layout): an array call without
 # points and with an enormous sample count (nothing per point may be made then), an annular
 # ring delayed by exactly the whole column (its last sample lands on the first), and the one
@@ -963,10 +1177,12 @@ SEEDS["regression_footprint_subnormal_velocity"] = base64.b64decode(
 # anrect at points above an edge of the piston (x = -5 mm of a 10 mm side, and a row of points
 # with one on an edge), with a sample at the first arrival itself: the zero side of a corner
 # rectangle gave the arccosine 0 / 0 there, a NaN sample.
-SEEDS["regression_anrect_above_edge_at_first_arrival"] = base64.b64decode(
-    "mxgAAAYDMgCThGNvbnYQAAMAAAAB")
-SEEDS["regression_anrect_row_over_an_edge"] = base64.b64decode(
-    "mwkuGwLLy8vLy8vLy5sJLhsCAAB2ZW1idmXLy8vLy8vLy23LYg==")
+# (Found as entry byte 155, anrect's in a table of 42 entries; given anrect's own number since
+# the table grew.)
+SEEDS["regression_anrect_above_edge_at_first_arrival"] = as_entry("anrect", base64.b64decode(
+    "mxgAAAYDMgCThGNvbnYQAAMAAAAB"))
+SEEDS["regression_anrect_row_over_an_edge"] = as_entry("anrect", base64.b64decode(
+    "mwkuGwLLy8vLy8vLy5sJLhsCAAB2ZW1idmXLy8vLy8vLy23LYg=="))
 # The footprint model at sampling periods so long (1.8e308 us, -1.2e308, -5.1e307) that 2 pi dt
 # overflows: its amplitude unit 1000 / (2 pi dt) was 0, and every cell lost its amplitude.
 SEEDS["regression_footprint_cap_huge_dt"] = base64.b64decode(
@@ -1007,6 +1223,149 @@ SEEDS["regression_arr_model_no_points_huge_nt"] = base64.b64decode(
     "E04ABQB2AHZldWKYAgECAD8AGAQA75ycnJycnJycnJwjnJycnKWcnJy0tLS0tLS0tAAAAC0AAAAAAAAAAAAAAAAAAA"
     "AAAAAAAAAAAAAkZXVimAIBAgA/ABgEAO+cnJycmZmZmZmZmZmZmZycnJycnCOcnJycpZycnLS0tLS0tLS0AAAALQAA"
     "AAAAAAAAAAAAAAAAAAAAAAAAAAAAACQAAAA=")
+
+
+# The pulse-echo plug-ins.
+SEEDS.update({
+    # vemba_txlaw: 8 elements 1 mm apart focused at 20 mm; 16 elements and three plane waves with
+    # a weight of 0 and one of 0.5 (the aperture's centre moves); two angles each; two virtual
+    # sources behind the array; every element in turn, and elements 1 to 3 with weights.
+    "txlaw_focus": txlaw(e_centres(8), "focus", law_par(1, (X[0], Y[0], Z[20]))),
+    "txlaw_plane_apod": txlaw(e_centres(16), "plane",
+                              law_par(3, (ANGLE[0], ANGLE[10], ANGLE[-10])),
+                              apod=weights((0, 0.5, 1, 1))),
+    "txlaw_plane_two_angles": txlaw(e_centres(4, (0, 1, -1, 2), (0, 0, 1, 0), (0, 0, 0, 1)),
+                                    "plane", law_par(2, (ANGLE[30], ANGLE[-45], ANGLE[10],
+                                                         ANGLE[5]), two=True)),
+    "txlaw_diverging": txlaw(e_centres(8), "diverging",
+                             law_par(2, (X[0], X[5], Y[0], Y[0], VIRTUAL_Z[-10],
+                                         VIRTUAL_Z[-5]))),
+    "txlaw_single_every": txlaw(e_centres(5), "single", law_par(1, empty=True)),
+    "txlaw_single_numbers_apod": txlaw(e_centres(4), "single", law_par(3, pattern=2),
+                                       apod=weights((0.5, 2, 0, 1))),
+    # Refused: a law in another case, sines whose squares sum to 2, element 0, a NaN centre, no
+    # element of non-zero weight, a weight too many, three outputs, three arguments.
+    "txlaw_law_case": echo_header("vemba_txlaw", 1) + e_centres(4) + law("focus", flips=1) +
+    law_par(1) + natural(SPEEDS[1500]),
+    "txlaw_sines_above_one": txlaw(e_centres(4), "plane",
+                                   law_par(1, (ANGLE[90], ANGLE[90]), two=True)),
+    "txlaw_element_zero": txlaw(e_centres(4), "single",
+                                law_par(2, (ELEMENT_NUMBER[1], ELEMENT_NUMBER[0]))),
+    "txlaw_nan_centre": txlaw(e_centres(2, (0, 1), (0, 0), (0, 0))[:-1] + bytes([NAN]), "focus",
+                              law_par(1)),
+    "txlaw_no_aperture": txlaw(e_centres(3), "focus", law_par(1),
+                               apod=weights((0, 0, 0))),
+    "txlaw_weights_count": txlaw(e_centres(3), "plane", law_par(1), apod=explicit(1, 4)),
+    "txlaw_three_outputs": txlaw(e_centres(3), "focus", law_par(1), nlhs=THREE_OUTPUTS),
+    "txlaw_three_arguments": echo_header("vemba_txlaw", 1, form=2, count=3) + e_centres(3) +
+    law("focus") + law_par(1),
+
+    # vemba_timewin: a single rectangle and 5 points 30 mm deep; an array of 8 rectangles with
+    # two transmits of delays and per-transmit weights (against vemba_arr_rect); discs off the
+    # plane z = 0 (they lie in it); convex cylinders off z = 0 (apex at -z_i) and a concave one;
+    # lines and caps moved to their centres; points behind and beside.
+    "timewin_rect_single": timewin("rect", rect_geometry(1, 2)),
+    "timewin_rect_array_fired": timewin("rect", rect_geometry(0.5, 2), c=e_centres(8),
+                                        t=tau(2, pattern=2), w=e_weights("per", (0, 1, 2, 3),
+                                                                         pattern=1)),
+    "timewin_circ_array_off_plane": timewin(
+        "circ", e_geometry([ECHO_RADIUS[0.5]]), c=e_centres(3, (0, 1, -1), (0, 0.5, 0),
+                                                              (0, 1, -5)),
+        t=tau(1, (ELEMENT_DELAY[0], ELEMENT_DELAY[1], ELEMENT_DELAY[0.5]))),
+    "timewin_cylind_d_array_off_plane": timewin(
+        "cylind_d", e_geometry([ECHO_SIDE[1], ECHO_CHORD[2], ECHO_BEND[2]]),
+        c=e_centres(3, (0, 1, -1), (0, 1, 0), (1, 2, -1)), cells=e_cells(0.1, 0.1, 0.01)),
+    "timewin_cylind_f_single": timewin("cylind_f", e_geometry([ECHO_SIDE[2], ECHO_CHORD[1],
+                                                               ECHO_BEND[5]])),
+    "timewin_line_moved": timewin("line", e_geometry([ECHO_SIDE[2]]),
+                                  c=e_centres(2, (1, -1), (0, 1), (0.5, 0)),
+                                  t=tau(2, pattern=2)),
+    "timewin_sphere_f_single": timewin("sphere_f", e_geometry([RADIUS[1], CURVATURE[10]]),
+                                       cells=e_cells(0.1, 0.1, 0.01)),
+    "timewin_sphere_d_moved": timewin("sphere_d", e_geometry([RADIUS[1], CURVATURE[5.5]]),
+                                      c=e_centres(2, (0, 2), (0, 0), (1, 0)),
+                                      cells=e_cells(0.1, 0.1, 0.01)),
+    "timewin_points_around": timewin("rect", rect_geometry(1, 1), c=e_centres(4),
+                                     pts=bytes([0, ROWS[4], 0]) + given(
+                                         [X[0], X[5], X[-5], X[1], Y[0], Y[2], Y[-2], Y[0],
+                                          Z[-30], Z[0], Z[1], Z[0.1]]),
+                                     t=tau(1, pattern=2)),
+    # Refused: an unknown shape, a geometry of another length, a chord above 2R, a TAU of
+    # another row count, a W of another column count, DT of 0, three outputs.
+    "timewin_unknown_shape": echo_header("vemba_timewin", 1) + points(5) +
+    bytes([0, 1, SHAPES["rect"], 1]) + rect_geometry() + e_centres("[]") + e_cells() +
+    natural(SPEEDS[1500]),
+    "timewin_geometry_length": timewin("circ", explicit(1, 2)),
+    "timewin_chord_above_2r": timewin("cylind_f", e_geometry([ECHO_SIDE[1], ECHO_CHORD[4.000001],
+                                                              ECHO_BEND[2]])),
+    "timewin_tau_rows": timewin("rect", rect_geometry(), c=e_centres(3),
+                                t=tau(2, rows_more=True)),
+    "timewin_weights_columns": timewin("rect", rect_geometry(), c=e_centres(3), t=tau(2),
+                                       w=e_weights("more")),
+    "timewin_dt_zero": timewin("rect", rect_geometry(), cells=bytes([0, 0]) +
+                               fill([CELL[0.1], CELL[0.1], 0xC8])),
+    "timewin_three_outputs": timewin("rect", rect_geometry(), nlhs=THREE_OUTPUTS),
+
+    # vemba_pressure: the emitted pressure of three SIRs of 100 samples and an 8-sample velocity;
+    # the two-way field of two columns with their receiving SIRs and a DELAY per column; one H
+    # column for three HRX columns; no samples in H; no velocity samples.
+    "pressure_emitted": pressure(h_matrix(100, 3), wavelet(8), p_medium(), p_delay()),
+    "pressure_two_way": pressure(h_matrix(31, 2), wavelet(16), p_medium(cp=1540),
+                                 p_delay((0, 10), per=True), hrx(33)),
+    "pressure_one_h_column": pressure(h_matrix(31, 1), wavelet(5), p_medium(0.02, 998.2, 1500),
+                                      bytes([0, 0, 0]) + fill([DELAY[10]]), hrx(10, "more")),
+    "pressure_no_h_samples": pressure(h_matrix(0, 2), wavelet(8), p_medium(), p_delay()),
+    "pressure_no_velocity": pressure(h_matrix(31, 2), wavelet(0), p_medium(cp=1500), p_delay(),
+                                     hrx(8)),
+    # Refused: a velocity matrix, a medium of another length, RHO 0, DELAY of another count, HRX
+    # of other columns.
+    "pressure_velocity_matrix": pressure(h_matrix(31, 2), explicit(2, 2), p_medium(), p_delay()),
+    "pressure_medium_length": pressure(h_matrix(31, 2), wavelet(8), p_medium(other=True),
+                                       p_delay()),
+    "pressure_rho_zero": pressure(h_matrix(31, 2), wavelet(8), p_medium(rho=0), p_delay()),
+    "pressure_delay_count": pressure(h_matrix(31, 3), wavelet(8), p_medium(), explicit(2, 1)),
+    "pressure_rx_columns": pressure(h_matrix(31, 2), wavelet(8), p_medium(cp=1500), p_delay(),
+                                    hrx(8, "more")),
+
+    # vemba_pulse_echo: 4 rectangles receiving with themselves and three scatterers, against
+    # vemba_pulse_echo_p on 3, 2 and 5 threads; two transmits of delays with per-transmit
+    # weights, a window of its own and pressure units; discs transmitting and 2 rectangles
+    # receiving; concave and convex cylinders (the convex ones off z = 0); attenuated; amplitudes
+    # with a 0; vemba_pulse_echo_p on 4 threads against vemba_pulse_echo.
+    "pulse_echo_rect": pulse_echo(),
+    "pulse_echo_transmits_window_pressure": pulse_echo(
+        t=tau(2, pattern=2), w=e_weights("per", (0, 1, 0, 3), pattern=1),
+        medium=e_medium(rho=1000), window=e_window(10, 1000), unit=units("pressure")),
+    "pulse_echo_circ_to_rect": pulse_echo(
+        shape="circ", geometry=e_geometry([ECHO_RADIUS[0.5]]), c=e_centres(3),
+        rxs=rx_shape("rect"), rxg=rect_geometry(0.5, 0.5), rxc=e_centres(2)),
+    "pulse_echo_cylind_f": pulse_echo(
+        shape="cylind_f", geometry=e_geometry([ECHO_SIDE[1], ECHO_CHORD[1], ECHO_BEND[2]]),
+        c=e_centres(2), t=tau(1, (ELEMENT_DELAY[0], ELEMENT_DELAY[0.1]))),
+    "pulse_echo_cylind_d_off_plane": pulse_echo(
+        shape="cylind_d", geometry=e_geometry([ECHO_SIDE[1], ECHO_CHORD[1], ECHO_BEND[2]]),
+        c=e_centres(2, (0, 1), (0, 1), (1, -1)), rxs=rx_shape("cylind_f")),
+    "pulse_echo_attenuated": pulse_echo(s=scatterers(2, (0, 1), (0, 0), (5, 10)),
+                                        medium=e_medium(alpha=0.5), wl=wavelet(5)),
+    "pulse_echo_amplitudes": pulse_echo(a=amplitudes("per", (WEIGHT[1], WEIGHT[0], WEIGHT[-1])),
+                                        wl=wavelet(3, (KERNEL[1], KERNEL[-1], KERNEL[0.5]))),
+    "pulse_echo_p_four": pulse_echo("vemba_pulse_echo_p", t=tau(2, pattern=2), twin_cpus=2),
+    # Refused: a line, a chord above 2R, TAU of another row count, cells too small for the
+    # elements, a medium of two values, an empty wavelet, a window of three values, units in
+    # another case, a CPU count below 1, 12 arguments.
+    "pulse_echo_line": pulse_echo(shape="line"),
+    "pulse_echo_chord": pulse_echo(shape="cylind_f", geometry=e_geometry(
+        [ECHO_SIDE[1], ECHO_CHORD[4.000001], ECHO_BEND[2]])),
+    "pulse_echo_tau_rows": pulse_echo(t=tau(1, rows_more=True)),
+    "pulse_echo_cells_too_fine": pulse_echo(cells=bytes([0, 0]) + fill([TINY, TINY, DT[0.02]])),
+    "pulse_echo_medium_two": pulse_echo(medium=explicit(1, 2)),
+    "pulse_echo_empty_wavelet": pulse_echo(wl=wavelet(0)),
+    "pulse_echo_window_three": pulse_echo(window=explicit(1, 3)),
+    "pulse_echo_units_case": pulse_echo(window=e_window(), unit=units("sir", flips=1)),
+    "pulse_echo_p_cpus_below_one": pulse_echo("vemba_pulse_echo_p", n_cpu=natural(CPUS_BELOW_ONE)),
+    "pulse_echo_twelve_arguments": echo_header("vemba_pulse_echo", 1, form=2, count=12) +
+    THREE_SCATTERERS,
+})
 
 
 def main():
