@@ -43,7 +43,7 @@ S = [mod(k * 0.6180339887, 1) * 16 - 8, zeros(3 * n, 1), 10 + mod(k * 0.75487766
 cyst = [0 0 20]; radius = 3;
 S = S(hypot (S(:, 1) - cyst(1), S(:, 3) - cyst(3)) > radius, :)(1:n, :);
 targets = [-4 0 15; 0 0 25; 4 0 15];
-A = [cos(k(1:n) * 2.3999632) + sin (k(1:n) * 1.1); 20; 20; 20];
+A = [cos(k(1:n) * 2.3999632) + sin(k(1:n) * 1.1); 20; 20; 20];
 S = [S; targets];
 
 ## The wavelet: a 2-cycle 5 MHz burst convolved with a 2-cycle Hann-windowed impulse response on
@@ -73,7 +73,7 @@ b_one = vemba_envelope (reshape (each(:, 5), size (x)), cores, 50);
 b = vemba_envelope (reshape (compound, size (x)), cores, 50);
 t_env = toc;
 printf ("RF %d x %d x %d in %.2f s, %d image points x %d transmits in %.2f s, envelopes in %.3f s\n",
-        size (rf), rows (P), numel (angles), t_das, t_env);
+        size (rf), t_rf, rows (P), numel (angles), t_das, t_env);
 
 ## What the image shows: the cyst's mean intensity against the speckle in a ring around it (the
 ## envelope before log compression), and each target's peak near its place.
