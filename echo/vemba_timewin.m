@@ -10,19 +10,19 @@
 ##    t_near = d_near(p - c_i) * 1000/CP + TAU(i, t),
 ##    t_far  = d_far(p - c_i) * 1000/CP + TAU(i, t),
 ##  d_near and d_far the distances (mm) from the point to the nearest and to the farthest point
-##  of a region that holds the element's cells, each cell whole (its centre and half a cell
-##  around it, where the footprint cell model spreads it): a box about the outline and its
-##  heights, or for a disc or a cap a cylinder about its axis. The window holds the arrivals of
-##  every element i and transmit t whose weight W(i, t) is not 0. With t1 the earliest of them
-##  and t2 the latest,
+##  of a region that holds the element's cell centres (a box about the outline and its heights,
+##  or for a disc or a cap a cylinder about its axis), less and plus how far a cell reaches about
+##  its centre: its half diagonal, and as much again for the footprint cell model, which spreads
+##  a cell over up to hypot(DX, DY) of path. The window holds the arrivals of every element i and
+##  transmit t whose weight W(i, t) is not 0. With t1 the earliest of them and t2 the latest,
 ##    DELAY = (floor(t1 / DT) - 2) * DT,   NT = max over the points of
 ##            floor(t2 / DT) - floor(t1 / DT) + 5,
 ##  at least two samples of margin before the first arrival and two after the last (more where
 ##  the region reaches nearer or farther than the cells do: beside a corner, or beside a curved
 ##  surface), every DELAY a whole number of samples. A point that no element reaches (every
 ##  weight 0) has DELAY 0 and needs no sample. With attenuation (ALPHA > 0) each arrival is a
-##  pulse that spreads beyond its sample:
-##  widen NT by the length that vemba_att shows for the farthest distance.
+##  pulse that spreads beyond its sample: widen NT by the length that vemba_att shows for the
+##  farthest distance.
 ##
 ##  Inputs
 ##    P          no x 3 matrix of observation points [x y z], mm.

@@ -6,6 +6,11 @@
 
 namespace vemba {
 
+namespace {
+void disc_distances(const CellBounds& b, double x, double y, double z, double& nearest,
+                    double& farthest);
+}  // namespace
+
 int geometry_length(WindowShape shape) {
   switch (shape) {
     case WindowShape::Circ:
@@ -44,19 +49,13 @@ SurfaceLayout window_surface(WindowShape shape, const double* g, double dx, doub
 
 CellBounds cell_bounds(const SurfaceLayout& s) {
   CellBounds c;
-  Box& b = c.box;
-  b = surface_box(s);
+  c.box = surface_box(s);
   // A line's cells are segments along x; a curved surface's cells also rise or fall by up to
   // about their own size.
-  const double hx = s.dx / 2, hy = s.outline == Outline::Line ? 0 : s.dy / 2;
-  const double hz = s.lift == Lift::Flat ? 0 : std::max(hx, hy);
-  const double h[3] = {hx, hy, hz};
-  for (int k = 0; k < 3; ++k) {
-    b.lo[k] -= h[k];
-    b.hi[k] += h[k];
-  }
-  // A disc's cell centres lie within its radius, each cell within half its diagonal of them.
-  if (s.outline == Outline::Disc) c.disc = std::fabs(s.half_x) + std::hypot(hx, hy);
+  const double dx = s.dx, dy = s.outline == Outline::Line ? 0 : s.dy;
+  const double dz = s.lift == Lift::Flat ? 0 : std::max(dx, dy);
+  c.reach = std::sqrt((dx * dx + dy * dy) + dz * dz) / 2 + std::hypot(dx, dy) / 2;
+  if (s.outline == Outline::Disc) c.disc = std::fabs(s.half_x);
   return c;
 }
 
@@ -64,8 +63,17 @@ void bound_distances(const CellBounds& b, double x, double y, double z, double& 
                      double& farthest) {
   if (b.disc < 0) {
     box_distances(b.box, x, y, z, nearest, farthest);
-    return;
+  } else {
+    disc_distances(b, x, y, z, nearest, farthest);
   }
+  nearest = std::max(0.0, nearest - b.reach);
+  farthest += b.reach;
+}
+
+namespace {
+
+void disc_distances(const CellBounds& b, double x, double y, double z, double& nearest,
+                    double& farthest) {
   const double rho = std::hypot(x, y);
   const double gap = std::max(0.0, rho - b.disc), reach = rho + b.disc;
   const double below = b.box.lo[2] - z, above = z - b.box.hi[2];
@@ -74,6 +82,8 @@ void bound_distances(const CellBounds& b, double x, double y, double z, double& 
   nearest = std::sqrt(gap * gap + zgap * zgap);
   farthest = std::sqrt(reach * reach + zreach * zreach);
 }
+
+}  // namespace
 
 bool arrival_window(const Arrivals& a, double origin, double dt, SampleWindow& w) {
   w = SampleWindow{};

@@ -27,11 +27,16 @@ int geometry_length(WindowShape shape);
 // cells dx x dy, as its single-element plug-in lays it out.
 SurfaceLayout window_surface(WindowShape shape, const double* g, double dx, double dy);
 
-// Where the points of every cell of a surface lie: a box, or for a disc outline (flat or lifted
-// onto a cap) a cylinder about the z axis of radius disc, between the box's heights.
+// Where the cells of a surface land in time: their centres lie in a box, or for a disc outline
+// (flat or lifted onto a cap) in a cylinder about the z axis of radius disc between the box's
+// heights; and no cell reaches farther than reach (mm) from its centre in time. The footprint
+// cell model spreads a cell over |g_x| DX + |g_y| DY of path about its centre, g the unit vector
+// from the cell to the point, which is at most hypot(DX, DY) (and a curved cell's rise adds its
+// own).
 struct CellBounds {
   Box box;
   double disc = -1;  // the radius, or negative for the box alone
+  double reach = 0;
 };
 CellBounds cell_bounds(const SurfaceLayout& s);
 // The distances from (x, y, z) to the nearest and to the farthest point of the bounds.

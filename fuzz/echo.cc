@@ -85,7 +85,7 @@ int shape_values(int shape) {
 std::vector<Entry> echo_entries() {
   return {
       // The pulse-echo plug-ins, appended after vemba_cellmodel: optional trailing arguments
-      // (see echo_fewest), at most two outputs.
+      // (see echo_fewest), at most two outputs (vemba_timewin three).
       {42,
        {"vemba_txlaw",
         nullptr,
@@ -103,7 +103,7 @@ std::vector<Entry> echo_entries() {
         Family::TimeWin,
         {P::Points, P::ShapeName, P::EchoGeometry, P::EchoCentres, P::EchoCells, P::SoundSpeed,
          P::Tau, P::EchoWeights},
-        2,
+        3,
         "vemba_timewin requires 6 to 8 input arguments!",
         "Too many output arguments for vemba_timewin!",
         "",
@@ -933,6 +933,18 @@ void run_timewin(const Input& x) {
   if (!(nt >= 0 && nt <= 2147483647.0 && nt == std::floor(nt)))
     broken("NT = " + std::to_string(nt) + " is no sample count");
   if (no == 0 && nt != 0) broken("NT = " + std::to_string(nt) + " without points");
+  if (x.nlhs >= 3) {
+    // Each point's own count: NT is the largest of them.
+    check_matrix(c.out[2].get(), {no, 1}, "NTS");
+    const double* n = mxGetPr(c.out[2].get());
+    double most = 0;
+    for (std::size_t k = 0; k < no; ++k) {
+      if (!(n[k] >= 0 && n[k] == std::floor(n[k])))
+        broken("NTS " + std::to_string(k) + " = " + std::to_string(n[k]) + " is no sample count");
+      most = std::max(most, n[k]);
+    }
+    if (most != nt) broken("NT is not the largest of NTS");
+  }
   // The SIRs of a sound element, lossless, of up to 2^18 cells over their calls and 2^22 samples,
   // with every arrival finite and within 2^36 samples (an element of a centre or a delay that
   // is not a number has no arrivals in the window, and none in the SIR plug-ins' bounds).
@@ -1046,11 +1058,23 @@ void check_pressure_values(const Input& x, const Pressure& q, const mxArray* out
       y = y2, size = size2;
     }
     if (y.size() != rows) broken("the model's column has another length");
+    // A stencil value formed from subnormal velocities is rounded to the subnormals' absolute
+    // step (2^-1074), whatever order of operations forms it: times the largest sum of the SIR
+    // magnitudes that meets it.
+    double reach = 0;
+    for (double e : h) reach += std::fabs(e);
+    if (q.two_way) {
+      const std::size_t rc = q.rx_cols == 1 ? 0 : i;
+      double rsum = 0;
+      for (std::size_t k = 0; k < q.ntrx; ++k) rsum += std::fabs(a[4].re[rc * q.ntrx + k]);
+      reach *= rsum;
+    }
+    const double subnormal_step = 4 * 0x1p-1074 * scale * reach;
     for (std::size_t m = 0; m < rows; ++m) {
       const double expected = y[m] * scale, bound = size[m] * scale;
       if (!(bound <= 1e300)) continue;
       const double g = got[i * rows + m];
-      if (!(std::fabs(g - expected) <= 1e-12 * bound + 1e-290)) {
+      if (!(std::fabs(g - expected) <= 1e-12 * bound + subnormal_step + 1e-290)) {
         char line[200];
         std::snprintf(line, sizeof line,
                       "sample %zu of column %zu is %.17g, the direct loop gives %.17g", m, i, g,

@@ -1304,7 +1304,8 @@ SEEDS.update({
                                        w=e_weights("more")),
     "timewin_dt_zero": timewin("rect", rect_geometry(), cells=bytes([0, 0]) +
                                fill([CELL[0.1], CELL[0.1], 0xC8])),
-    "timewin_three_outputs": timewin("rect", rect_geometry(), nlhs=THREE_OUTPUTS),
+    "timewin_four_outputs": timewin("rect", rect_geometry(), nlhs=THREE_OUTPUTS + 1),
+    "timewin_counts": timewin("rect", rect_geometry(), nlhs=3),
 
     # vemba_pressure: the emitted pressure of three SIRs of 100 samples and an 8-sample velocity;
     # the two-way field of two columns with their receiving SIRs and a DELAY per column; one H
@@ -1366,6 +1367,16 @@ SEEDS.update({
     "pulse_echo_twelve_arguments": echo_header("vemba_pulse_echo", 1, form=2, count=12) +
     THREE_SCATTERERS,
 })
+
+
+# vemba_pulse_echo_p under the footprint model, scatterers 0.1 mm from an element of 0.5 mm
+# cells: a cell's footprint reached past the window of its geometric bounds.
+SEEDS["regression_pulse_echo_footprint_beside_cells"] = base64.b64decode("LkYAAgAYAAeysrKyslKysjSyslAAsrKysrKysrKysrKyJtE=")
+
+
+# vemba_pressure with a subnormal velocity sample and SIR samples near 1e280: the stencil's
+# rounding at the subnormals' step, amplified by the SIR, is within rounding of the model.
+SEEDS["regression_pressure_subnormal_velocity"] = base64.b64decode("LAIABgEZn/8AQGB2ZW1iYV9hcnJfY2lyY/n5+fn5+fn5+fn5+fn5+fn5+fn5/fn5+fn5+fn5+fn5+fn5+fn5+fn5+S4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi75+fn5+fn5+fn5+fn5+fkeCgAAAPn5AA==")
 
 
 def main():

@@ -45,7 +45,7 @@
 %!        [first, last] = extent (h);
 %!        what = [shape " " model{1}];
 %!        ## The curved surfaces' boxes reach farther beside them.
-%!        loose = 8 + 52 * (k > 3);
+%!        loose = 14 + 56 * (k > 3);
 %!        assert (all (first >= 2 & first <= loose), what);
 %!        assert (all (last <= nts' - 2 & last >= nts' - loose), what);
 %!      endfor
@@ -89,7 +89,7 @@
 %!    [d, nt] = vemba_timewin (P, shape, g, C, [0.05 0.05 0.01], 1500);
 %!    h = sir (P, g, C, [0.05 0.05 0.01 nt], d, [1 1500 0], "off", 0, "off", [0 0], "off", 0, 0);
 %!    first = extent (h);
-%!    assert (all (first >= 2 & first <= 60), shape);
+%!    assert (all (first >= 2 & first <= 70), shape);
 %!  endfor
 
 %!assert (size (vemba_timewin (zeros (0, 3), "rect", [1 1], [], [0.1 0.1 0.01], 1500)), [0 1])
