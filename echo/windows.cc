@@ -53,8 +53,23 @@ CellBounds cell_bounds(const SurfaceLayout& s) {
   // A line's cells are segments along x; a curved surface's cells also rise or fall by up to
   // about their own size.
   const double dx = s.dx, dy = s.outline == Outline::Line ? 0 : s.dy;
-  const double dz = s.lift == Lift::Flat ? 0 : std::max(dx, dy);
-  c.reach = std::sqrt((dx * dx + dy * dy) + dz * dz) / 2 + std::hypot(dx, dy) / 2;
+  const double d = std::hypot(dx, dy);
+  if (s.lift == Lift::Flat) {
+    c.reach = d;
+  } else if (s.outline == Outline::Disc) {
+    // A cap's footprint follows the slope of the sphere at the cell, rho / sqrt(Rc^2 - rho^2),
+    // steepest at the rim: a cell spreads over up to (1 + that slope) times its diagonal of
+    // path. (A rim on the sphere's equator has no finite slope; its cells are taken at half a
+    // cell inside it, where the footprint is finite.)
+    const double Rc = std::fabs(s.curvature), rim = std::min(std::fabs(s.half_x), Rc);
+    const auto slope = [Rc](double rho) { return rho / std::sqrt((Rc - rho) * (Rc + rho)); };
+    double steepest = slope(rim);
+    if (!std::isfinite(steepest)) steepest = slope(std::max(0.0, rim - d / 2));
+    c.reach = d * (1 + steepest);
+  } else {
+    // A cylinder's cells lie along its arc, each within its own chord step.
+    c.reach = std::sqrt(d * d + std::max(dx, dy) * std::max(dx, dy)) / 2 + d / 2;
+  }
   if (s.outline == Outline::Disc) c.disc = std::fabs(s.half_x);
   return c;
 }
@@ -66,7 +81,8 @@ void bound_distances(const CellBounds& b, double x, double y, double z, double& 
   } else {
     disc_distances(b, x, y, z, nearest, farthest);
   }
-  nearest = std::max(0.0, nearest - b.reach);
+  // A footprint may reach back past the point itself (a point on the surface): no clamp at 0.
+  nearest -= b.reach;
   farthest += b.reach;
 }
 

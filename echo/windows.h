@@ -31,8 +31,8 @@ SurfaceLayout window_surface(WindowShape shape, const double* g, double dx, doub
 // (flat or lifted onto a cap) in a cylinder about the z axis of radius disc between the box's
 // heights; and no cell reaches farther than reach (mm) from its centre in time. The footprint
 // cell model spreads a cell over |g_x| DX + |g_y| DY of path about its centre, g the unit vector
-// from the cell to the point, which is at most hypot(DX, DY) (and a curved cell's rise adds its
-// own).
+// from the cell to the point, which is at most hypot(DX, DY); a curved cell's rise adds its own
+// (at a cap's rim, where the cells are steepest, more than their size).
 struct CellBounds {
   Box box;
   double disc = -1;  // the radius, or negative for the box alone

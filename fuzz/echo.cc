@@ -1069,12 +1069,17 @@ void check_pressure_values(const Input& x, const Pressure& q, const mxArray* out
       for (std::size_t k = 0; k < q.ntrx; ++k) rsum += std::fabs(a[4].re[rc * q.ntrx + k]);
       reach *= rsum;
     }
-    const double subnormal_step = 4 * 0x1p-1074 * scale * reach;
+    // A product that underflows is rounded to that step too.
+    const double subnormal_step = 4 * 0x1p-1074 * reach * std::max(1.0, scale);
+    // The density (half of it in the emitted stencil) rounded among the subnormals is only good
+    // to 2^-1074 of itself.
+    const double coarse = q.two_way ? 0 : 2 * 0x1p-1074 / std::fabs(q.rho);
     for (std::size_t m = 0; m < rows; ++m) {
       const double expected = y[m] * scale, bound = size[m] * scale;
       if (!(bound <= 1e300)) continue;
       const double g = got[i * rows + m];
-      if (!(std::fabs(g - expected) <= 1e-12 * bound + subnormal_step + 1e-290)) {
+      if (!(std::fabs(g - expected) <=
+            1e-12 * bound + coarse * bound + subnormal_step + 1e-290)) {
         char line[200];
         std::snprintf(line, sizeof line,
                       "sample %zu of column %zu is %.17g, the direct loop gives %.17g", m, i, g,

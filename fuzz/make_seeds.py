@@ -1379,6 +1379,26 @@ SEEDS["regression_pulse_echo_footprint_beside_cells"] = base64.b64decode("LkYAAg
 SEEDS["regression_pressure_subnormal_velocity"] = base64.b64decode("LAIABgEZn/8AQGB2ZW1iYV9hcnJfY2lyY/n5+fn5+fn5+fn5+fn5+fn5+fn5/fn5+fn5+fn5+fn5+fn5+fn5+fn5+S4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi75+fn5+fn5+fn5+fn5+fkeCgAAAPn5AA==")
 
 
+# vemba_pulse_echo with an ALPHA near the subnormals: the attenuation model's band width
+# overflowed to Inf and every bin of the transmit SIRs became NaN.
+SEEDS["regression_pulse_echo_subnormal_alpha"] = base64.b64decode("LUYAAQAGAAcAAAMCAAMAAAAAAAAAAAIBAAADABAAAAAAAAMAAAABAAEAAAAEAAAAAAMEBAEAAAADAAD99QUAEA==")
+
+# vemba_pressure with a subnormal RHO: half of it is good to 2^-1074 only, within the
+# model's tolerance.
+SEEDS["regression_pressure_subnormal_density"] = base64.b64decode("LAIABgEZn/8AQGB2ZdjY2NjY2NjY2NjY2NjYbWJhX2Fycl9jaXJj+fn5+fn5+fn5+fn5+fn5+fn5+fn9+fn5+SP5+fn5+fn5+fn5+Pn5+fn5+S4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi75+fn5+fn5+fn5+fn5+fkeCgAAAPn5AA==")
+
+# vemba_timewin for a cap nearly a hemisphere under the footprint cell model: its cells at the
+# rim spread over their slope, far beyond their size.
+SEEDS["regression_timewin_cap_rim_slope"] = base64.b64decode("KwoAAwAQAAAFAAAA+v///ypiYWBfcHVsc2U=")
+
+# vemba_pressure with a subnormal RHO over several columns.
+SEEDS["regression_pressure_subnormal_density_columns"] = base64.b64decode("LAIABgEZn/8AQGB2ZW1iYV9hcnJfY2lyY/n5+fn5+fn5+fn5+fn5+fn5+fn5/fn5+fn5+fn5+fn5+fn5+fn5+fn5+S4uLi4uLi4uLi4uLi4uLi4uLi4sLi4uLi4uLi4uLi4uLi4uLi4uBS4uLi4uLi6DAAMAAAAAAAAAAAAAAC4uLi4uLi4uLi4uLi4uLi4uLi4uLi75+fn5+fn5+fn5+fn5+fkeCgAAAPn5AA==")
+
+
+# vemba_timewin for a point at the centre of a disc, in its plane, under the footprint cell
+# model: the nearest cells' footprints reach back before the point's own time 0.
+SEEDS["regression_timewin_footprint_before_zero"] = base64.b64decode("KwIAAwBopAAAAAMEBGDIAAABAAEV")
+
 def main():
     out = os.path.join(HERE, "seeds")
     os.makedirs(out, exist_ok=True)
