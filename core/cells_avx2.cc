@@ -422,9 +422,9 @@ __attribute__((always_inline)) inline void add_shares(double* h, std::int32_t nt
 
 // The samples written, lo .. hi - 1, per lane until the end of the row.
 struct Reach {
-  __m256d low, high;
-  explicit Reach(std::int32_t nt)
-      : low(_mm256_set1_pd(static_cast<double>(nt))), high(_mm256_set1_pd(-1.0)) {}
+  // Nothing reached yet: low above high in every lane (whatever the column's length, which may
+  // be 0 or less).
+  __m256d low = _mm256_set1_pd(__builtin_inf()), high = _mm256_set1_pd(-__builtin_inf());
   void add(const FourShares& f) {
     low = _mm256_min_pd(low, f.first);
     high = _mm256_max_pd(high, f.last);
@@ -434,6 +434,7 @@ struct Reach {
     _mm256_store_pd(lows, low);
     _mm256_store_pd(highs, high);
     for (int l = 0; l < 4; ++l) {
+      if (!(lows[l] <= highs[l])) continue;
       if (lows[l] < *lo) *lo = static_cast<std::int32_t>(lows[l]);
       if (highs[l] >= *hi) *hi = static_cast<std::int32_t>(highs[l]) + 1;
     }
@@ -449,7 +450,7 @@ std::int32_t row_footprint(const CellRow& call, const RowCells& cells, bool& sto
   const CellRow c = call;
   const RowCells row = cells;
   std::int32_t result = 0;
-  Reach reach(c.nt);
+  Reach reach;
   std::size_t k = 0;
   for (; k + 4 <= row.n && !stop; k += 4) {
     FourShares f;

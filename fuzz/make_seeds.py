@@ -1399,6 +1399,13 @@ SEEDS["regression_pressure_subnormal_density_columns"] = base64.b64decode("LAIAB
 # model: the nearest cells' footprints reach back before the point's own time 0.
 SEEDS["regression_timewin_footprint_before_zero"] = base64.b64decode("KwIAAwBopAAAAAMEBGDIAAABAAEV")
 
+# The footprint model's vector rows with a column of fewer than no samples (NT below 0): a row
+# whose blocks reached nothing reported a span from NT, and the array's element loop read before
+# its scratch column.
+SEEDS["regression_footprint_span_negative_nt_1"] = base64.b64decode("E04ABAAQAAACAwEABQAQALa2tra2tra2tra2trYABAkAAAQAAAAAAAAAAAAAAAEAAAAB")
+SEEDS["regression_footprint_span_negative_nt_2"] = base64.b64decode("FAUAAwAQAAACAwEAAwDGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGAQAABAEAAAYAAAECAAABAg==")
+
+
 def main():
     out = os.path.join(HERE, "seeds")
     os.makedirs(out, exist_ok=True)
