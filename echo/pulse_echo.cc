@@ -5,7 +5,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -199,7 +198,6 @@ struct Plan {
   const EchoCall& c;
   std::int32_t E = 0, T = 0, N = 0;
   std::vector<double> tau, weight;  // N x T
-  std::vector<FiringRange> fire;    // unused: the per-transmit windows are formed per scatterer
   CellBounds tx_box, rx_box;
   double tx_origin = 0;  // grid of the transmit windows; the receive windows' grid is 0
   bool spectral = false;
