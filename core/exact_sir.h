@@ -35,8 +35,9 @@ inline double line_K(double a, double dy, double x, double y, double z, double c
   return line_dK(a, dy, x, y, z, 0, ct);
 }
 
-// The disc of radius R centred at the origin: the angular integral by adaptive Gauss-Legendre on
-// the pieces between its breakpoints, to about 1e-13 relative.
+// The disc of radius R centred at the origin: the angular integral by adaptive Gauss-Legendre
+// (20 nodes) on the pieces between its breakpoints (where the spheres meet the rim, and pi/2), to
+// 1e-14 of the integral of the integrand's magnitude.
 double disc_dK(double R, double x, double y, double z, double L1, double L2);
 inline double disc_K(double R, double x, double y, double z, double ct) {
   return disc_dK(R, x, y, z, 0, ct);
