@@ -1,0 +1,231 @@
+#include "exact_sir.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace vemba {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// K's constant: 1000 / (2 pi), per unit of the angular integral (mm) and of the strip width.
+constexpr double kScale = 1000 / (2 * kPi);
+
+// The limits of a difference: each at least k (no part of the plane is nearer), L1 <= L2.
+void limits(double k, double& L1, double& L2) {
+  L1 = std::max(L1, k);
+  L2 = std::max(L2, k);
+}
+
+// Over the corner rectangle [0, u] x [0, v] with its vertex at the projection, the part of the
+// angular integral where the edge X = u bounds the rays (0 <= theta <= atan(v / u)), differenced
+// between L1 and L2 (k <= L1 <= L2). With a = sqrt(u^2 + k^2) and the corner's distance
+// Rc = sqrt(a^2 + v^2), the edge point (u, Y) lies at distance sqrt(a^2 + Y^2); the sphere of
+// radius L meets the edge at Y = e = sqrt(m^2 - a^2), m = L clamped to [a, Rc], at the angle
+// theta_e = atan(e / u). Rays below theta_e end at the edge, above it on the sphere, so
+//   dF = integral over [theta_1, theta_2] of (R_edge(theta) - L1) + (L2 - L1) (theta_c - theta_2)
+// and the integral of R_edge = sqrt(u^2 sec^2 theta + k^2) is
+//   u asinh(u tan theta / a) + k atan(k tan theta / R_edge).
+// Every difference of the asinh and atan terms is formed in one function call from
+// D = m2^2 - m1^2 (e2^2 - e1^2 = D, e2 m1 - e1 m2 = a^2 D / (e2 m1 + e1 m2)).
+double corner_side(double u, double v, double k, double L1, double L2) {
+  const double a = std::hypot(u, k), Rc = std::hypot(a, v);
+  const double m1 = std::clamp(L1, a, Rc), m2 = std::clamp(L2, a, Rc);
+  // At the corner the meeting point is the corner itself.
+  const double e1 = m1 == Rc ? v : std::sqrt((m1 - a) * (m1 + a));
+  const double e2 = m2 == Rc ? v : std::sqrt((m2 - a) * (m2 + a));
+  const double D = (m2 - m1) * (m2 + m1);
+  double strip = 0;
+  if (D > 0) {
+    const double cross = e2 * m1 + e1 * m2;
+    const double t1 = u * std::asinh(D / cross);
+    const double dtheta = std::atan(u * (D / (e1 + e2)) / (u * u + e1 * e2));
+    const double dphi = std::atan(k * u * a * a * (D / cross) / (u * u * m1 * m2 + k * k * e1 * e2));
+    strip = t1 + k * dphi - L1 * dtheta;
+    // The strip's integrand lies in [0, L2 - L1]: rounding alone can take it below 0.
+    strip = std::max(strip, 0.0);
+  }
+  const double rest = std::atan(u * (v - e2) / (u * u + v * e2));
+  return strip + (L2 - L1) * rest;
+}
+
+double corner(double u, double v, double k, double L1, double L2) {
+  if (u == 0 || v == 0) return 0;
+  return corner_side(u, v, k, L1, L2) + corner_side(v, u, k, L1, L2);
+}
+
+// The integral of dxi / sqrt(xi^2 + d^2) over [p, q], 0 <= p <= q, as one logarithm of a ratio
+// near 1 for a short piece.
+double line_piece(double p, double q, double d) {
+  if (!(q > p)) return 0;
+  if (d == 0) return p == 0 ? std::numeric_limits<double>::infinity() : std::log(q / p);
+  const double Rp = std::hypot(p, d), Rq = std::hypot(q, d);
+  return std::log1p((q - p) * (1 + (q + p) / (Rq + Rp)) / (p + Rp));
+}
+
+// Gauss-Legendre nodes and weights on [-1, 1], by Newton's iteration on the Legendre polynomial.
+constexpr int kNodes = 20;
+struct Legendre {
+  std::array<double, kNodes> x{}, w{};
+  Legendre() {
+    for (int i = 0; i < kNodes; ++i) {
+      double t = std::cos(kPi * (i + 0.75) / (kNodes + 0.5)), dp = 0;
+      for (int it = 0; it < 100; ++it) {
+        double p0 = 1, p1 = t;
+        for (int n = 2; n <= kNodes; ++n) {
+          const double p2 = ((2 * n - 1) * t * p1 - (n - 1) * p0) / n;
+          p0 = p1;
+          p1 = p2;
+        }
+        dp = kNodes * (t * p1 - p0) / (t * t - 1);
+        const double step = p1 / dp;
+        t -= step;
+        if (std::fabs(step) < 1e-17) break;
+      }
+      x[i] = t;
+      w[i] = 2 / ((1 - t * t) * dp * dp);
+    }
+  }
+};
+
+template <class F>
+double gauss(const F& f, double lo, double hi) {
+  static const Legendre g;
+  const double mid = 0.5 * (lo + hi), half = 0.5 * (hi - lo);
+  double s = 0;
+  for (int i = 0; i < kNodes; ++i) s += g.w[i] * f(mid + half * g.x[i]);
+  return s * half;
+}
+
+// Adaptive: a piece is accepted when its two halves agree with it to tol; the halves' share of
+// tol halves with them down to floor (the rounding of the whole integral), so that rounding noise
+// of an integrand of both signs cannot keep a piece splitting.
+template <class F>
+double adaptive(const F& f, double lo, double hi, double whole, double tol, double floor,
+                int depth) {
+  const double mid = 0.5 * (lo + hi);
+  const double left = gauss(f, lo, mid), right = gauss(f, mid, hi);
+  if (depth == 0 || std::fabs(left + right - whole) <= tol || !(mid > lo && hi > mid))
+    return left + right;
+  const double half = std::max(0.5 * tol, floor);
+  return adaptive(f, lo, mid, left, half, floor, depth - 1) +
+         adaptive(f, mid, hi, right, half, floor, depth - 1);
+}
+
+// The integral of f over [0, pi], cut at the breakpoints (any order, outside ones ignored).
+template <class F>
+double pieces(const F& f, std::array<double, 3> cuts) {
+  std::sort(cuts.begin(), cuts.end());
+  std::array<double, 5> at{};
+  int n = 0;
+  at[n++] = 0;
+  for (double c : cuts)
+    if (c > at[n - 1] && c < kPi) at[n++] = c;
+  at[n++] = kPi;
+  // The scale: the integral of |f|, for the tolerance of 1e-14 and the floor of 1e-17 of it.
+  std::array<double, 4> first{};
+  double scale = 0;
+  const auto size = [&](double t) { return std::fabs(f(t)); };
+  for (int i = 0; i + 1 < n; ++i) {
+    first[i] = gauss(f, at[i], at[i + 1]);
+    scale += gauss(size, at[i], at[i + 1]);
+  }
+  double sum = 0;
+  for (int i = 0; i + 1 < n; ++i)
+    sum += adaptive(f, at[i], at[i + 1], first[i], 1e-14 * scale, 1e-17 * scale, 40);
+  return sum;
+}
+
+}  // namespace
+
+double rect_dK(double a, double b, double x, double y, double z, double L1, double L2) {
+  if (L2 < L1) return -rect_dK(a, b, x, y, z, L2, L1);
+  const double k = std::fabs(z);
+  limits(k, L1, L2);
+  if (!(L2 > L1)) return 0;
+  // Four corner rectangles with a vertex at the projection, each signed by the side of the edge
+  // that the projection lies on: the strip [-a/2, a/2] - x is [0, a/2 - x] + [-(a/2 + x), 0].
+  const double us[2] = {0.5 * a - x, 0.5 * a + x}, vs[2] = {0.5 * b - y, 0.5 * b + y};
+  double sum = 0;
+  for (double u : us)
+    for (double v : vs) {
+      const double sign = (u < 0) != (v < 0) ? -1 : 1;
+      sum += sign * corner(std::fabs(u), std::fabs(v), k, L1, L2);
+    }
+  return kScale * sum;
+}
+
+double line_dK(double a, double dy, double x, double y, double z, double L1, double L2) {
+  if (L2 < L1) return -line_dK(a, dy, x, y, z, L2, L1);
+  const double d = std::hypot(y, z);
+  limits(d, L1, L2);
+  if (!(L2 > L1)) return 0;
+  // Along the line, xi = X - x in [lo, hi]; the sphere of radius L covers |xi| <= w.
+  const double lo = -0.5 * a - x, hi = 0.5 * a - x;
+  const double w1 = std::sqrt((L1 - d) * (L1 + d)), w2 = std::sqrt((L2 - d) * (L2 + d));
+  const double ahead = line_piece(std::max(w1, std::max(lo, 0.0)), std::min(w2, hi), d);
+  const double behind = line_piece(std::max(w1, std::max(-hi, 0.0)), std::min(w2, -lo), d);
+  return kScale * dy * (ahead + behind);
+}
+
+double disc_dK(double R, double x, double y, double z, double L1, double L2) {
+  if (L2 < L1) return -disc_dK(R, x, y, z, L2, L1);
+  const double k = std::fabs(z);
+  limits(k, L1, L2);
+  if (!(L2 > L1) || !(R > 0)) return 0;
+  const double r0 = std::hypot(x, y);
+  const double s1 = std::sqrt((L1 - k) * (L1 + k)), s2 = std::sqrt((L2 - k) * (L2 + k));
+  // The ray's share between the two spheres, for a boundary point at distance B in the plane.
+  const auto share = [&](double B) {
+    if (B <= s1) return 0.0;
+    if (B >= s2) return L2 - L1;
+    return (B - s1) * (B + s1) / (std::hypot(B, k) + L1);
+  };
+  // Where the circle of radius s about the projection meets the rim: the angle at the projection
+  // between the directions to the disc's centre and to the meeting point.
+  const auto meet = [&](double s, double& cos_t) {
+    if (!(r0 > 0 && s > std::fabs(R - r0) && s < R + r0)) return false;
+    cos_t = std::clamp(((s - R) * (s + R) + r0 * r0) / (2 * s * r0), -1.0, 1.0);
+    return true;
+  };
+  double sum;
+  if (r0 <= R) {
+    // Every ray from the projection (theta from the direction to the centre) leaves the disc at
+    // B = r0 cos theta + sqrt(R^2 - r0^2 sin^2 theta); the two halves are mirror images.
+    const auto f = [&](double t) {
+      const double st = r0 * std::sin(t);
+      return share(r0 * std::cos(t) + std::sqrt((R - st) * (R + st)));
+    };
+    std::array<double, 3> cuts{kPi / 2, -1, -1};
+    double c;
+    if (meet(s1, c)) cuts[1] = std::acos(c);
+    if (meet(s2, c)) cuts[2] = std::acos(c);
+    sum = pieces(f, cuts);
+  } else {
+    // Outside the disc the rays within the tangents enter and leave it, and the square root of
+    // the ray's chord vanishes at the tangent. The rim angle phi (sin theta = q sin phi,
+    // q = R / r0) removes it: the rim point at phi lies at B = r0 cos theta + R cos phi, the exit
+    // for phi < pi/2 and the entry beyond, and dtheta = R cos phi / (r0 cos theta) dphi carries
+    // the entry's minus sign.
+    const double q = R / r0, gap = (r0 - R) / r0;
+    const auto f = [&](double p) {
+      const double sp = std::sin(p), cp = std::cos(p);
+      const double cos_t = std::sqrt((gap + q * cp * cp / (1 + sp)) * (1 + q * sp));
+      return share(r0 * cos_t + R * cp) * (R * cp) / (r0 * cos_t);
+    };
+    std::array<double, 3> cuts{kPi / 2, -1, -1};
+    const double s[2] = {s1, s2};
+    for (int i = 0; i < 2; ++i) {
+      double c;
+      if (!meet(s[i], c)) continue;
+      const double sin_t = std::sqrt((1 - c) * (1 + c));
+      cuts[1 + i] = std::atan2(r0 * sin_t / R, (s[i] - r0 * c) / R);
+    }
+    sum = pieces(f, cuts);
+  }
+  return kScale * 2 * sum;
+}
+
+}  // namespace vemba
