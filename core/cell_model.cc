@@ -10,7 +10,7 @@ const char* const VARIABLE = "VEMBA_CELL_MODEL";
 }
 
 const char* cell_model_name(CellModel m) {
-  return m == CellModel::Footprint ? "footprint" : "point";
+  return m == CellModel::Footprint ? "footprint" : m == CellModel::Exact ? "exact" : "point";
 }
 
 bool cell_model_named(const char* name, CellModel& m) {
@@ -20,6 +20,10 @@ bool cell_model_named(const char* name, CellModel& m) {
   }
   if (std::strcmp(name, "footprint") == 0) {
     m = CellModel::Footprint;
+    return true;
+  }
+  if (std::strcmp(name, "exact") == 0) {
+    m = CellModel::Exact;
     return true;
   }
   return false;

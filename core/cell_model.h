@@ -18,9 +18,9 @@
 
 namespace vemba {
 
-enum class CellModel { Point, Footprint };
+enum class CellModel { Point, Footprint, Exact };
 
-// The name of a model: "point" or "footprint".
+// The name of a model: "point", "footprint" or "exact".
 const char* cell_model_name(CellModel m);
 // The model named name (exact, lower case), or false.
 bool cell_model_named(const char* name, CellModel& m);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "exact_cells.h"
 #include "array.h"
 #include "frame.h"
 
@@ -617,6 +618,14 @@ std::int32_t CellKernel::element(const Surface& surface, double x, double y, dou
     span = &own;
   }
   const SurfaceLayout& s = surface.layout();
+  if (m_.cells == CellModel::Exact && m_.alpha == 0 && exact_surface(s)) {
+    // The strength is the cells' (their area, the velocity, the weight): per unit area for the
+    // closed form (per unit length of its strip for a line).
+    const double area = s.outline == Outline::Line ? s.dx : s.dx * s.dy;
+    bool stop = false;
+    return exact_element(s, x, y, z, delay, shift, strength / area, m_.cp, m_.dt, m_.nt, h, level,
+                         *span, stop);
+  }
   const double z2 = (z - s.cz) * (z - s.cz);
   CellForm form = surface.delayed() ? CellForm::FlatDelayed : CellForm::Flat;
   CellRow c{};
@@ -642,7 +651,8 @@ std::int32_t CellKernel::element(const Surface& surface, double x, double y, dou
   c.spectrum = m_.alpha != 0 ? gathering_ : nullptr;
   c.lo = &span->lo;
   c.hi = &span->hi;
-  c.footprint = m_.cells == CellModel::Footprint;
+  // A surface without an exact form takes the footprint model under "exact".
+  c.footprint = m_.cells != CellModel::Point;
   const double side_v = s.outline == Outline::Line ? 0 : s.outline == Outline::Arc ? s.dphi : s.dy;
   c.ms = 1000 / c.cp;
   c.su = s.dx / c.dt;

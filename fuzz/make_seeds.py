@@ -63,7 +63,7 @@ APODS = {"off": 0, "ud": 1, "triangle": 2, "gauss": 3, "raised": 4, "simply": 5,
 ANNU_METHODS = {"off": 0, "on": 1, "ud": 2}
 METHODS = {"off": 0, "x": 1, "y": 2, "xy": 3, "x+y": 4}
 WINDOWS = {"off": 0, "triangle": 1, "gauss": 2, "raised": 3, "simply": 4, "clamped": 5, "ud": 6}
-CELL_MODELS = {"point": 0, "footprint": 1}
+CELL_MODELS = {"point": 0, "footprint": 1, "exact": 2}
 # The environments a vemba_cellmodel call starts from (None: VEMBA_CELL_MODEL unset).
 PRIOR_MODELS = {None: 0, "point": 1, "footprint": 2, "": 3, "Footprint": 4, "footprint ": 5,
                 "pointfootprint": 6, "x": 7}

@@ -9,10 +9,10 @@
 // read as an option text: exact, up to a NUL, fewer than 56 characters) and leaves the
 // environment as it was; otherwise it prints nothing, writes the model named (if any) into
 // VEMBA_CELL_MODEL, and gives the model in force before the call as a text row (what the
-// environment read as: "footprint" for exactly that, "point" for anything else or nothing) when
-// an output is asked for or no argument is given, and no output otherwise. The fuzzer puts its
-// own environment back after each such call, so that every other call runs under the model it
-// is judged by.
+// environment read as: "footprint" or "exact" for exactly those, "point" for anything else or
+// nothing) when an output is asked for or no argument is given, and no output otherwise. The
+// fuzzer puts its own environment back after each such call, so that every other call runs
+// under the model it is judged by.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,7 +26,7 @@
 namespace fuzz {
 
 // The keywords of vemba_cellmodel's argument.
-const std::vector<std::string> kCellModels{"point", "footprint"};
+const std::vector<std::string> kCellModels{"point", "footprint", "exact"};
 
 std::vector<Entry> model_entries() {
   return {
@@ -123,11 +123,11 @@ const char* const kPriorModels[] = {nullptr,     "point",      "footprint",     
                                     "Footprint", "footprint ", "pointfootprint", "x"};
 
 // The model an argument names as the entry reads it, or "": a character array of fewer than 56
-// characters (the option buffer), up to its first NUL, exactly "point" or "footprint".
+// characters (the option buffer), up to its first NUL, exactly "point", "footprint" or "exact".
 std::string named_model(const Arg& a) {
   if (!a.is_char() || a.count() >= 56) return "";
   const std::string s = a.text.substr(0, a.text.find('\0'));
-  return s == "point" || s == "footprint" ? s : "";
+  return s == "point" || s == "footprint" || s == "exact" ? s : "";
 }
 
 }  // namespace
@@ -147,7 +147,9 @@ void run_cellmodel(const Input& x) {
     setenv(kCellModelVariable, prior, 1);
   else
     unsetenv(kCellModelVariable);
-  const std::string old = prior && std::strcmp(prior, "footprint") == 0 ? "footprint" : "point";
+  const std::string old =
+      prior && (std::strcmp(prior, "footprint") == 0 || std::strcmp(prior, "exact") == 0) ? prior
+                                                                                          : "point";
 
   Verdict v;
   std::string after = prior ? prior : "(unset)";
@@ -165,7 +167,7 @@ void run_cellmodel(const Input& x) {
     const std::string m = named_model(x.args[0]);
     if (m.empty()) {
       v.kind = Verdict::Invalid;
-      v.message = "Unknown cell model! (point or footprint)";
+      v.message = "Unknown cell model! (point, footprint or exact)";
     } else {
       after = m;
     }

@@ -13,10 +13,10 @@ void vemba_cellmodel_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* p
   if (nrhs == 1) {
     if (!mxIsChar(prhs[0])) host_error("Argument 1 must be a string");
     // Exact and case-sensitive, like every option of the toolbox.
-    static const char* const names[] = {"point", "footprint"};
-    static const CellModel models[] = {CellModel::Point, CellModel::Footprint};
-    const int k = match_option(prhs[0], names, 2);
-    if (k < 0) host_error("Unknown cell model! (point or footprint)");
+    static const char* const names[] = {"point", "footprint", "exact"};
+    static const CellModel models[] = {CellModel::Point, CellModel::Footprint, CellModel::Exact};
+    const int k = match_option(prhs[0], names, 3);
+    if (k < 0) host_error("Unknown cell model! (point, footprint or exact)");
     set_cell_model(models[k]);
   }
   // A host setting answers a bare query even without an output (as ans), but a setting call

@@ -22,6 +22,19 @@
 ##                 k - 1/2 .. k + 1/2 sampling periods. Each cell adds the same total as under
 ##                 "point", but the steps that whole cells make in a column are smoothed out: the
 ##                 same accuracy with far fewer (larger) cells.
+##    "exact"      no cells: every sample is the exact mean of the SIR over its interval,
+##                   (K(t_k + DT/2) - K(t_k - DT/2)) / DT,
+##                 K(t) the SIR's integral up to t, (1000/(2 pi)) times the integral of dA/R over
+##                 the part of the surface within CP*t of the point, in closed form for a flat
+##                 rectangle (asinh and atan terms) and a line, and by Gauss-Legendre quadrature
+##                 between the breakpoints for a disc (to about 1e-13). The cell sides DX and DY
+##                 are not used (a line's DY is its strip's width still). For the surfaces that
+##                 have it, in a lossless medium: vembarect, vembacirc, vembaline, the arrays of
+##                 flat elements vemba_arr_rect, vemba_arr_circ and vemba_arr_annu (an element's
+##                 delay and weight shift and scale its column), their twins, and the pulse-echo
+##                 plug-ins' rectangular and circular elements. Every other surface (focused
+##                 pistons, whose cells carry their own delays, caps, cylinders), and every
+##                 surface with ALPHA > 0, takes the footprint model.
 ##
 ##  Which plug-ins
 ##    Every discretised plug-in of the process: vembarect, vembacirc, vembaline, the focused
@@ -39,7 +52,7 @@
 ##    process. setenv("VEMBA_CELL_MODEL", "footprint") sets it as well, getenv shows it, clear
 ##    (even clear all) leaves it alone, and child processes started from Octave (system, popen)
 ##    inherit it; exported before Octave starts, it sets the model of the whole session. Unset,
-##    or set to any text but "point" or "footprint", it reads as "point".
+##    or set to any text but "point", "footprint" or "exact", it reads as "point".
 ##
 ##  Accuracy
 ##    Relative L2 error against the SIR averaged over each sampling interval (closed forms; dt =
@@ -67,11 +80,12 @@
 ##    tends to the unattenuated footprint column as ALPHA goes to 0).
 ##
 ##  Inputs
-##    MODEL      "point" or "footprint": a character row, exact and case-sensitive, as all the
-##               option texts of the toolbox.
+##    MODEL      "point", "footprint" or "exact": a character row, exact and case-sensitive, as
+##               all the option texts of the toolbox.
 ##
 ##  Outputs
-##    M, OLD     the model in force before the call, "point" or "footprint" (a char row).
+##    M, OLD     the model in force before the call, "point", "footprint" or "exact" (a char
+##               row).
 ##               Without an argument it is returned even when no output is asked for (as ans);
 ##               with an argument only when an output is asked for.
 ##
@@ -83,7 +97,8 @@
 ##      "vemba_cellmodel requires at most one output argument!"
 ##    Arguments
 ##      "Argument 1 must be a string"   MODEL is no character array.
-##      "Unknown cell model! (point or footprint)"   any other text ("Point", "footprint ", "").
+##      "Unknown cell model! (point, footprint or exact)"   any other text ("Point", "exact ",
+##                 "").
 ##
 ##  Ctrl-C
 ##    The call returns at once; there is nothing for Ctrl-C to stop.

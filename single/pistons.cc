@@ -89,7 +89,7 @@ double strength(const SurfaceLayout& s, const SirArgs& a) {
 
 CellKernel Piston::kernel(Isa isa, AttPath path) const {
   SurfaceLayout s = surface;
-  s.gradients = args.cells == CellModel::Footprint;
+  s.gradients = args.cells != CellModel::Point;
   return CellKernel(std::make_shared<const Surface>(s),
                     {args.dt, args.nt, args.v, args.cp, args.alpha, strength(surface, args), false,
                      path, ATT_BUDGET, args.cells},

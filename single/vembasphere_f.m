@@ -105,7 +105,8 @@
 ##    How a cell's contribution is placed in its column is set for the whole process with
 ##    vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
 ##    arrival time of its centre) or "footprint" (the cell shared among the samples its arrival
-##    times span: the same accuracy with far fewer cells). See help vemba_cellmodel.
+##    times span: the same accuracy with far fewer cells); this surface has no exact form, and
+##    under "exact" takes the footprint model. See help vemba_cellmodel.
 ##
 ##  Example
 ##    P = [0 0 20; 0 0 40; 4 0 40];            % before the centre of curvature, at it, beside it

@@ -431,11 +431,13 @@ py::tuple call(const std::string& name, const py::tuple& args, int nlhs, const p
   std::optional<vemba::CellModel> model;
   if (!cells.is_none()) {
     if (!py::isinstance<py::str>(cells))
-      throw py::type_error(name + "(): cells must be \"point\" or \"footprint\" (a str)");
+      throw py::type_error(name +
+                           "(): cells must be \"point\", \"footprint\" or \"exact\" (a str)");
     vemba::CellModel m;
     const std::optional<std::string> text = utf8(cells);
     if (!text || !vemba::cell_model_named(text->c_str(), m))
-      throw py::value_error(name + "(): cells must be \"point\" or \"footprint\", not " +
+      throw py::value_error(name +
+                            "(): cells must be \"point\", \"footprint\" or \"exact\", not " +
                             py::repr(cells).cast<std::string>());
     model = m;
   }

@@ -40,7 +40,8 @@ array, which must be float64, in Fortran (column-major) order, contiguous and wr
 numpy.zeros((m, n), order="F"); anything else is refused with a ValueError before the call.
 
 Cell model: every discretised SIR function (and the pulse-echo functions, which form SIRs) takes
-cells="point" or cells="footprint", the model for that call alone (the process-wide setting, vemba_cellmodel, is as it was afterwards).
+cells="point", "footprint" or "exact", the model for that call alone (the process-wide setting,
+vemba_cellmodel, is as it was afterwards).
 """
 import _thread
 import operator
@@ -241,8 +242,8 @@ def _docstring(name):
     kind = _kind(name)
     lines = [_ALL_ARRAYS, _RETURNS[kind]]
     if name in CELLS:
-        lines.append("cells=\"point\" or \"footprint\": the cell model for this call alone "
-                     "(see vemba_cellmodel).")
+        lines.append("cells=\"point\", \"footprint\" or \"exact\": the cell model for this call "
+                     "alone (see vemba_cellmodel).")
     errors = _ERRORS
     if kind in ("sir", "bfsum"):
         errors += "\nAn out-of-bounds stop (\"stop\" level) raises vemba.OutOfBoundsError."

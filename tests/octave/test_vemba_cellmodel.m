@@ -58,7 +58,7 @@
 %!  inputs = "vemba_cellmodel takes at most one input argument!";
 %!  outputs = "vemba_cellmodel requires at most one output argument!";
 %!  not_string = "Argument 1 must be a string";
-%!  unknown = "Unknown cell model! (point or footprint)";
+%!  unknown = "Unknown cell model! (point, footprint or exact)";
 %!  cases = {n, 1, {"point", "point"}, inputs;
 %!           n, 2, {"point", "point"}, inputs;
 %!           n, 2, {}, outputs;
@@ -197,7 +197,7 @@
 %!test
 %!  text = evalc ("help vemba_cellmodel");
 %!  for s = {"OLD = vemba_cellmodel(MODEL)", "\"point\"", "\"footprint\"", "VEMBA_CELL_MODEL", ...
-%!           "Unknown cell model! (point or footprint)", "Accuracy"}
+%!           "Unknown cell model! (point, footprint or exact)", "Accuracy"}
 %!    assert (! isempty (strfind (text, s{1})), s{1});
 %!  endfor
 %!  names = {"vembarect", "vembacirc", "vembaline", "vembarect_f", "vembacirc_f", ...

@@ -37,7 +37,7 @@ REFUSED = [
      "be no output args!"),
     ("mtcopy", (A, [1, 2], [1, 2], A[:, :2], 1), {},
      "Argument 1 must not share its data with the arguments it is computed from!"),
-    ("vemba_cellmodel", ("Point",), {}, "Unknown cell model! (point or footprint)"),
+    ("vemba_cellmodel", ("Point",), {}, "Unknown cell model! (point, footprint or exact)"),
     ("vemba_cellmodel", (1,), {}, "Argument 1 must be a string"),
     ("vemba_apodwin", ("ud", 16, 0), {}, " 'ud'- (user defined) meaningless for this function!"),
 ]
@@ -168,7 +168,7 @@ PACKAGE_REFUSALS = [
     ("cell model", "vemba_cellmodel", ("\udcff",), {},
      f"vemba_cellmodel(): argument 1 is a str that cannot be encoded as UTF-8 ({NO_UTF8})"),
     ("cells", "vembarect", (P, *REST), {"cells": "\udcff"},
-     "vembarect(): cells must be \"point\" or \"footprint\", not '\\udcff'"),
+     "vembarect(): cells must be \"point\", \"footprint\" or \"exact\", not '\\udcff'"),
     ("nout 2**31", "vembarect", (P, *REST), {"nout": 2**31},
      "vembarect(): nout must be at most 2147483647"),
     ("nout 2**64", "mtconv", (A, [1, 2, 3], 1), {"nout": 2**64},

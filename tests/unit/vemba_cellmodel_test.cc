@@ -105,7 +105,7 @@ TEST_F(VembaCellmodel, BadCallsRaiseTheirMessageAndKeepTheSetting) {
   const std::string inputs = "vemba_cellmodel takes at most one input argument!";
   const std::string outputs = "vemba_cellmodel requires at most one output argument!";
   const std::string not_string = "Argument 1 must be a string";
-  const std::string unknown = "Unknown cell model! (point or footprint)";
+  const std::string unknown = "Unknown cell model! (point, footprint or exact)";
   const auto text = [](const std::string& s) { return standalone::text(s); };
   const auto none = [] { return std::vector<Array>{}; };
   const auto one = [](Array a) {

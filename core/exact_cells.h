@@ -1,0 +1,29 @@
+// The "exact" cell model for flat surfaces: every sample of a column is the exact mean of the
+// SIR over its sampling interval, from the closed-form time integrals of exact_sir.h, instead of
+// a sum over cells. The cell loop hands a surface to it when the model is "exact", the medium
+// lossless and the surface one that has a closed form: a flat rectangle, disc or line, moved to
+// its centre, without per-cell delays (an array element's own delay shifts its whole column).
+#pragma once
+
+#include <cstdint>
+
+#include "cells.h"
+
+namespace vemba {
+
+// Whether the surface has an exact form: flat, not focused cell by cell, a rectangle, a disc or
+// a line.
+bool exact_surface(const SurfaceLayout& s);
+
+// Adds per_area times the mean over sample k's interval, [delay + (k - 1/2) dt, delay +
+// (k + 1/2) dt] (us), of the SIR of the surface s (moved to its centre) at (x, y, z), delayed by
+// shift (us), into h[k] for every sample that its arrivals reach; per_area is the velocity times
+// the weight (a line's: per unit length of its strip). Samples outside 0 .. nt - 1 are reported
+// as the footprint model reports a cell ("SIR out of bounds", the offset of the farthest sample
+// outside) and left out below the stopping levels; the span grows to cover the samples written.
+// Returns 0 or the report's result; sets stop at the stopping levels.
+std::int32_t exact_element(const SurfaceLayout& s, double x, double y, double z, double delay,
+                           double shift, double per_area, double cp, double dt, std::int32_t nt,
+                           double* h, std::int32_t level, CellKernel::Span& span, bool& stop);
+
+}  // namespace vemba

@@ -1,0 +1,96 @@
+## Tests of the "exact" cell model, run by run_test.m with the toolbox folder on the path: every
+## sample the mean of the SIR over its interval, against the closed forms averaged over each
+## interval (bench/refs), for the rectangle and the disc at points on the axis, inside and outside
+## the shadow, near the plane and over a corner and the rim; the line against its cells; the
+## arrays' laws; the twins' bits; and the families without an exact form under the footprint model.
+
+%!shared cp, dt
+%! top = fileparts (fileparts (fileparts (fileparts (which ("round_even")))));
+%! addpath (fullfile (top, "bench", "refs"));
+%! cp = 1500; dt = 0.025;
+
+%!function h = exact (f, varargin)
+%!  old = vemba_cellmodel ("exact");
+%!  unwind_protect
+%!    h = f (varargin{:});
+%!  unwind_protect_cleanup
+%!    vemba_cellmodel (old);
+%!  end_unwind_protect
+%!endfunction
+
+## The rectangle and the disc against the interval means of anrect and ancirc, to 1e-10 of the
+## column's largest sample, at points of every kind, with a delay per point (the intervals then
+## straddle the arrivals in other places).
+%!test
+%!  P = [0 0 10; 1.2 0.9 10; 2.5 1.5 6; 4 3 3; 1.6 1.2 0.05; 0.3 -0.2 25];
+%!  delay = [5.3; 5.1; 2.9; 1.0; 0.0; 16.2];
+%!  nt = 220;
+%!  hr = exact (@vembarect, P, [3.2 2.4], [0.1 0.1 dt nt], delay, [1 cp 0]);
+%!  hc = exact (@vembacirc, P, 2, [0.1 0.1 dt nt], delay, [1 cp 0]);
+%!  for k = 1:rows (P)
+%!    rr = ref_rect (P(k, :), [3.2 2.4], [dt nt], delay(k), [1 cp], 24);
+%!    rc = ref_circ (P(k, :), 2, [dt nt], delay(k), [1 cp], 24);
+%!    assert (max (abs (hr(:, k) - rr)) <= 1e-10 * max (abs (rr)), sprintf ("rect, point %d", k));
+%!    assert (max (abs (hc(:, k) - rc)) <= 1e-10 * max (abs (rc)), sprintf ("circ, point %d", k));
+%!  endfor
+
+## The cell models converge to it: finer point and footprint cells come closer.
+%!test
+%!  P = [1.2 0.9 10];
+%!  he = exact (@vembarect, P, [3.2 2.4], [0.1 0.1 dt 120], 5.3, [1 cp 0]);
+%!  err = @(h) norm (h - he) / norm (he);
+%!  coarse = err (vembarect (P, [3.2 2.4], [0.1 0.1 dt 120], 5.3, [1 cp 0]));
+%!  fine = err (vembarect (P, [3.2 2.4], [0.025 0.025 dt 120], 5.3, [1 cp 0]));
+%!  assert (fine < coarse / 3);
+
+## The line: its strip of width DY, against fine segments.
+%!test
+%!  P = [0 0 5; 3 1 4];
+%!  he = exact (@vembaline, P, 6, [0.05 0.3 dt 200], 2, [1 cp 0]);
+%!  hp = vembaline (P, 6, [0.0005 0.3 dt 200], 2, [1 cp 0]);
+%!  assert (norm (he - hp) / norm (he) < 2e-3);
+%!  assert (sum (he), sum (hp), 1e-3 * sum (hp));
+
+## Arrays of flat elements: each element's delay and weight shift and scale its column; the
+## twins give the serial bits; the pulse-echo plug-in takes the model too.
+%!test
+%!  C = [((0:7)' - 3.5) * 0.5, zeros(8, 2)];
+%!  P = [0 0 10; 2 0 8];
+%!  args = {[0.4 2], C, [0.1 0.1 0.01 1000], 0, [1 cp 0], "x", 10, "x", [5 0], "triangle", 0, 0};
+%!  h = exact (@vemba_arr_rect, P, args{:});
+%!  assert (isequal (exact (@vemba_arr_rect_p, P, args{:}, 3), h));
+%!  sum_of = zeros (size (h));
+%!  xmax = max (abs (C(:, 1)));
+%!  for e = 1:rows (C)
+%!    f = (sqrt (xmax^2 + 100) - sqrt (C(e, 1)^2 + 100)) * 1000 / cp;
+%!    s = (sind (5) * xmax + sind (5) * C(e, 1)) * 1000 / cp;
+%!    w = 1 - abs (C(e, 1)) / xmax;
+%!    sum_of += w * exact (@vembarect, P - C(e, :), [0.4 2], [0.1 0.1 0.01 1000], -(f + s), [1 cp 0]);
+%!  endfor
+%!  assert (h, sum_of, 1e-10 * max (abs (h(:))));
+%!  hc = exact (@vemba_arr_circ, P, 0.3, C, [0.1 0.1 0.01 1000], 0, [1 cp 0], "off", 0, "off", ...
+%!              [0 0], "off", 0, 0);
+%!  assert (isequal (exact (@vemba_arr_circ_p, P, 0.3, C, [0.1 0.1 0.01 1000], 0, [1 cp 0], ...
+%!                          "off", 0, "off", [0 0], "off", 0, 0, 2), hc));
+
+## Without an exact form (a cap, a focused piston) the footprint model's columns, bit for bit.
+%!test
+%!  P = [0 0 20; 1 0 25];
+%!  cap = @() vembasphere_f (P, [5 30], [0.2 0.2 0.02 600], 10, [1 cp 0]);
+%!  he = exact (cap);
+%!  old = vemba_cellmodel ("footprint");
+%!  hf = cap ();
+%!  vemba_cellmodel (old);
+%!  assert (isequal (he, hf));
+
+## Out of bounds: the samples before the column reported with their farthest offset.
+%!test
+%!  old = vemba_cellmodel ("exact");
+%!  unwind_protect
+%!    [h, err] = vembarect ([0 0 10], [3 3], [0.1 0.1 dt 40], 6.7, [1 cp 0], "ignore");
+%!    assert (err, -3);
+%!    out = evalc ("vembarect ([0 0 10], [3 3], [0.1 0.1 dt 40], 6.7, [1 cp 0], 'warn');");
+%!    assert (! isempty (strfind (out, "SIR out of bounds (offset = ")));
+%!  unwind_protect_cleanup
+%!    vemba_cellmodel (old);
+%!  end_unwind_protect
