@@ -852,6 +852,7 @@ void check_window_sirs(const Input& x, const TimeWin& w, const mxArray* delay, s
   for (std::size_t k = 0; k < m; ++k) {
     for (std::size_t c = 0; c < 3; ++c) p[c * m + k] = pts.re[c * no + chosen[k]];
     dl[k] = d[chosen[k]];
+    if (!std::isfinite(dl[k])) return;  // DT near the largest double
   }
   const Arg sampling = matrix_arg(1, 4, {w.dx, w.dy, w.dt, static_cast<double>(nt)});
   const Arg material = matrix_arg(1, 3, {1, w.cp, 0});
@@ -920,8 +921,13 @@ void run_timewin(const Input& x) {
   const std::size_t no = x.args[0].rows();
   check_matrix(c.out[0].get(), {no, 1}, "DELAY");
   const double* d = mxGetPr(c.out[0].get());
+  // A whole number of samples, finite where the times and DT are within 1e300 us (a window of
+  // DT near the largest double may start at -Inf).
+  const WindowBounds bounds = window_bounds(x, w);
+  const bool finite = bounds.finite && w.dt <= 1e300 && bounds.reach * w.dt <= 1e300;
   for (std::size_t k = 0; k < no; ++k) {
     const double r = d[k] / w.dt;
+    if (!std::isfinite(d[k]) && !finite) continue;
     if (!std::isfinite(d[k]) ||
         !(std::fabs(r - std::nearbyint(r)) <= 1e-9 * std::max(1.0, std::fabs(r))))
       broken("DELAY " + std::to_string(k) + " = " + std::to_string(d[k]) +
@@ -937,8 +943,8 @@ void run_timewin(const Input& x) {
   // with every arrival finite and within 2^36 samples (an element of a centre or a delay that
   // is not a number has no arrivals in the window, and none in the SIR plug-ins' bounds).
   if (!sound_element(w.shape, w.g) || !all_finite(w.centres.c)) return;
-  const WindowBounds bounds = window_bounds(x, w, true);
-  if (!bounds.finite || !(bounds.reach <= 0x1p36)) return;
+  const WindowBounds near = window_bounds(x, w, true);
+  if (!near.finite || !(near.reach <= 0x1p36)) return;
   double firing = 0;
   for (std::size_t i = 0; i < w.centres.n; ++i)
     for (std::size_t t = 0; t < w.f.transmits; ++t) firing += w.f.weight(i, t) != 0;
@@ -1023,7 +1029,11 @@ void check_pressure_values(const Input& x, const Pressure& q, const mxArray* out
     for (std::int64_t k = -2; k <= nv + 1; ++k)
       s.push_back((at(k + 2) - 2 * at(k + 1) + 2 * at(k - 1) - at(k - 2)) / 2);
   const double scale = q.two_way ? q.rho / (2 * q.cp * q.cp) / (q.dt * 1e-6) : q.rho;
+  // The plug-in folds the scale into the stencil and convolves the scaled stencil with H first:
+  // no value is modelled where those intermediates may overflow.
   if (!std::isfinite(scale) || !all_finite(v)) return;
+  for (double e : s)
+    if (!(std::fabs(e) * scale <= 1e300)) return;
   const std::size_t rows = mxGetM(out);
   const double* got = mxGetPr(out);
   for (std::size_t i = 0; i < q.no; ++i) {
@@ -1039,6 +1049,8 @@ void check_pressure_values(const Input& x, const Pressure& q, const mxArray* out
                                   a[4].re.begin() + static_cast<std::ptrdiff_t>((rc + 1) * q.ntrx));
       if (!all_finite(r)) continue;
       std::vector<double> y2, size2, unused, mags(size);
+      if (!std::all_of(size.begin(), size.end(), [&](double e) { return e * scale <= 1e300; }))
+        continue;
       convolve(y, r, y2, unused);
       std::vector<double> rabs(r);
       for (double& e : rabs) e = std::fabs(e);
@@ -1394,6 +1406,11 @@ bool ordinary(const Input& x, const PulseEcho& e, const EchoBounds& b) {
          within(std::vector<double>(e.rx.g, e.rx.g + 3), 1e6);
 }
 
+// T0 is finite where the echoes' times and DT are within 1e300 us.
+bool finite_t0(const PulseEcho& e, const EchoBounds& b) {
+  return b.finite && e.dt <= 1e300 && b.reach * e.dt <= 1e300;
+}
+
 // The arguments of the twin (or the same entry) on cpus threads: the CPU count dropped or put in
 // at position 14.
 std::vector<const Arg*> twin_args(const Input& x, const Plugin& q, const Arg& cpus) {
@@ -1409,7 +1426,7 @@ std::vector<const Arg*> twin_args(const Input& x, const Plugin& q, const Arg& cp
 }
 
 void check_pulse_echo_outputs(const Input& x, const PulseEcho& e, const standalone::Call& c,
-                              bool nan_free) {
+                              bool nan_free, bool t0_finite) {
   const std::size_t E = e.rx.c.n, T = e.f.transmits;
   const mxArray* rf = c.out[0].get();
   if (!rf) broken("RF missing");
@@ -1426,8 +1443,9 @@ void check_pulse_echo_outputs(const Input& x, const PulseEcho& e, const standalo
         broken("T0 is " + std::to_string(t0) + ", the window's " + std::to_string(e.t0));
     } else {
       const double r = t0 / e.dt;
-      if (!std::isfinite(t0) ||
-          !(std::fabs(r - std::nearbyint(r)) <= 1e-9 * std::max(1.0, std::fabs(r))))
+      if ((std::isfinite(t0) || t0_finite) &&
+          (!std::isfinite(t0) ||
+           !(std::fabs(r - std::nearbyint(r)) <= 1e-9 * std::max(1.0, std::fabs(r)))))
         broken("T0 = " + std::to_string(t0) + " us is no whole number of DT");
     }
   }
@@ -1470,7 +1488,7 @@ void run_pulse_echo(const Input& x) {
     broken(std::string(x.plugin->name) + " printed \"" + escaped(c.console) + "\"");
   if (!j.valid || (j.unsure && c.failed)) return;
   if (pulse_echo_refused(c, b, x.plugin->name)) return;
-  check_pulse_echo_outputs(x, e, c, ordinary(x, e, b));
+  check_pulse_echo_outputs(x, e, c, ordinary(x, e, b), finite_t0(e, b));
   // The twins: the same bits on other thread counts; and the footprint cell model, whose cells
   // the same windows hold.
   if (!x.twin || !(b.cells <= 262144) || !(b.products <= 4194304)) return;
@@ -1480,7 +1498,7 @@ void run_pulse_echo(const Input& x) {
     check_own_text(*x.plugin, f.call);
     if (!f.call.console.empty()) broken(who + " printed \"" + escaped(f.call.console) + "\"");
     if (pulse_echo_refused(f.call, b, who)) return;
-    check_pulse_echo_outputs(x, e, f.call, ordinary(x, e, b));
+    check_pulse_echo_outputs(x, e, f.call, ordinary(x, e, b), finite_t0(e, b));
     if (mxGetM(f.call.out[0].get()) != mxGetM(c.out[0].get()))
       broken(who + " gives RF of other rows");
     if (x.nlhs >= 2 &&

@@ -1305,6 +1305,11 @@ SEEDS.update({
     "timewin_dt_zero": timewin("rect", rect_geometry(), cells=bytes([0, 0]) +
                                fill([CELL[0.1], CELL[0.1], 0xC8])),
     "timewin_three_outputs": timewin("rect", rect_geometry(), nlhs=THREE_OUTPUTS),
+    # DT the largest double: DELAY = (floor(t1 / DT) - 2) * DT is -Inf (held finite only where
+    # the times and DT are within 1e300 us).
+    "timewin_dt_largest": timewin("sphere_d", e_geometry([RADIUS[1], CURVATURE[5.5]]),
+                                  c=e_centres(2, (0, 2), (0, 0), (1, 0)),
+                                  cells=bytes([0, 0]) + fill([CELL[0.1], CELL[0.1], DBL_MAX])),
 
     # vemba_pressure: the emitted pressure of three SIRs of 100 samples and an 8-sample velocity;
     # the two-way field of two columns with their receiving SIRs and a DELAY per column; one H
@@ -1366,6 +1371,14 @@ SEEDS.update({
     "pulse_echo_twelve_arguments": echo_header("vemba_pulse_echo", 1, form=2, count=12) +
     THREE_SCATTERERS,
 })
+
+
+# vemba_pressure's two-way field of a velocity near the largest double (1.8e308 m/s) and an H of
+# -4.7e-253: the plug-in's stencil, its scale folded in, overflows to -Inf where the help text's
+# sum, scaled last, is -9.4e59; the fuzzer's model leaves out what such intermediates reach.
+SEEDS["regression_pressure_scaled_stencil_overflow"] = base64.b64decode(
+    "LAoABnZlbf//////////////////////////////////////////////////////////////////////////////"
+    "/////////////////2KLi4uLi///////////HruLi4uLn4yPk2VyZV9mXwDN")
 
 
 def main():
