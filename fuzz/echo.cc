@@ -777,7 +777,8 @@ WindowBounds window_bounds(const Input& x, const TimeWin& w, bool finite_points 
         const double d = distance(px, py, pz, w.centres.x(i), w.centres.y(i), w.centres.z(i));
         const double tau = w.f.delay(i, t);
         const double l = std::max(d - reach, 0.0) * s + tau, h = (d + reach) * s + tau;
-        if (!std::isfinite(l) || !std::isfinite(h)) b.finite = false;
+        // The plug-ins square the distances: beyond 1e150 mm they may overflow.
+        if (!std::isfinite(l) || !std::isfinite(h) || !(d + reach <= 1e150)) b.finite = false;
         lo = std::min(lo, l), hi = std::max(hi, h);
       }
     if (lo > hi) continue;  // no element fires
@@ -1329,7 +1330,8 @@ EchoBounds echo_bounds(const PulseEcho& e) {
         const double d = distance(x, y, z, e.tx.c.x(i), e.tx.c.y(i), e.tx.c.z(i));
         const double tau = e.f.delay(i, t);
         const double l = std::max(d - reach, 0.0) * s + tau, h = (d + reach) * s + tau;
-        if (!std::isfinite(l) || !std::isfinite(h)) {
+        // The plug-in squares the distances: beyond 1e150 mm they may overflow.
+        if (!std::isfinite(l) || !std::isfinite(h) || !(d + reach <= 1e150)) {
           b.finite = false;
           continue;
         }
@@ -1348,7 +1350,7 @@ EchoBounds echo_bounds(const PulseEcho& e) {
       const double reach = element_reach(e.rx.g, e.rx.shape, e.dx, e.dy, e.rx.c.y(i), e.rx.c.z(i));
       const double d = distance(x, y, z, e.rx.c.x(i), e.rx.c.y(i), e.rx.c.z(i));
       const double l = std::max(d - reach, 0.0) * s, h = (d + reach) * s;
-      if (!std::isfinite(l) || !std::isfinite(h)) {
+      if (!std::isfinite(l) || !std::isfinite(h) || !(d + reach <= 1e150)) {
         b.finite = false;
         continue;
       }
@@ -1395,14 +1397,16 @@ EchoBounds echo_bounds(const PulseEcho& e) {
 }
 
 // Ordinary arguments, on which RF holds no NaN: every value within 1e6 (the cells and DT of a
-// fair size, the sound speed at least 1 m/s), and the scatterers off the elements.
+// fair size, the sound speed at least 1 m/s, ALPHA 0 or at least 1e-100), and the scatterers off
+// the elements.
 bool ordinary(const Input& x, const PulseEcho& e, const EchoBounds& b) {
   for (std::size_t k : {0, 1, 4, 5, 6, 9, 12})
     if (!within(x.args[k].re, 1e6)) return false;
   if (e.window && !(std::fabs(e.t0) <= 1e6)) return false;
   return b.finite && std::fabs(e.v) <= 1e6 && e.cp >= 1 && e.cp <= 1e6 && e.rho <= 1e6 &&
-         e.dx >= 1e-6 && e.dy >= 1e-6 && e.dx <= 1e3 && e.dy <= 1e3 && e.dt >= 1e-6 &&
-         e.dt <= 1e6 && b.near > 1e-3 && within(std::vector<double>(e.tx.g, e.tx.g + 3), 1e6) &&
+         (e.alpha == 0 || e.alpha >= 1e-100) && e.dx >= 1e-6 && e.dy >= 1e-6 && e.dx <= 1e3 &&
+         e.dy <= 1e3 && e.dt >= 1e-6 && e.dt <= 1e6 && b.near > 1e-3 &&
+         within(std::vector<double>(e.tx.g, e.tx.g + 3), 1e6) &&
          within(std::vector<double>(e.rx.g, e.rx.g + 3), 1e6);
 }
 

@@ -1380,6 +1380,17 @@ SEEDS["regression_pressure_scaled_stencil_overflow"] = base64.b64decode(
     "LAoABnZlbf//////////////////////////////////////////////////////////////////////////////"
     "/////////////////2KLi4uLi///////////HruLi4uLn4yPk2VyZV9mXwDN")
 
+# vemba_pulse_echo attenuated with ALPHA = 5.4e-312 (subnormal): the attenuation's spectra are
+# not numbers, in every SIR plug-in alike (RF is held free of NaN only for ALPHA 0 or at least
+# 1e-100); and vemba_timewin with cells of 1.4e166 mm, whose squared distances overflow to a
+# window of infinite samples (its refusal allowed once a distance may pass 1e150 mm).
+SEEDS["regression_pulse_echo_subnormal_alpha"] = base64.b64decode(
+    "LV4AAgAYAAcIAAAEAgEDAAMAAAAAAAAAAAIBAAADABAACAAQAAAADAABAAMAAQABAAAABAAAAAADBAQBAAHk26Fo"
+    "/38AAAAAAQAAAAAASwEA")
+SEEDS["regression_timewin_cells_beyond_squares"] = base64.b64decode(
+    "KwIAAwAACgEAEAAFAAwAAAEBAHZlbf///////////////////////////////////////87///92ZW1iYWN5bGn/"
+    "//////////////////////////////////92ZW1iYXgqABAAABAAAAJ2ZW0wYV9hcnJfYW5u9QYGAAAAAQA=")
+
 
 def main():
     out = os.path.join(HERE, "seeds")
