@@ -1013,30 +1013,36 @@ void convolve(const std::vector<double>& a, const std::vector<double>& b, std::v
 }
 
 // Every column against the direct double loops of the help text, to rounding, where its inputs
-// are finite and their sizes at most 1e300.
+// are finite and their sizes at most 1e300. The stencil is scaled first, as the plug-in forms it
+// (a stencil of subnormal values rounds to their grid, which the scale would magnify), and the
+// sums may differ by their order and by a step of the subnormal grid in each product.
 void check_pressure_values(const Input& x, const Pressure& q, const mxArray* out) {
   const std::vector<Arg>& a = x.args;
   const std::vector<double>& v = a[1].re;
+  if (!all_finite(v)) return;
   const auto at = [&](std::int64_t k) {
     return k >= 0 && k < static_cast<std::int64_t>(q.nv) ? v[static_cast<std::size_t>(k)] : 0.0;
   };
-  // The stencil: Dv_k = (v_(k+1) - v_(k-1)) / 2 for k = -1 .. NV, or
+  // The stencil: RHO * Dv_k, Dv_k = (v_(k+1) - v_(k-1)) / 2 for k = -1 .. NV, formed as
+  // (v_(k+1) - v_(k-1)) * (RHO / 2); or RHO / (2 CP^2) / (DT * 1e-6) * D3v_k,
   // D3v_k = (v_(k+2) - 2 v_(k+1) + 2 v_(k-1) - v_(k-2)) / 2 for k = -2 .. NV + 1.
   std::vector<double> s;
   const std::int64_t nv = static_cast<std::int64_t>(q.nv);
-  if (!q.two_way)
-    for (std::int64_t k = -1; k <= nv; ++k) s.push_back((at(k + 1) - at(k - 1)) / 2);
-  else
+  if (!q.two_way) {
+    const double half_rho = q.rho * 0.5;
+    for (std::int64_t k = -1; k <= nv; ++k) s.push_back((at(k + 1) - at(k - 1)) * half_rho);
+  } else {
+    const double scale = q.rho / (2 * q.cp * q.cp) / (q.dt * 1e-6);
     for (std::int64_t k = -2; k <= nv + 1; ++k)
-      s.push_back((at(k + 2) - 2 * at(k + 1) + 2 * at(k - 1) - at(k - 2)) / 2);
-  const double scale = q.two_way ? q.rho / (2 * q.cp * q.cp) / (q.dt * 1e-6) : q.rho;
-  // The plug-in folds the scale into the stencil and convolves the scaled stencil with H first:
-  // no value is modelled where those intermediates may overflow.
-  if (!std::isfinite(scale) || !all_finite(v)) return;
+      s.push_back((at(k + 2) - 2 * at(k + 1) + 2 * at(k - 1) - at(k - 2)) / 2 * scale);
+  }
+  // No value is modelled where the scaled stencil or its first convolution may overflow.
   for (double e : s)
-    if (!(std::fabs(e) * scale <= 1e300)) return;
+    if (!(std::fabs(e) <= 1e300)) return;
   const std::size_t rows = mxGetM(out);
   const double* got = mxGetPr(out);
+  const double terms = static_cast<double>(s.size() + q.nt + q.ntrx + 4);
+  const double grid = terms * terms * 0x1p-1074;
   for (std::size_t i = 0; i < q.no; ++i) {
     const std::size_t hc = q.h_cols == 1 ? 0 : i;
     const std::vector<double> h(a[0].re.begin() + static_cast<std::ptrdiff_t>(hc * q.nt),
@@ -1044,30 +1050,31 @@ void check_pressure_values(const Input& x, const Pressure& q, const mxArray* out
     if (!all_finite(h)) continue;
     std::vector<double> y, size;
     convolve(s, h, y, size);
+    double spread = 1;  // what a step of the grid in the first products may grow to
     if (q.two_way) {
       const std::size_t rc = q.rx_cols == 1 ? 0 : i;
       const std::vector<double> r(a[4].re.begin() + static_cast<std::ptrdiff_t>(rc * q.ntrx),
                                   a[4].re.begin() + static_cast<std::ptrdiff_t>((rc + 1) * q.ntrx));
       if (!all_finite(r)) continue;
-      std::vector<double> y2, size2, unused, mags(size);
-      if (!std::all_of(size.begin(), size.end(), [&](double e) { return e * scale <= 1e300; }))
-        continue;
+      if (!std::all_of(size.begin(), size.end(), [](double e) { return e <= 1e300; })) continue;
+      std::vector<double> y2, size2, unused, rabs(r);
       convolve(y, r, y2, unused);
-      std::vector<double> rabs(r);
-      for (double& e : rabs) e = std::fabs(e);
-      convolve(mags, rabs, size2, unused);
+      for (double& e : rabs) {
+        e = std::fabs(e);
+        spread += e;
+      }
+      convolve(size, rabs, size2, unused);
       y = y2, size = size2;
     }
     if (y.size() != rows) broken("the model's column has another length");
     for (std::size_t m = 0; m < rows; ++m) {
-      const double expected = y[m] * scale, bound = size[m] * scale;
-      if (!(bound <= 1e300)) continue;
+      if (!(size[m] <= 1e300)) continue;
       const double g = got[i * rows + m];
-      if (!(std::fabs(g - expected) <= 1e-12 * bound + 1e-290)) {
+      if (!(std::fabs(g - y[m]) <= 1e-12 * size[m] + grid * spread)) {
         char line[200];
         std::snprintf(line, sizeof line,
                       "sample %zu of column %zu is %.17g, the direct loop gives %.17g", m, i, g,
-                      expected);
+                      y[m]);
         broken(line);
       }
     }

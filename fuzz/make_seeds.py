@@ -1391,6 +1391,18 @@ SEEDS["regression_timewin_cells_beyond_squares"] = base64.b64decode(
     "KwIAAwAACgEAEAAFAAwAAAEBAHZlbf///////////////////////////////////////87///92ZW1iYWN5bGn/"
     "//////////////////////////////////92ZW1iYXgqABAAABAAAAJ2ZW0wYV9hcnJfYW5u9QYGAAAAAQA=")
 
+# vemba_pressure with subnormal velocities (1.2e-321 m/s) against an H of -1.6e202, and subnormal
+# H samples (2e-323) in the two-way field: the stencil rounds to the subnormal grid, which the
+# scale magnifies when applied last; the model scales the stencil first, as the plug-in does.
+SEEDS["regression_pressure_subnormal_velocity"] = base64.b64decode(
+    "igEAAOnp6enp6enp6enp6enp6enp6enp6enp6enp6enp6enp6enp6enp6enp6enp6emjAAAAAAAAAOnp6enp6enp"
+    "6enp6enp6enpAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+    "AAAAAAAAAADp6enp6enp6enpBgICAgIAAAADAQABAQ==")
+SEEDS["regression_pressure_subnormal_sir"] = base64.b64decode(
+    "LAoABnZlbf8EAAAAAAAAAAAAAAAAIAC0////////////////D///ALIAYP//DQ0NDf////////////////////8x"
+    "/wAAAAAAAAAAAAAAAAAAAAAAALT//////////wAAAAAAAAAAAAAAAAUAAAAAAP///////////wAAAPr///92ZW3/"
+    "BAAAAAAAAAAAAAAAACAAtP////////////8BAP//tEf//2VfZl8AzQ==")
+
 
 def main():
     out = os.path.join(HERE, "seeds")
