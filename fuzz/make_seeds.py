@@ -1404,6 +1404,41 @@ SEEDS["regression_pressure_subnormal_sir"] = base64.b64decode(
     "BAAAAAAAAAAAAAAAACAAtP////////////8BAP//tEf//2VfZl8AzQ==")
 
 
+# The windows of vemba_timewin and vemba_pulse_echo do not hold the footprint cell model's cells
+# near an element or on a nearly hemispherical cap: the model spreads a cell over the times of
+# its tangent plane, r0 +- (|dr/dx| dx + |dr/dy| dy) / 2 (a cap's slope in the gradient), which
+# reach below the nearest distance of the cell (the distance is convex) and, near a cap's rim,
+# beyond the half cell the windows widen their boxes by. A point 1 mm in front of a 2 x 2 mm
+# rectangle of 0.5 mm cells (vembarect under the footprint model stops 1 sample before the
+# window); a scatterer 1 mm in front of its edge ("An echo fell outside its window!"); caps of
+# RCURV = R (1 mm, cells of 0.5 mm) and RCURV = 5.01 mm for R = 5 mm (cells of 0.1 mm), points
+# 30 mm deep (vembasphere_f 33 samples before the window, vembasphere_d 12 after). And
+# vemba_pulse_echo's windows leave out the arrivals of an element fired at a delay that is not a
+# number, or centred at a z that is not one (a rectangle's cells are still laid out), whose
+# cells the array kernel then finds out of bounds ("An echo fell outside its window!" under
+# either cell model), and so are all the cells at a DT above half the largest double, where a
+# window's start two samples before time 0 is -Inf.
+ONE = 0xC0 | 10  # a value byte: 1, of the small numbers -4 .. 11.5
+SEEDS.update({
+    "finding_timewin_footprint_point_near": timewin(
+        "rect", rect_geometry(2, 2), cells=e_cells(0.5, 0.5, 0.01),
+        pts=bytes([0, ROWS[1], 0]) + given([X[0], Y[0], Z[1]])),
+    "finding_pulse_echo_footprint_scatterer_near": pulse_echo(
+        s=scatterers(1, (1,), (0,), (1,)), geometry=rect_geometry(2, 2), c=e_centres(1),
+        cells=e_cells(0.5, 0.5, 0.01)),
+    "finding_timewin_footprint_hemisphere": timewin("sphere_f", e_geometry([RADIUS[1], ONE]),
+                                                    cells=e_cells(0.5, 0.5, 0.01)),
+    "finding_timewin_footprint_cap_near_hemisphere": timewin(
+        "sphere_d", e_geometry([RADIUS[5], CURVATURE[5.01]]), cells=e_cells(0.1, 0.1, 0.01)),
+    "finding_pulse_echo_nan_delay": pulse_echo(
+        t=tau(1, (ELEMENT_DELAY[0], NAN, ELEMENT_DELAY[0], ELEMENT_DELAY[0]))),
+    "finding_pulse_echo_nan_centre_z": pulse_echo(
+        c=e_centres(2, (0, 1), (0, 0), (0, 0))[:-1] + bytes([NAN])),
+    "finding_pulse_echo_dt_largest": pulse_echo(
+        cells=bytes([0, 0]) + fill([CELL[0.1], CELL[0.1], DBL_MAX])),
+})
+
+
 def main():
     out = os.path.join(HERE, "seeds")
     os.makedirs(out, exist_ok=True)
