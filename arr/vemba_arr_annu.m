@@ -157,4 +157,4 @@
 ##    t = 19.8 + (0:99) * 0.01;                       % us
 ##    plot(t, h0, t, h); legend('off', 'on'); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##
-##  See also: vemba_arr_annu_p, vembacirc, vemba_arr_circ, vemba_cellmodel, vemba_timewin.
+##  See also: vemba_arr_annu_p, vembacirc, vemba_arr_circ, vemba_timewin, vemba_cellmodel.

@@ -127,4 +127,4 @@
 ##                         "off", [], 0, nproc());
 ##    imagesc(x, 19.8 + (0:149) * 0.01, h); xlabel('x [mm]'); ylabel('t [us]');
 ##
-##  See also: vemba_arr_annu, vembacirc_p, vemba_cellmodel, vemba_timewin.
+##  See also: vemba_arr_annu, vembacirc_p, vemba_timewin, vemba_cellmodel.

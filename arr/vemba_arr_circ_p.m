@@ -127,5 +127,5 @@
 ##    plot((0:2999) * 0.01, h(:, 51)); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##    title('at the focus (0, 0, 30) mm');
 ##
-##  See also: vemba_arr_circ, vembacirc, vemba_arr_rect, vemba_apodwin, vemba_cellmodel,
-##            vemba_txlaw, vemba_timewin.
+##  See also: vemba_arr_circ, vembacirc, vemba_arr_rect, vemba_apodwin, vemba_txlaw,
+##            vemba_timewin, vemba_cellmodel.

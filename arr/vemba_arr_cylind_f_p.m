@@ -134,4 +134,4 @@
 ##    title('at the focus (0, 0, 30) mm');
 ##
 ##  See also: vemba_arr_cylind_f, vemba_arr_cylind_d, vembacylind_f, vemba_arr_rect,
-##            vemba_cellmodel, vemba_txlaw, vemba_timewin.
+##            vemba_txlaw, vemba_timewin, vemba_cellmodel.

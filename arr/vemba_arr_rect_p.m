@@ -128,4 +128,4 @@
 ##    title('at the focus (0, 0, 30) mm');
 ##
 ##  See also: vemba_arr_rect, vembarect, vemba_arr_circ, vemba_arr_cylind_f, vemba_apodwin,
-##            vemba_cellmodel, vemba_txlaw, vemba_timewin.
+##            vemba_txlaw, vemba_timewin, vemba_cellmodel.

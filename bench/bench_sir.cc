@@ -37,6 +37,11 @@
 //                      1, 1.2, 2, ..., 5.2, 6 mm), focused "on" at F = 30 mm, apodized "gauss"
 //                      with p = 1, dx = dy = 0.02 mm
 // Each has one workload: serial, plain, the twin on every core and as many processes.
+//   vemba_arr_rect (pulse echo) 64 elements of 0.25 x 5 mm at a 0.3 mm pitch fired "ud" with the
+//                      delays of a plane wave at 8 degrees, cp = 1540 m/s, dx = dy = 0.05 mm,
+//                      dt = 0.01 us, 200 points at x = -8 .. 8 mm, z = 10 .. 30 mm, each with its
+//                      own delay and nt holding every arrival: where a cell's footprint spans 3
+//                      to 5 samples. Serial rows under the point and the footprint model.
 //
 // Rows (<f> being one of the nine families above or one of the four arrays):
 //   <f>_serial/...            the serial plug-in called by name, one call per iteration.
@@ -740,6 +745,80 @@ void array_processes(benchmark::State& state, const ArrayWorkload& w, int n) {
   independent(state, w.plugin, args.list, array_cells(w), n);
 }
 
+// The footprint model's array workload: a linear array of 64 elements of 0.25 x 5 mm at a
+// 0.3 mm pitch, fired "ud" with the delays of a plane wave at 8 degrees
+// (tau_i = x_i sin(8 deg) 1000 / cp us), no steering or apodization, dx = dy = 0.05 mm,
+// dt = 0.01 us, cp = 1540 m/s, 200 points at x = -8 .. 8 mm (spread by the golden ratio) and
+// z = 10 .. 30 mm. Each point's delay starts its column 2 samples before its earliest arrival;
+// nt holds the latest arrival of every point, with 4 samples to spare. The cells of an element
+// arrive over 3 to 5 samples at many of these points.
+struct PulseEchoArguments {
+  static constexpr std::int32_t N = 64;
+  static constexpr std::size_t POINTS = 200;
+  std::vector<standalone::Array> owned;
+  std::vector<const mxArray*> list;
+  std::int32_t nt = 0;
+
+  PulseEchoArguments() {
+    const double cp = 1540, dt = 0.01, pitch = 0.3, a = 0.25, b = 5;
+    const double s8 = std::sin(8 * (4 * std::atan(1.0)) / 180);
+    std::vector<double> c(3 * N, 0.0), tau(N);
+    for (std::int32_t i = 0; i < N; ++i) {
+      c[static_cast<std::size_t>(i)] = (i - 0.5 * (N - 1)) * pitch;
+      tau[static_cast<std::size_t>(i)] = c[static_cast<std::size_t>(i)] * s8 * 1000 / cp;
+    }
+    const double tau_lo = *std::min_element(tau.begin(), tau.end());
+    const double tau_hi = *std::max_element(tau.begin(), tau.end());
+    const double x_lo = c.front() - a / 2, x_hi = c[N - 1] + a / 2;
+    std::vector<double> p(3 * POINTS, 0.0), delay(POINTS);
+    double span = 0;
+    for (std::size_t k = 0; k < POINTS; ++k) {
+      const double g = 0.6180339887498949 * static_cast<double>(k);
+      const double x = -8 + 16 * (g - std::floor(g));
+      const double z = 10 + 20 * (static_cast<double>(k) + 0.5) / POINTS;
+      p[k] = x;
+      p[2 * POINTS + k] = z;
+      const double gap = std::max(0.0, std::max(x_lo - x, x - x_hi));
+      const double reach = std::max(std::fabs(x - x_lo), std::fabs(x - x_hi));
+      const double t_near = std::sqrt(gap * gap + z * z) * 1000 / cp + tau_lo;
+      const double t_far = std::sqrt(reach * reach + (b / 2) * (b / 2) + z * z) * 1000 / cp + tau_hi;
+      delay[k] = (std::floor(t_near / dt) - 2) * dt;
+      span = std::max(span, (t_far - delay[k]) / dt);
+    }
+    nt = static_cast<std::int32_t>(std::ceil(span)) + 4;
+    add(standalone::matrix(POINTS, 3, p));
+    add(standalone::row({a, b}));
+    add(standalone::matrix(N, 3, c));
+    add(standalone::row({0.05, 0.05, dt, static_cast<double>(nt)}));
+    add(standalone::matrix(POINTS, 1, delay));
+    add(standalone::row({1, cp, 0}));
+    add(standalone::text("ud"));
+    add(standalone::matrix(N, 1, tau));
+    add(standalone::text("off"));
+    add(standalone::row({0, 0}));
+    add(standalone::text("off"));
+    add(standalone::scalar(1));  // the "ud" weights, not read
+    add(standalone::scalar(1));  // p
+  }
+  void add(standalone::Array a) {
+    list.push_back(a.get());
+    owned.push_back(std::move(a));
+  }
+};
+
+const std::string kPulseEcho =
+    "64x_rect0.25x5mm_pitch0.3mm_ud_plane8deg_dx0.05mm_dt0.01us_cp1540_200pts_x-8..8_z10..30mm";
+
+void pulse_echo_run(benchmark::State& state) {
+  const PulseEchoArguments args;
+  const vemba::ArrayCall a = vemba::read_array(args.list.data(), vemba::ElementShape::Rect,
+                                               kArrayTexts);
+  std::size_t n = 0;
+  for (std::int32_t i = 0; i < a.n; ++i) n += surface_cells(vemba::element_surface(a, i));
+  calls(state, "vemba_arr_rect", args.list,
+        static_cast<double>(PulseEchoArguments::POINTS) * static_cast<double>(n), false);
+}
+
 // The synthetic aperture workload.
 struct SaftArguments {
   std::vector<double> bscan, positions, points;
@@ -977,6 +1056,14 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   }
+  // The footprint model's array workload, under both cell models.
+  timed(benchmark::RegisterBenchmark(("vemba_arr_rect_serial/" + kPulseEcho).c_str(),
+                                     [](benchmark::State& s) { pulse_echo_run(s); }));
+  timed(benchmark::RegisterBenchmark(("vemba_arr_rect_serial_footprint/" + kPulseEcho).c_str(),
+                                     [](benchmark::State& s) {
+                                       const Footprint model;
+                                       pulse_echo_run(s);
+                                     }));
   // One cell per point: a call whose work is only its result (Octave's benchmark of the hosts
   // holds the same call against zeros of the result's size).
   static const Workload one_cell = {"vembarect", "piston0.05x0.05mm_one_cell_dt0.01us_nt4000_1000pts",

@@ -106,7 +106,11 @@ AttModel::AttModel(double alpha, double dt, std::int32_t nt, std::size_t budget)
     const double k = std::hypot(kr_[i], ki_[i]);
     if (std::isnan(k) || k > kappa_max_) kappa_max_ = k;
   }
-  H_ = kappa_max_ > 0 && std::isfinite(kappa_max_) ? 1 / kappa_max_ : 1;
+  // A kappa so small (an ALPHA near the subnormals) that its inverse overflows is no loss at all
+  // over any band: bands of 1 mm serve, where an infinite H would make every bin NaN.
+  H_ = kappa_max_ > 0 && std::isfinite(kappa_max_) && std::isfinite(1 / kappa_max_)
+           ? 1 / kappa_max_
+           : 1;
   // -kappa H, 0 at bin 0 (which then takes term 0 alone), and the step between bands.
   c_.assign(2 * bins, 0.0);
   for (std::size_t i = 0; i < bins; ++i) {

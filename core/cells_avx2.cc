@@ -305,41 +305,57 @@ std::int32_t row_gathered(const Time& v, const CellRow& c, const RowCells& row, 
   return result;
 }
 
-// Footprint cells, four at a time: where each of the four spreads over at most three samples
-// inside the column, the shares are formed in vectors (the scalar code's operations, with the
-// share below the first sample's lower edge, which is 0 there, left out) and added sample by
-// sample in cell order; any other block is done by the scalar code.
-// A cell's shares [s0, s1, s2, 0] moved up by off (0 to 3) slots of the window, zeros below.
-inline __m256d shifted(__m256d cell, std::int32_t off) {
-  alignas(32) static const std::int32_t index[4][8] = {{0, 1, 2, 3, 4, 5, 6, 7},
-                                                       {0, 1, 0, 1, 2, 3, 4, 5},
-                                                       {0, 1, 0, 1, 0, 1, 2, 3},
-                                                       {0, 1, 0, 1, 0, 1, 0, 1}};
-  alignas(32) static const std::int64_t keep[4][4] = {
-      {-1, -1, -1, -1}, {0, -1, -1, -1}, {0, 0, -1, -1}, {0, 0, 0, -1}};
-  const __m256i i = _mm256_load_si256(reinterpret_cast<const __m256i*>(index[off]));
-  const __m256d m =
-      _mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(keep[off])));
-  const __m256d moved = _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_castpd_ps(cell), i));
-  return _mm256_and_pd(moved, m);
-}
+// Footprint cells, four at a time. Where each of the four spreads over at most MAX_SAMPLES
+// samples inside the column, its shares are formed in vectors with the scalar code's operations
+// and added into the column cell by cell (so every sample receives its shares in cell order);
+// any other block is done by the scalar code.
+constexpr int MAX_SAMPLES = 6;
 
-// Four footprint cells prepared for the window: each cell's shares [s0, s1, s2, 0] (the unused
-// ones 0), its first sample and the count of samples after it; false when a cell spreads over
-// more than three samples or beyond the column, over less than 2^-100 samples, or collapses onto
-// a sample's edge, its first sample after its last (the scalar code takes those).
+// Four footprint cells' shares: share[j] holds the share of sample first + j of each cell (0
+// past its last sample), at[l] and count[l] cell l's first sample and the count of samples after
+// it, most the largest count; first and last per lane, for the span.
 struct FourShares {
-  __m256d cell[4];
+  __m256d share[MAX_SAMPLES];
   alignas(16) std::int32_t at[4];
   alignas(16) std::int32_t count[4];
+  int most;
   __m256d first, last;
 };
 
+// The shares of samples first + j for j < S (S - 1 at least every count): upto, the share below
+// the upper edge of sample first + j, is 1 at a cell's last sample.
+template <int S>
+__attribute__((always_inline)) inline void shares(__m256d first, __m256d start, __m256d n,
+                                                  __m256d amp, V4 A, V4 B, V4 W, V4 ia, V4 iab,
+                                                  FourShares& f) {
+  const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
+  __m256d below = _mm256_setzero_pd();
+  for (int j = 0; j < S; ++j) {
+    const __m256d at = _mm256_cmp_pd(n, _mm256_set1_pd(j), _CMP_EQ_OQ);
+    __m256d upto = one;
+    if (j < S - 1) {
+      const V4 edge{_mm256_sub_pd(
+          _mm256_add_pd(_mm256_add_pd(first, _mm256_set1_pd(j)), half), start)};
+      upto = _mm256_blendv_pd(share_below<Lanes>(edge, A, B, W, ia, iab).v, one, at);
+    }
+    const __m256d rise = j == 0 ? upto : _mm256_sub_pd(upto, below);
+    const __m256d past = _mm256_cmp_pd(n, _mm256_set1_pd(j), _CMP_LT_OQ);
+    f.share[j] = _mm256_andnot_pd(past, _mm256_mul_pd(rise, amp));
+    below = upto;
+  }
+  for (int j = S; j < MAX_SAMPLES; ++j) f.share[j] = _mm256_setzero_pd();
+}
+
+// Forms the shares of cells k .. k + 3; false when a cell spreads over more than MAX_SAMPLES
+// samples or beyond the column, over less than 2^-100 samples, collapses onto a sample's edge
+// (its first sample after its last), or has a share below its first sample's lower edge: the
+// scalar code takes those. The share below that edge is then 0 (share_below of an edge at or
+// before the footprint's start), and is left out of the first share's difference (x - 0 is x).
+// The edges are formed for as many samples as the widest of the four needs: 3, 4 or 6.
 template <CellForm Form>
 __attribute__((always_inline)) inline bool four_shares(const CellRow& c, const RowCells& row,
                                                        std::size_t k, FourShares& f) {
-  const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0);
-  const __m256d zero = _mm256_setzero_pd();
+  const __m256d half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd();
   V4 r, amp, t0, A, B;
   footprint_cell<Lanes, Form>(c, row, k, r, amp, t0, A, B);
   const __m256d W = _mm256_add_pd(A.v, B.v);
@@ -349,121 +365,109 @@ __attribute__((always_inline)) inline bool four_shares(const CellRow& c, const R
   const __m256d last = _mm256_ceil_pd(_mm256_sub_pd(_mm256_add_pd(t0.v, hw), half));
   const __m256d n = _mm256_sub_pd(last, first);
   __m256d ok = _mm256_and_pd(_mm256_cmp_pd(W, _mm256_set1_pd(0x1p-100), _CMP_GT_OQ),
-                             _mm256_cmp_pd(n, two, _CMP_LE_OQ));
+                             _mm256_cmp_pd(n, _mm256_set1_pd(MAX_SAMPLES - 1), _CMP_LE_OQ));
   ok = _mm256_and_pd(ok, _mm256_cmp_pd(first, zero, _CMP_GE_OQ));
   ok = _mm256_and_pd(ok, _mm256_cmp_pd(n, zero, _CMP_GE_OQ));
   ok = _mm256_and_pd(
       ok, _mm256_cmp_pd(last, _mm256_set1_pd(static_cast<double>(c.nt) - 1), _CMP_LE_OQ));
+  ok = _mm256_and_pd(
+      ok, _mm256_cmp_pd(_mm256_sub_pd(_mm256_sub_pd(first, half), start), zero, _CMP_LE_OQ));
   if (_mm256_movemask_pd(ok) != 0xF) return false;
+  _mm_store_si128(reinterpret_cast<__m128i*>(f.at), _mm256_cvtpd_epi32(first));
+  const __m128i count = _mm256_cvtpd_epi32(n);
+  _mm_store_si128(reinterpret_cast<__m128i*>(f.count), count);
+  __m128i m = _mm_max_epi32(count, _mm_shuffle_epi32(count, 0x4E));
+  m = _mm_max_epi32(m, _mm_shuffle_epi32(m, 0xB1));
+  const int most = _mm_cvtsi128_si32(m);
+  f.most = most;
   V4 ia, iab;
   footprint_reciprocals<Lanes>(A, B, ia, iab);
-  const V4 e1{_mm256_sub_pd(_mm256_add_pd(first, half), start)};
-  const V4 e2{_mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(first, one), half), start)};
-  const V4 Wv{W};
-  const __m256d F1 = share_below<Lanes>(e1, A, B, Wv, ia, iab).v;
-  // The second edge only matters to cells of three samples (elsewhere its share is not used).
-  const __m256d F2 = _mm256_movemask_pd(_mm256_cmp_pd(n, two, _CMP_EQ_OQ))
-                         ? share_below<Lanes>(e2, A, B, Wv, ia, iab).v
-                         : one;
-  const __m256d n0 = _mm256_cmp_pd(n, zero, _CMP_EQ_OQ);
-  const __m256d n1 = _mm256_cmp_pd(n, one, _CMP_EQ_OQ);
-  // The shares by sample, then by cell (a transpose).
-  const __m256d t0s = _mm256_mul_pd(_mm256_blendv_pd(F1, one, n0), amp.v);
-  const __m256d t1s =
-      _mm256_andnot_pd(n0, _mm256_mul_pd(_mm256_sub_pd(_mm256_blendv_pd(F2, one, n1), F1), amp.v));
-  const __m256d t2s =
-      _mm256_andnot_pd(_mm256_or_pd(n0, n1), _mm256_mul_pd(_mm256_sub_pd(one, F2), amp.v));
-  const __m256d u0 = _mm256_unpacklo_pd(t0s, t1s), u1 = _mm256_unpackhi_pd(t0s, t1s),
-                u2 = _mm256_unpacklo_pd(t2s, zero), u3 = _mm256_unpackhi_pd(t2s, zero);
-  f.cell[0] = _mm256_permute2f128_pd(u0, u2, 0x20);
-  f.cell[1] = _mm256_permute2f128_pd(u1, u3, 0x20);
-  f.cell[2] = _mm256_permute2f128_pd(u0, u2, 0x31);
-  f.cell[3] = _mm256_permute2f128_pd(u1, u3, 0x31);
-  _mm_store_si128(reinterpret_cast<__m128i*>(f.at), _mm256_cvtpd_epi32(first));
-  _mm_store_si128(reinterpret_cast<__m128i*>(f.count), _mm256_cvtpd_epi32(n));
+  if (most < 3)
+    shares<3>(first, start, n, amp.v, A, B, V4{W}, ia, iab, f);
+  else if (most < 4)
+    shares<4>(first, start, n, amp.v, A, B, V4{W}, ia, iab, f);
+  else
+    shares<MAX_SAMPLES>(first, start, n, amp.v, A, B, V4{W}, ia, iab, f);
   f.first = first;
   f.last = last;
   return true;
 }
 
-// The samples base .. base + 3 of the column as they stand, in a register: neighbouring cells
-// add to the same few samples, and the column sees the same additions in the same order without
-// waiting on its own stores.
-struct Window {
-  double* h;
-  std::int32_t nt;
-  std::int32_t base = 0;
-  __m256d v;
-  __m256d low, high;  // the first and last samples written, per lane
-  Window(double* column, std::int32_t n)
-      : h(column),
-        nt(n),
-        v(_mm256_loadu_pd(column)),
-        low(_mm256_set1_pd(static_cast<double>(n))),
-        high(_mm256_set1_pd(-1.0)) {}
+// A share as the compiler must leave it: added into its sample on its own. (Merged into vector
+// additions at a cell's first sample, the neighbouring cells' overlapping wide loads and stores
+// of the column wait on one another: a load takes its data from an earlier store only at the
+// same offset.)
+inline double one_by_one(double share) {
+  __asm__("" : "+x"(share));
+  return share;
+}
+
+// Cell by cell, S shares each, sample by sample (zeros past a cell's last sample, which leave
+// the samples they are added to as they are: the column holds no -0); a cell whose S samples
+// would reach past the column's end adds its own samples only.
+template <int S>
+__attribute__((always_inline)) inline void add_shares(double* h, std::int32_t nt,
+                                                      const FourShares& f) {
+  alignas(32) double share[S][4];
+  for (int j = 0; j < S; ++j) _mm256_store_pd(share[j], f.share[j]);
+  for (int l = 0; l < 4; ++l) {
+    double* const at = h + f.at[l];
+    if (f.at[l] <= nt - S) {
+      for (int j = 0; j < S; ++j) at[j] += one_by_one(share[j][l]);
+    } else {
+      for (int j = 0; j <= f.count[l]; ++j) at[j] += one_by_one(share[j][l]);
+    }
+  }
+}
+
+// The samples written, lo .. hi - 1, per lane until the end of the row.
+struct Reach {
+  // Nothing reached yet: low above high in every lane (whatever the column's length, which may
+  // be 0 or less).
+  __m256d low = _mm256_set1_pd(__builtin_inf()), high = _mm256_set1_pd(-__builtin_inf());
   void add(const FourShares& f) {
     low = _mm256_min_pd(low, f.first);
     high = _mm256_max_pd(high, f.last);
-    for (int l = 0; l < 4; ++l) {
-      std::int32_t off = f.at[l] - base;
-      if (off < 0 || off + f.count[l] > 3) {
-        // Back to the column, and on to the samples around this cell (from a sample below it
-        // when the cells are moving down).
-        _mm256_storeu_pd(h + base, v);
-        std::int32_t next = f.at[l] < base ? f.at[l] - 1 : f.at[l];
-        next = next > nt - 4 ? nt - 4 : next;
-        base = next < 0 ? 0 : next;
-        v = _mm256_loadu_pd(h + base);
-        off = f.at[l] - base;
-      }
-      v = _mm256_add_pd(v, shifted(f.cell[l], off));
-    }
   }
-  void store() { _mm256_storeu_pd(h + base, v); }
-  void load() { v = _mm256_loadu_pd(h + base); }
-  // The samples written into lo .. hi - 1.
   void span(std::int32_t* lo, std::int32_t* hi) const {
     alignas(32) double lows[4], highs[4];
     _mm256_store_pd(lows, low);
     _mm256_store_pd(highs, high);
     for (int l = 0; l < 4; ++l) {
+      if (!(lows[l] <= highs[l])) continue;
       if (lows[l] < *lo) *lo = static_cast<std::int32_t>(lows[l]);
       if (highs[l] >= *hi) *hi = static_cast<std::int32_t>(highs[l]) + 1;
     }
   }
 };
 
-// Footprint cells, four at a time: where each spreads over at most three samples inside the
-// column, the shares are formed in vectors (the scalar code's
-// operations, the share below the first sample's lower edge, which is 0 there, left out) and
-// added in cell order; any other block is done by the scalar code. A column of fewer than four
-// samples takes the scalar code.
+// Footprint cells, four at a time (see FourShares), added in cell order; the last one to three
+// cells of the row, and any block that four_shares refuses, by the scalar code.
 template <CellForm Form>
 std::int32_t row_footprint(const CellRow& call, const RowCells& cells, bool& stop) {
-  if (call.nt < 4) return cell_row_scalar(call, cells, 0, cells.n, Form, stop);
   // Local copies: the column's stores cannot be taken for stores into them, so their fields stay
   // in registers.
   const CellRow c = call;
   const RowCells row = cells;
   std::int32_t result = 0;
-  Window w(c.h, c.nt);
+  Reach reach;
   std::size_t k = 0;
-  const auto scalar = [&](std::size_t at, std::size_t n) {
-    // The scalar code adds into the column itself: the window goes back first.
-    w.store();
-    const std::int32_t res = cell_row_scalar(c, row, at, n, Form, stop);
-    w.load();
-    if (res != 0) result = res;
-  };
   for (; k + 4 <= row.n && !stop; k += 4) {
     FourShares f;
-    if (four_shares<Form>(c, row, k, f))
-      w.add(f);
-    else
-      scalar(k, 4);
+    if (four_shares<Form>(c, row, k, f)) {
+      reach.add(f);
+      if (f.most < 3)
+        add_shares<3>(c.h, c.nt, f);
+      else if (f.most < 4)
+        add_shares<4>(c.h, c.nt, f);
+      else
+        add_shares<MAX_SAMPLES>(c.h, c.nt, f);
+    } else {
+      const std::int32_t res = cell_row_scalar(c, row, k, 4, Form, stop);
+      if (res != 0) result = res;
+    }
   }
-  w.store();
-  w.span(c.lo, c.hi);
+  reach.span(c.lo, c.hi);
   if (stop) return result;
   if (k < row.n) {
     const std::int32_t res = cell_row_scalar(c, row, k, row.n - k, Form, stop);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -199,8 +198,7 @@ struct Plan {
   const EchoCall& c;
   std::int32_t E = 0, T = 0, N = 0;
   std::vector<double> tau, weight;  // N x T
-  std::vector<FiringRange> fire;    // unused: the per-transmit windows are formed per scatterer
-  Box tx_box, rx_box;
+  CellBounds tx_box, rx_box;
   double tx_origin = 0;  // grid of the transmit windows; the receive windows' grid is 0
   bool spectral = false;
   // Lossless: each SIR over its own window of at most these lengths. Attenuated: one window
@@ -470,7 +468,7 @@ class Echoes {
       w.fft = std::make_unique<WorkArrays>(p_.n_fft);
       if (!w.fft->ok()) throw std::bad_alloc();
     } else {
-      w.work.resize(std::max(conv_work_length(p_.L_tx), conv_work_length(p_.q_len)));
+      w.work.resize(std::max({conv_work_length(p_.L_tx), conv_work_length(p_.L_rx), conv_work_length(p_.q_len)}));
       w.block.resize(static_cast<std::size_t>(p_.q_len) + p_.w.size());
     }
   }
@@ -555,7 +553,8 @@ class Echoes {
         add_product_bins(reinterpret_cast<const Bin*>(a), reinterpret_cast<const Bin*>(b),
                          reinterpret_cast<Bin*>(q), p_.bins, p_.n_fft);
       } else {
-        conv_column(a, tx.len, b, rx.len, q + (tx.k + rx.k - p_.q_first), Accumulate::Add,
+        // The receive SIR, the shorter, as the signal: its rows take the transmit SIR whole.
+        conv_column(b, rx.len, a, tx.len, q + (tx.k + rx.k - p_.q_first), Accumulate::Add,
                     w.work.data(), best_isa());
       }
     }
@@ -609,8 +608,8 @@ void pulse_echo(int nlhs, mxArray* plhs[], const EchoCall& c, std::int32_t cpus)
       p.tau[k] = c.fire.delay(i, t);
       p.weight[k] = c.fire.weight(i, t);
     }
-  p.tx_box = cell_box(window_surface(c.tx.shape, c.tx.g, c.dx, c.dy));
-  p.rx_box = cell_box(window_surface(c.rx.shape, c.rx.g, c.dx, c.dy));
+  p.tx_box = cell_bounds(window_surface(c.tx.shape, c.tx.g, c.dx, c.dy));
+  p.rx_box = cell_bounds(window_surface(c.rx.shape, c.rx.g, c.dx, c.dy));
   p.tx_origin = c.window ? c.t0 : 0;
   p.spectral = c.alpha != 0;
   plan_wavelet(p);

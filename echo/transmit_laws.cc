@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <string>
+
+#include "frame.h"
 
 namespace vemba {
 namespace {
@@ -101,6 +105,77 @@ void transmit_laws(const ElementCentres& c, const Transmits& t, double cp, const
     if (w_k)
       for (std::int32_t i = 0; i < c.n; ++i) w_k[i] = weight_of(weights, i);
   }
+}
+
+bool all_finite_values(const double* v, std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k)
+    if (!std::isfinite(v[k])) return false;
+  return true;
+}
+
+namespace {
+
+constexpr std::size_t MAX_TRANSMITS = std::numeric_limits<std::int32_t>::max();
+
+}  // namespace
+
+Transmits read_transmits(const mxArray* a, int pos, TransmitLaw law, std::int32_t n) {
+  check_double(a, pos);
+  const std::string arg = "Argument " + std::to_string(pos);
+  const std::size_t rows = mxGetM(a), cols = mxGetN(a);
+  const double* par = mxGetPr(a);
+  Transmits t;
+  t.law = law;
+  t.par = par;
+  switch (law) {
+    case TransmitLaw::Focus:
+    case TransmitLaw::Diverging:
+      if (cols != 3 || rows > MAX_TRANSMITS || !all_finite_values(par, rows * cols))
+        host_error((arg + " must be a (number of transmits) x 3 matrix of points!").c_str());
+      t.count = static_cast<std::int32_t>(rows);
+      break;
+    case TransmitLaw::Plane: {
+      if ((cols != 1 && cols != 2) || rows > MAX_TRANSMITS ||
+          !all_finite_values(par, rows * cols))
+        host_error((arg + " must be a (number of transmits) x 1 or x 2 matrix of angles!").c_str());
+      t.count = static_cast<std::int32_t>(rows);
+      t.columns = static_cast<std::int32_t>(cols);
+      double dir[3];
+      for (std::size_t k = 0; k < rows; ++k)
+        if (!plane_direction(par[k], cols == 2 ? par[rows + k] : 0.0, dir))
+          host_error(
+              (arg + " must hold angles whose sines have squares summing to at most 1!").c_str());
+      break;
+    }
+    case TransmitLaw::Single: {
+      // [] (0 x 0) fires every element in turn; an empty vector of another shape fires none.
+      if (rows == 0 && cols == 0) {
+        t.par = nullptr;
+        t.count = n;
+        break;
+      }
+      const std::size_t count = rows * cols;
+      bool valid = (rows == 1 || cols == 1) && count <= MAX_TRANSMITS;
+      for (std::size_t k = 0; valid && k < count; ++k)
+        valid = par[k] >= 1 && par[k] <= n && par[k] == std::floor(par[k]);
+      if (!valid)
+        host_error(
+            (arg + " must hold element numbers from 1 to the number of elements!").c_str());
+      t.count = static_cast<std::int32_t>(count);
+      break;
+    }
+  }
+  return t;
+}
+
+TransmitLaw read_transmit_law(const mxArray* a, int pos) {
+  if (!mxIsChar(a)) host_error(("Argument " + std::to_string(pos) + " must be a string").c_str());
+  static const char* const names[] = {"focus", "plane", "diverging", "single"};
+  static const TransmitLaw laws[] = {TransmitLaw::Focus, TransmitLaw::Plane, TransmitLaw::Diverging,
+                                     TransmitLaw::Single};
+  const int k = match_option(a, names, 4);
+  if (k < 0) host_error("Unknown transmit law! (focus, plane, diverging or single)");
+  return laws[k];
 }
 
 }  // namespace vemba

@@ -13,9 +13,11 @@
 //   single     tau_i = 0, and only the firing element keeps its weight
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "array.h"
+#include "host.h"
 
 namespace vemba {
 
@@ -53,5 +55,16 @@ void transmit_delays(TransmitLaw law, const ElementCentres& c, const double o[3]
 // for Single), angles with a direction, element numbers from 1 to c.n.
 void transmit_laws(const ElementCentres& c, const Transmits& t, double cp, const double* weights,
                    double* tau, double* w);
+
+// Whether all count values are finite.
+bool all_finite_values(const double* v, std::size_t count);
+
+// The law's name at pos (1-based): "Argument <pos> must be a string", then "Unknown transmit law!
+// (focus, plane, diverging or single)".
+TransmitLaw read_transmit_law(const mxArray* a, int pos);
+
+// The law's parameters at pos for n elements, checked in the words of vemba_txlaw's argument 3
+// ("Argument <pos> must be a (number of transmits) x 3 matrix of points!" ...).
+Transmits read_transmits(const mxArray* a, int pos, TransmitLaw law, std::int32_t n);
 
 }  // namespace vemba

@@ -10,7 +10,7 @@ namespace vemba {
 
 void vemba_timewin_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs < 6 || nrhs > 8) host_error("vemba_timewin requires 6 to 8 input arguments!");
-  if (nlhs > 2) host_error("Too many output arguments for vemba_timewin!");
+  if (nlhs > 3) host_error("Too many output arguments for vemba_timewin!");
   const std::int32_t no = check_points(
       prhs[0], 1, "Argument 1 must be a (number of observation points) x 3 matrix!");
   Aperture ap;
@@ -30,9 +30,11 @@ void vemba_timewin_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prh
 
   std::vector<FiringRange> fire(static_cast<std::size_t>(ap.n));
   firing_ranges(f, fire.data());
-  const Box box = cell_box(window_surface(ap.shape, ap.g, dx, dy));
+  const CellBounds box = cell_bounds(window_surface(ap.shape, ap.g, dx, dy));
   const OutputMatrix delay(&plhs[0], no, 1);
   double* d = delay.column(0);
+  double* counts = nullptr;
+  if (nlhs == 3) counts = OutputMatrix(&plhs[2], no, 1).column(0);
   std::int64_t nt = 0;
   const std::size_t n = static_cast<std::size_t>(no);
   const double* p = mxGetPr(prhs[0]);
@@ -49,10 +51,11 @@ void vemba_timewin_entry(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prh
     if (!arrival_window(a, 0, dt, w) || w.count > INT32_MAX)
       host_error("The window holds more than 2147483647 samples!");
     d[k] = static_cast<double>(w.first) * dt;
+    if (counts) counts[k] = static_cast<double>(w.count);
     if (w.count > nt) nt = w.count;
     if ((j & 1023) == 1023) raise_host_interrupt();
   }
-  if (nlhs == 2) {
+  if (nlhs >= 2) {
     plhs[1] = mxCreateDoubleMatrix(1, 1, mxREAL);
     mxGetPr(plhs[1])[0] = static_cast<double>(nt);
   }

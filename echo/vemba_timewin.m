@@ -1,5 +1,5 @@
 ##  [DELAY, NT] = vemba_timewin(P, SHAPE, GEOM, C, [DX DY DT], CP)
-##  [DELAY, NT] = vemba_timewin(P, SHAPE, GEOM, C, [DX DY DT], CP, TAU, W)
+##  [DELAY, NT, NTS] = vemba_timewin(P, SHAPE, GEOM, C, [DX DY DT], CP, TAU, W)
 ##
 ##  Time windows of the SIR plug-ins: for each observation point the start time DELAY, and for
 ##  all of them one number of samples NT, that hold every arrival from a transducer or from an
@@ -9,16 +9,20 @@
 ##  For the element centred at c_i and a point p, the earliest and the latest arrival are
 ##    t_near = d_near(p - c_i) * 1000/CP + TAU(i, t),
 ##    t_far  = d_far(p - c_i) * 1000/CP + TAU(i, t),
-##  d_near and d_far the distances (mm) from the point to the nearest and to the farthest corner
-##  of a box that holds the element's cells, widened by half a cell (DX/2, DY/2) for the
-##  footprint cell model; the window holds the arrivals of every element i and transmit t whose
-##  weight W(i, t) is not 0. With t1 the earliest of them and t2 the latest,
+##  d_near and d_far the distances (mm) from the point to the nearest and to the farthest point
+##  of a region that holds the element's cell centres (a box about the outline and its heights,
+##  or for a disc or a cap a cylinder about its axis), less and plus how far a cell reaches about
+##  its centre: its half diagonal, and as much again for the footprint cell model, which spreads
+##  a cell over up to hypot(DX, DY) of path. The window holds the arrivals of every element i and
+##  transmit t whose weight W(i, t) is not 0. With t1 the earliest of them and t2 the latest,
 ##    DELAY = (floor(t1 / DT) - 2) * DT,   NT = max over the points of
 ##            floor(t2 / DT) - floor(t1 / DT) + 5,
-##  two samples of margin before the first arrival and two after the last, every DELAY a whole
-##  number of samples. A point that no element reaches (every weight 0) has DELAY 0 and needs no
-##  sample. With attenuation (ALPHA > 0) each arrival is a pulse that spreads beyond its sample:
-##  widen NT by the length that vemba_att shows for the farthest distance.
+##  at least two samples of margin before the first arrival and two after the last (more where
+##  the region reaches nearer or farther than the cells do: beside a corner, or beside a curved
+##  surface), every DELAY a whole number of samples. A point that no element reaches (every
+##  weight 0) has DELAY 0 and needs no sample. With attenuation (ALPHA > 0) each arrival is a
+##  pulse that spreads beyond its sample: widen NT by the length that vemba_att shows for the
+##  farthest distance.
 ##
 ##  Inputs
 ##    P          no x 3 matrix of observation points [x y z], mm.
@@ -44,11 +48,12 @@
 ##  Outputs
 ##    DELAY      no x 1 vector of start times, us.
 ##    NT         number of samples that holds every point's arrivals (0 without points).
+##    NTS        no x 1 vector: the number of samples each point needs (NT is the largest).
 ##
 ##  Errors
 ##    Octave shows each text after the name: "error: vemba_timewin: <text>".
 ##      "vemba_timewin requires 6 to 8 input arguments!"
-##      "Too many output arguments for vemba_timewin!"   more than two outputs.
+##      "Too many output arguments for vemba_timewin!"   more than three outputs.
 ##      "Argument N must be a double matrix!"   argument N (1, 3 to 8) of another class.
 ##      "Argument 1 must be a (number of observation points) x 3 matrix!"
 ##      "Argument 2 must be a string"

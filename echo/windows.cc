@@ -6,6 +6,11 @@
 
 namespace vemba {
 
+namespace {
+void disc_distances(const CellBounds& b, double x, double y, double z, double& nearest,
+                    double& farthest);
+}  // namespace
+
 int geometry_length(WindowShape shape) {
   switch (shape) {
     case WindowShape::Circ:
@@ -42,19 +47,59 @@ SurfaceLayout window_surface(WindowShape shape, const double* g, double dx, doub
   return SurfaceLayout{};
 }
 
-Box cell_box(const SurfaceLayout& s) {
-  Box b = surface_box(s);
+CellBounds cell_bounds(const SurfaceLayout& s) {
+  CellBounds c;
+  c.box = surface_box(s);
   // A line's cells are segments along x; a curved surface's cells also rise or fall by up to
   // about their own size.
-  const double hx = s.dx / 2, hy = s.outline == Outline::Line ? 0 : s.dy / 2;
-  const double hz = s.lift == Lift::Flat ? 0 : std::max(hx, hy);
-  const double h[3] = {hx, hy, hz};
-  for (int k = 0; k < 3; ++k) {
-    b.lo[k] -= h[k];
-    b.hi[k] += h[k];
+  const double dx = s.dx, dy = s.outline == Outline::Line ? 0 : s.dy;
+  const double d = std::hypot(dx, dy);
+  if (s.lift == Lift::Flat) {
+    c.reach = d;
+  } else if (s.outline == Outline::Disc) {
+    // A cap's footprint follows the slope of the sphere at the cell, rho / sqrt(Rc^2 - rho^2),
+    // steepest at the rim: a cell spreads over up to (1 + that slope) times its diagonal of
+    // path. (A rim on the sphere's equator has no finite slope; its cells are taken at half a
+    // cell inside it, where the footprint is finite.)
+    const double Rc = std::fabs(s.curvature), rim = std::min(std::fabs(s.half_x), Rc);
+    const auto slope = [Rc](double rho) { return rho / std::sqrt((Rc - rho) * (Rc + rho)); };
+    double steepest = slope(rim);
+    if (!std::isfinite(steepest)) steepest = slope(std::max(0.0, rim - d / 2));
+    c.reach = d * (1 + steepest);
+  } else {
+    // A cylinder's cells lie along its arc, each within its own chord step.
+    c.reach = std::sqrt(d * d + std::max(dx, dy) * std::max(dx, dy)) / 2 + d / 2;
   }
-  return b;
+  if (s.outline == Outline::Disc) c.disc = std::fabs(s.half_x);
+  return c;
 }
+
+void bound_distances(const CellBounds& b, double x, double y, double z, double& nearest,
+                     double& farthest) {
+  if (b.disc < 0) {
+    box_distances(b.box, x, y, z, nearest, farthest);
+  } else {
+    disc_distances(b, x, y, z, nearest, farthest);
+  }
+  // A footprint may reach back past the point itself (a point on the surface): no clamp at 0.
+  nearest -= b.reach;
+  farthest += b.reach;
+}
+
+namespace {
+
+void disc_distances(const CellBounds& b, double x, double y, double z, double& nearest,
+                    double& farthest) {
+  const double rho = std::hypot(x, y);
+  const double gap = std::max(0.0, rho - b.disc), reach = rho + b.disc;
+  const double below = b.box.lo[2] - z, above = z - b.box.hi[2];
+  const double zgap = std::max(0.0, std::max(below, above));
+  const double zreach = std::max(std::fabs(z - b.box.lo[2]), std::fabs(z - b.box.hi[2]));
+  nearest = std::sqrt(gap * gap + zgap * zgap);
+  farthest = std::sqrt(reach * reach + zreach * zreach);
+}
+
+}  // namespace
 
 bool arrival_window(const Arrivals& a, double origin, double dt, SampleWindow& w) {
   w = SampleWindow{};

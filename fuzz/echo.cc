@@ -85,7 +85,7 @@ int shape_values(int shape) {
 std::vector<Entry> echo_entries() {
   return {
       // The pulse-echo plug-ins, appended after vemba_cellmodel: optional trailing arguments
-      // (see echo_fewest), at most two outputs.
+      // (see echo_fewest), at most two outputs (vemba_timewin three).
       {42,
        {"vemba_txlaw",
         nullptr,
@@ -103,7 +103,7 @@ std::vector<Entry> echo_entries() {
         Family::TimeWin,
         {P::Points, P::ShapeName, P::EchoGeometry, P::EchoCentres, P::EchoCells, P::SoundSpeed,
          P::Tau, P::EchoWeights},
-        2,
+        3,
         "vemba_timewin requires 6 to 8 input arguments!",
         "Too many output arguments for vemba_timewin!",
         "",
@@ -940,6 +940,18 @@ void run_timewin(const Input& x) {
   if (!(nt >= 0 && nt <= 2147483647.0 && nt == std::floor(nt)))
     broken("NT = " + std::to_string(nt) + " is no sample count");
   if (no == 0 && nt != 0) broken("NT = " + std::to_string(nt) + " without points");
+  if (x.nlhs >= 3) {
+    // Each point's own count: NT is the largest of them.
+    check_matrix(c.out[2].get(), {no, 1}, "NTS");
+    const double* n = mxGetPr(c.out[2].get());
+    double most = 0;
+    for (std::size_t k = 0; k < no; ++k) {
+      if (!(n[k] >= 0 && n[k] == std::floor(n[k])))
+        broken("NTS " + std::to_string(k) + " = " + std::to_string(n[k]) + " is no sample count");
+      most = std::max(most, n[k]);
+    }
+    if (most != nt) broken("NT is not the largest of NTS");
+  }
   // The SIRs of a sound element, lossless, of up to 2^18 cells over their calls and 2^22 samples,
   // with every arrival finite and within 2^36 samples (an element of a centre or a delay that
   // is not a number has no arrivals in the window, and none in the SIR plug-ins' bounds).
@@ -1404,16 +1416,14 @@ EchoBounds echo_bounds(const PulseEcho& e) {
 }
 
 // Ordinary arguments, on which RF holds no NaN: every value within 1e6 (the cells and DT of a
-// fair size, the sound speed at least 1 m/s, ALPHA 0 or at least 1e-100), and the scatterers off
-// the elements.
+// fair size, the sound speed at least 1 m/s), and the scatterers off the elements.
 bool ordinary(const Input& x, const PulseEcho& e, const EchoBounds& b) {
   for (std::size_t k : {0, 1, 4, 5, 6, 9, 12})
     if (!within(x.args[k].re, 1e6)) return false;
   if (e.window && !(std::fabs(e.t0) <= 1e6)) return false;
   return b.finite && std::fabs(e.v) <= 1e6 && e.cp >= 1 && e.cp <= 1e6 && e.rho <= 1e6 &&
-         (e.alpha == 0 || e.alpha >= 1e-100) && e.dx >= 1e-6 && e.dy >= 1e-6 && e.dx <= 1e3 &&
-         e.dy <= 1e3 && e.dt >= 1e-6 && e.dt <= 1e6 && b.near > 1e-3 &&
-         within(std::vector<double>(e.tx.g, e.tx.g + 3), 1e6) &&
+         e.dx >= 1e-6 && e.dy >= 1e-6 && e.dx <= 1e3 && e.dy <= 1e3 && e.dt >= 1e-6 &&
+         e.dt <= 1e6 && b.near > 1e-3 && within(std::vector<double>(e.tx.g, e.tx.g + 3), 1e6) &&
          within(std::vector<double>(e.rx.g, e.rx.g + 3), 1e6);
 }
 

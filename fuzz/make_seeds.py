@@ -1304,7 +1304,8 @@ SEEDS.update({
                                        w=e_weights("more")),
     "timewin_dt_zero": timewin("rect", rect_geometry(), cells=bytes([0, 0]) +
                                fill([CELL[0.1], CELL[0.1], 0xC8])),
-    "timewin_three_outputs": timewin("rect", rect_geometry(), nlhs=THREE_OUTPUTS),
+    "timewin_four_outputs": timewin("rect", rect_geometry(), nlhs=THREE_OUTPUTS + 1),
+    "timewin_counts": timewin("rect", rect_geometry(), nlhs=3),
     # DT the largest double: DELAY = (floor(t1 / DT) - 2) * DT is -Inf (held finite only where
     # the times and DT are within 1e300 us).
     "timewin_dt_largest": timewin("sphere_d", e_geometry([RADIUS[1], CURVATURE[5.5]]),
@@ -1373,6 +1374,43 @@ SEEDS.update({
 })
 
 
+# vemba_pulse_echo_p under the footprint model, scatterers 0.1 mm from an element of 0.5 mm
+# cells: a cell's footprint reached past the window of its geometric bounds.
+SEEDS["regression_pulse_echo_footprint_beside_cells"] = base64.b64decode("LkYAAgAYAAeysrKyslKysjSyslAAsrKysrKysrKysrKyJtE=")
+
+
+# vemba_pressure with a subnormal velocity sample and SIR samples near 1e280: the stencil's
+# rounding at the subnormals' step, amplified by the SIR, is within rounding of the model.
+SEEDS["regression_pressure_subnormal_velocity"] = base64.b64decode("LAIABgEZn/8AQGB2ZW1iYV9hcnJfY2lyY/n5+fn5+fn5+fn5+fn5+fn5+fn5/fn5+fn5+fn5+fn5+fn5+fn5+fn5+S4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi75+fn5+fn5+fn5+fn5+fkeCgAAAPn5AA==")
+
+
+# vemba_pulse_echo with an ALPHA near the subnormals: the attenuation model's band width
+# overflowed to Inf and every bin of the transmit SIRs became NaN.
+SEEDS["regression_pulse_echo_subnormal_alpha"] = base64.b64decode("LUYAAQAGAAcAAAMCAAMAAAAAAAAAAAIBAAADABAAAAAAAAMAAAABAAEAAAAEAAAAAAMEBAEAAAADAAD99QUAEA==")
+
+# vemba_pressure with a subnormal RHO: half of it is good to 2^-1074 only, within the
+# model's tolerance.
+SEEDS["regression_pressure_subnormal_density"] = base64.b64decode("LAIABgEZn/8AQGB2ZdjY2NjY2NjY2NjY2NjYbWJhX2Fycl9jaXJj+fn5+fn5+fn5+fn5+fn5+fn5+fn9+fn5+SP5+fn5+fn5+fn5+Pn5+fn5+S4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi75+fn5+fn5+fn5+fn5+fkeCgAAAPn5AA==")
+
+# vemba_timewin for a cap nearly a hemisphere under the footprint cell model: its cells at the
+# rim spread over their slope, far beyond their size.
+SEEDS["regression_timewin_cap_rim_slope"] = base64.b64decode("KwoAAwAQAAAFAAAA+v///ypiYWBfcHVsc2U=")
+
+# vemba_pressure with a subnormal RHO over several columns.
+SEEDS["regression_pressure_subnormal_density_columns"] = base64.b64decode("LAIABgEZn/8AQGB2ZW1iYV9hcnJfY2lyY/n5+fn5+fn5+fn5+fn5+fn5+fn5/fn5+fn5+fn5+fn5+fn5+fn5+fn5+S4uLi4uLi4uLi4uLi4uLi4uLi4sLi4uLi4uLi4uLi4uLi4uLi4uBS4uLi4uLi6DAAMAAAAAAAAAAAAAAC4uLi4uLi4uLi4uLi4uLi4uLi4uLi75+fn5+fn5+fn5+fn5+fkeCgAAAPn5AA==")
+
+
+# vemba_timewin for a point at the centre of a disc, in its plane, under the footprint cell
+# model: the nearest cells' footprints reach back before the point's own time 0.
+SEEDS["regression_timewin_footprint_before_zero"] = base64.b64decode("KwIAAwBopAAAAAMEBGDIAAABAAEV")
+
+# The footprint model's vector rows with a column of fewer than no samples (NT below 0): a row
+# whose blocks reached nothing reported a span from NT, and the array's element loop read before
+# its scratch column.
+SEEDS["regression_footprint_span_negative_nt_1"] = base64.b64decode("E04ABAAQAAACAwEABQAQALa2tra2tra2tra2trYABAkAAAQAAAAAAAAAAAAAAAEAAAAB")
+SEEDS["regression_footprint_span_negative_nt_2"] = base64.b64decode("FAUAAwAQAAACAwEAAwDGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGAQAABAEAAAYAAAECAAABAg==")
+
+
 # vemba_pressure's two-way field of a velocity near the largest double (1.8e308 m/s) and an H of
 # -4.7e-253: the plug-in's stencil, its scale folded in, overflows to -Inf where the help text's
 # sum, scaled last, is -9.4e59; the fuzzer's model leaves out what such intermediates reach.
@@ -1380,11 +1418,11 @@ SEEDS["regression_pressure_scaled_stencil_overflow"] = base64.b64decode(
     "LAoABnZlbf//////////////////////////////////////////////////////////////////////////////"
     "/////////////////2KLi4uLi///////////HruLi4uLn4yPk2VyZV9mXwDN")
 
-# vemba_pulse_echo attenuated with ALPHA = 5.4e-312 (subnormal): the attenuation's spectra are
-# not numbers, in every SIR plug-in alike (RF is held free of NaN only for ALPHA 0 or at least
-# 1e-100); and vemba_timewin with cells of 1.4e166 mm, whose squared distances overflow to a
-# window of infinite samples (its refusal allowed once a distance may pass 1e150 mm).
-SEEDS["regression_pulse_echo_subnormal_alpha"] = base64.b64decode(
+# vemba_pulse_echo attenuated with ALPHA = 5.4e-312 (subnormal), two transmits and a window of
+# its own: the attenuation model's bins were not numbers, in every SIR plug-in alike; and
+# vemba_timewin with cells of 1.4e166 mm, whose squared distances overflow to a window of
+# infinite samples (its refusal allowed once a distance may pass 1e150 mm).
+SEEDS["regression_pulse_echo_subnormal_alpha_window"] = base64.b64decode(
     "LV4AAgAYAAcIAAAEAgEDAAMAAAAAAAAAAAIBAAADABAACAAQAAAADAABAAMAAQABAAAABAAAAAADBAQBAAHk26Fo"
     "/38AAAAAAQAAAAAASwEA")
 SEEDS["regression_timewin_cells_beyond_squares"] = base64.b64decode(
@@ -1394,7 +1432,7 @@ SEEDS["regression_timewin_cells_beyond_squares"] = base64.b64decode(
 # vemba_pressure with subnormal velocities (1.2e-321 m/s) against an H of -1.6e202, and subnormal
 # H samples (2e-323) in the two-way field: the stencil rounds to the subnormal grid, which the
 # scale magnifies when applied last; the model scales the stencil first, as the plug-in does.
-SEEDS["regression_pressure_subnormal_velocity"] = base64.b64decode(
+SEEDS["regression_pressure_subnormal_velocity_huge_sir"] = base64.b64decode(
     "igEAAOnp6enp6enp6enp6enp6enp6enp6enp6enp6enp6enp6enp6enp6enp6enp6emjAAAAAAAAAOnp6enp6enp"
     "6enp6enp6enpAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
     "AAAAAAAAAADp6enp6enp6enpBgICAgIAAAADAQABAQ==")
@@ -1404,32 +1442,36 @@ SEEDS["regression_pressure_subnormal_sir"] = base64.b64decode(
     "BAAAAAAAAAAAAAAAACAAtP////////////8BAP//tEf//2VfZl8AzQ==")
 
 
-# The windows of vemba_timewin and vemba_pulse_echo do not hold the footprint cell model's cells
+# The windows of vemba_timewin and vemba_pulse_echo did not hold the footprint cell model's cells
 # near an element or on a nearly hemispherical cap: the model spreads a cell over the times of
 # its tangent plane, r0 +- (|dr/dx| dx + |dr/dy| dy) / 2 (a cap's slope in the gradient), which
 # reach below the nearest distance of the cell (the distance is convex) and, near a cap's rim,
-# beyond the half cell the windows widen their boxes by. A point 1 mm in front of a 2 x 2 mm
-# rectangle of 0.5 mm cells (vembarect under the footprint model stops 1 sample before the
+# beyond the half cell the windows widened their boxes by. A point 1 mm in front of a 2 x 2 mm
+# rectangle of 0.5 mm cells (vembarect under the footprint model stopped 1 sample before the
 # window); a scatterer 1 mm in front of its edge ("An echo fell outside its window!"); caps of
 # RCURV = R (1 mm, cells of 0.5 mm) and RCURV = 5.01 mm for R = 5 mm (cells of 0.1 mm), points
-# 30 mm deep (vembasphere_f 33 samples before the window, vembasphere_d 12 after). And
+# 30 mm deep (vembasphere_f 33 samples before the window, vembasphere_d 12 after).
+ONE = 0xC0 | 10  # a value byte: 1, of the small numbers -4 .. 11.5
+SEEDS.update({
+    "regression_timewin_footprint_point_near": timewin(
+        "rect", rect_geometry(2, 2), cells=e_cells(0.5, 0.5, 0.01),
+        pts=bytes([0, ROWS[1], 0]) + given([X[0], Y[0], Z[1]])),
+    "regression_pulse_echo_footprint_scatterer_near": pulse_echo(
+        s=scatterers(1, (1,), (0,), (1,)), geometry=rect_geometry(2, 2), c=e_centres(1),
+        cells=e_cells(0.5, 0.5, 0.01)),
+    "regression_timewin_footprint_hemisphere": timewin(
+        "sphere_f", e_geometry([RADIUS[1], ONE]), cells=e_cells(0.5, 0.5, 0.01)),
+    "regression_timewin_footprint_cap_near_hemisphere": timewin(
+        "sphere_d", e_geometry([RADIUS[5], CURVATURE[5.01]]), cells=e_cells(0.1, 0.1, 0.01)),
+})
+
 # vemba_pulse_echo's windows leave out the arrivals of an element fired at a delay that is not a
 # number, or centred at a z that is not one (a rectangle's cells are still laid out), whose
 # cells the array kernel then finds out of bounds ("An echo fell outside its window!" under
 # either cell model), and so are all the cells at a DT above half the largest double, where a
-# window's start two samples before time 0 is -Inf.
-ONE = 0xC0 | 10  # a value byte: 1, of the small numbers -4 .. 11.5
+# window's start two samples before time 0 is -Inf. These fail until the windows and the kernel
+# agree on such elements.
 SEEDS.update({
-    "finding_timewin_footprint_point_near": timewin(
-        "rect", rect_geometry(2, 2), cells=e_cells(0.5, 0.5, 0.01),
-        pts=bytes([0, ROWS[1], 0]) + given([X[0], Y[0], Z[1]])),
-    "finding_pulse_echo_footprint_scatterer_near": pulse_echo(
-        s=scatterers(1, (1,), (0,), (1,)), geometry=rect_geometry(2, 2), c=e_centres(1),
-        cells=e_cells(0.5, 0.5, 0.01)),
-    "finding_timewin_footprint_hemisphere": timewin("sphere_f", e_geometry([RADIUS[1], ONE]),
-                                                    cells=e_cells(0.5, 0.5, 0.01)),
-    "finding_timewin_footprint_cap_near_hemisphere": timewin(
-        "sphere_d", e_geometry([RADIUS[5], CURVATURE[5.01]]), cells=e_cells(0.1, 0.1, 0.01)),
     "finding_pulse_echo_nan_delay": pulse_echo(
         t=tau(1, (ELEMENT_DELAY[0], NAN, ELEMENT_DELAY[0], ELEMENT_DELAY[0]))),
     "finding_pulse_echo_nan_centre_z": pulse_echo(

@@ -17,7 +17,7 @@ what=${1:-test}
 packages=(build-essential cmake clang libclang-rt-dev octave liboctave-dev libfftw3-dev
           libgtest-dev libbenchmark-dev tmux gnuplot-nox fonts-freefont-otf ghostscript
           pybind11-dev python3-pybind11 python3-numpy python3-pytest
-          python3-dask python3-distributed python3-h5py)
+          python3-dask python3-distributed python3-h5py python3-matplotlib)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -45,7 +45,7 @@ case "$what" in
     gallery="$build/gallery"
     mkdir -p "$gallery"
     examples=(demo_rect closed_forms beam_array annular_focus saft_image attenuated_pulse
-              pulse_echo)
+              pulse_echo phantom_rf plane_wave_image)
     for name in "${examples[@]}"; do
       echo
       echo "== examples/$name.m"

@@ -77,10 +77,11 @@ bool WorkArrays::ok() const {
   return r1.ok() && r2.ok() && r3.ok() && c1.ok() && c2.ok() && c3.ok();
 }
 
-FftPlans::FftPlans(std::int32_t o, std::int32_t ncols, Rigor rigor, const WisdomRequest& wisdom) {
+FftPlans::FftPlans(std::int32_t o, std::int32_t ncols, Rigor rigor, const WisdomRequest& wisdom,
+                   Length length) {
   const bool compute = o > 0 && ncols > 0;
   if (compute) {
-    n_ = transform_length(o);
+    n_ = length == Length::Exact ? o : transform_length(o);
     work_ = std::make_unique<WorkArrays>(n_);
     if (!work_->ok()) host_error(WORK_ARRAYS_FAIL);
   }

@@ -99,14 +99,20 @@ struct WisdomRequest {
   bool give = false;                    // exported right after planning
 };
 
+// The length of the transforms a call plans for o samples: transform_length(o), the fast length
+// that a zero-padded convolution takes, or o itself, for the periodic transform of a whole column
+// (vemba_envelope: padding would change the transform).
+enum class Length { Fast, Exact };
+
 // The forward and inverse plans of one call, and the calling thread's work arrays they were made
 // on. Made in this order, on the calling thread: the work arrays ("Failed to allocate memory for
 // the work arrays!"), the wisdom imported ("Failed to load fftw wisdom!" when FFTW refuses the
-// text), all wisdom forgotten, the two plans of length transform_length(o), the wisdom exported.
-// With nothing to compute (o or ncols 0) no arrays and no plans are made.
+// text), all wisdom forgotten, the two plans of the length for o (transform_length(o), or o), the
+// wisdom exported. With nothing to compute (o or ncols 0) no arrays and no plans are made.
 class FftPlans {
  public:
-  FftPlans(std::int32_t o, std::int32_t ncols, Rigor rigor, const WisdomRequest& wisdom);
+  FftPlans(std::int32_t o, std::int32_t ncols, Rigor rigor, const WisdomRequest& wisdom,
+           Length length = Length::Fast);
   ~FftPlans();
   FftPlans(const FftPlans&) = delete;
   FftPlans& operator=(const FftPlans&) = delete;

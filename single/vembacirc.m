@@ -86,4 +86,4 @@
 ##    t = (0:1999) * 0.01;                      % us
 ##    plot(t, h); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##
-##  See also: vembacirc_p, vembacirc_f, vembarect, vemba_cellmodel, vemba_timewin.
+##  See also: vembacirc_p, vembacirc_f, vembarect, vemba_timewin, vemba_cellmodel.

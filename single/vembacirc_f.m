@@ -108,4 +108,4 @@
 ##    t = (0:2999) * 0.01;                      % us
 ##    plot(t, h0(:, 1), t, h(:, 1)); legend('off', 'xy'); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##
-##  See also: vembacirc_f_p, vembacirc, vembarect_f, vemba_cellmodel, vemba_timewin.
+##  See also: vembacirc_f_p, vembacirc, vembarect_f, vemba_timewin, vemba_cellmodel.

@@ -88,4 +88,4 @@
 ##    h = vembacirc_f_p(P, 8, [0.1 0.1 0.01 5000], 0, [1 1500 0], "xy", 30, nproc());
 ##    imagesc(x(1, :), z(:, 1), reshape(max(h), size(x))); xlabel('x [mm]'); ylabel('z [mm]');
 ##
-##  See also: vembacirc_f, vemba_cellmodel, vemba_timewin.
+##  See also: vembacirc_f, vemba_timewin, vemba_cellmodel.

@@ -80,4 +80,4 @@
 ##    h = vembacirc_p(P, 5, [0.05 0.05 0.01 2000], 0, [1 1500 0], nproc());
 ##    imagesc(x, (0:1999) * 0.01, h); xlabel('x [mm]'); ylabel('t [us]');
 ##
-##  See also: vembacirc, vemba_cellmodel, vemba_timewin.
+##  See also: vembacirc, vemba_timewin, vemba_cellmodel.

@@ -108,4 +108,4 @@
 ##    t = (0:1999) * 0.01;                      % us
 ##    plot(t, h); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##
-##  See also: vembacylind_d_p, vembacylind_f, vembarect, vemba_cellmodel, vemba_timewin.
+##  See also: vembacylind_d_p, vembacylind_f, vembarect, vemba_timewin, vemba_cellmodel.

@@ -113,4 +113,4 @@
 ##    t = (0:1999) * 0.01;                      % us
 ##    plot(t, h); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##
-##  See also: vembacylind_f_p, vembacylind_d, vembarect, vemba_cellmodel, vemba_timewin.
+##  See also: vembacylind_f_p, vembacylind_d, vembarect, vemba_timewin, vemba_cellmodel.

@@ -92,4 +92,4 @@
 ##    h = vembacylind_f_p(P, [10 12 20], [0.1 0.1 0.01 4000], 0, [1 1500 0], nproc());
 ##    imagesc(y(1, :), z(:, 1), reshape(max(h), size(y))); xlabel('y [mm]'); ylabel('z [mm]');
 ##
-##  See also: vembacylind_f, vembacylind_d_p, vemba_cellmodel, vemba_timewin.
+##  See also: vembacylind_f, vembacylind_d_p, vemba_timewin, vemba_cellmodel.

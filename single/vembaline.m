@@ -84,4 +84,4 @@
 ##    t = (0:1199) * 0.01;                      % us
 ##    plot(t, h); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##
-##  See also: vembaline_p, vembarect, vemba_cellmodel, vemba_timewin.
+##  See also: vembaline_p, vembarect, vemba_timewin, vemba_cellmodel.

@@ -80,4 +80,4 @@
 ##    h = vembaline_p(P, 10, [0.01 0.1 0.01 1000], 0, [1 1500 0], nproc());
 ##    imagesc(reshape(max(h), size(y))); title('peak SIR [m/s]');
 ##
-##  See also: vembaline, vemba_cellmodel, vemba_timewin.
+##  See also: vembaline, vemba_timewin, vemba_cellmodel.

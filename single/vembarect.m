@@ -80,4 +80,4 @@
 ##    t = (0:1999) * 0.01;                      % us
 ##    plot(t, h); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##
-##  See also: vembarect_p, vemba_cellmodel, vemba_timewin.
+##  See also: vembarect_p, vemba_timewin, vemba_cellmodel.

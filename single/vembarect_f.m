@@ -110,4 +110,4 @@
 ##    t = (0:3999) * 0.01;                      % us
 ##    plot(t, h0(:, 1), t, h(:, 1)); legend('off', 'x'); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##
-##  See also: vembarect_f_p, vembarect, vembacirc_f, vemba_cellmodel, vemba_timewin.
+##  See also: vembarect_f_p, vembarect, vembacirc_f, vemba_timewin, vemba_cellmodel.

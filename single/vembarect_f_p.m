@@ -88,4 +88,4 @@
 ##    h = vembarect_f_p(P, [20 5], [0.1 0.1 0.01 6000], 0, [1 1500 0], "x", 30, nproc());
 ##    imagesc(x(1, :), z(:, 1), reshape(max(h), size(x))); xlabel('x [mm]'); ylabel('z [mm]');
 ##
-##  See also: vembarect_f, vemba_cellmodel, vemba_timewin.
+##  See also: vembarect_f, vemba_timewin, vemba_cellmodel.

@@ -80,4 +80,4 @@
 ##    h = vembarect_p(P, [10 10], [0.05 0.05 0.01 4000], 0, [1 1500 0], nproc());
 ##    imagesc(x, (0:3999) * 0.01, h); xlabel('x [mm]'); ylabel('t [us]');
 ##
-##  See also: vembarect, vemba_cellmodel, vemba_timewin.
+##  See also: vembarect, vemba_timewin, vemba_cellmodel.

@@ -111,4 +111,4 @@
 ##    t = (0:1999) * 0.01;                      % us
 ##    plot(t, h); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##
-##  See also: vembasphere_d_p, vembasphere_f, vembacirc, vemba_cellmodel, vemba_timewin.
+##  See also: vembasphere_d_p, vembasphere_f, vembacirc, vemba_timewin, vemba_cellmodel.

@@ -113,4 +113,4 @@
 ##    t = (0:3999) * 0.01;                      % us
 ##    plot(t, h); xlabel('t [us]'); ylabel('SIR [m/s]');
 ##
-##  See also: vembasphere_f_p, vembasphere_d, vembacirc, vemba_cellmodel, vemba_timewin.
+##  See also: vembasphere_f_p, vembasphere_d, vembacirc, vemba_timewin, vemba_cellmodel.

@@ -85,4 +85,4 @@
 ##    h = vembasphere_f_p(P, [10 40], [0.1 0.1 0.01 5000], 0, [1 1500 0], nproc());
 ##    imagesc(x(1, :), z(:, 1), reshape(max(h), size(x))); xlabel('x [mm]'); ylabel('z [mm]');
 ##
-##  See also: vembasphere_f, vembasphere_d_p, vemba_cellmodel, vemba_timewin.
+##  See also: vembasphere_f, vembasphere_d_p, vemba_timewin, vemba_cellmodel.

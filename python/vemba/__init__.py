@@ -1,6 +1,6 @@
 """vemba: spatial impulse responses of ultrasound transducers and arrays, from Python.
 
-The 47 functions of the toolbox, each under its own name and with the positional arguments it
+The 50 functions of the toolbox, each under its own name and with the positional arguments it
 takes in GNU Octave, computed by the same compiled kernels:
 
     >>> import numpy as np, vemba
@@ -39,8 +39,8 @@ In place: mtcopy, and mtconv, mtfftconv and mtsumfftconv given a target Y, write
 array, which must be float64, in Fortran (column-major) order, contiguous and writable, such as
 numpy.zeros((m, n), order="F"); anything else is refused with a ValueError before the call.
 
-Cell model: every discretised SIR function takes cells="point" or cells="footprint", the model
-for that call alone (the process-wide setting, vemba_cellmodel, is as it was afterwards).
+Cell model: every discretised SIR function (and the pulse-echo functions, which form SIRs) takes
+cells="point" or cells="footprint", the model for that call alone (the process-wide setting, vemba_cellmodel, is as it was afterwards).
 """
 import _thread
 import operator
@@ -51,7 +51,7 @@ import sys
 from . import _vemba
 from ._help import HELP
 
-__all__ = ["OutOfBoundsError", "interrupt", "FUNCTIONS"]
+__all__ = ["OutOfBoundsError", "interrupt", "FUNCTIONS", "CELLS"]
 
 
 class OutOfBoundsError(RuntimeError):
@@ -89,6 +89,8 @@ _SIR = [
 ]
 DISCRETISED = tuple(sorted(_SIR + [n + "_p" for n in _SIR]))
 _ERROR_VALUE = set(DISCRETISED) | {"bfsum", "bfsum_arr"}
+# The functions whose results depend on the cell model: they take the cells keyword.
+CELLS = tuple(sorted(DISCRETISED + ("vemba_pulse_echo", "vemba_pulse_echo_p")))
 _WISDOM = {"mtfftconv", "mtsumfftconv"}
 # nout is Octave's nargout, a C int.
 _NOUT_MAX = 2**31 - 1
@@ -96,7 +98,8 @@ FUNCTIONS = tuple(sorted(DISCRETISED + (
     "anrect", "ancirc", "anscirc", "bfsum", "bfsum_arr", "synfoc", "synfoc_p",
     "mtconv", "mtcopy", "mtfftconv", "mtsumfftconv",
     "vemba_att", "vemba_apodwin", "vemba_cellmodel",
-    "vemba_txlaw", "vemba_timewin", "vemba_pulse_echo", "vemba_pulse_echo_p", "vemba_pressure")))
+    "vemba_txlaw", "vemba_timewin", "vemba_pulse_echo", "vemba_pulse_echo_p", "vemba_pressure",
+    "vemba_das", "vemba_das_p", "vemba_envelope")))
 
 
 def _in_place(name, args):
@@ -206,6 +209,9 @@ _RETURNS = {
             "in Fortran\norder, such as numpy.zeros(shape, order=\"F\")."),
     "mtcopy": ("Writes into A and returns None: A must be a writable float64 array in Fortran "
                "order,\nsuch as numpy.zeros(shape, order=\"F\")."),
+    "echo": ("Returns RF, a float64 array of shape (NT, E, T), (NT, E) for one transmit; "
+             "nout=2 returns\n(RF, T0), T0 a 1 x 1 array (us). vemba.distributed.pulse_echo "
+             "runs it on a Dask cluster."),
     "cellmodel": ("Returns a str: the model in force, or (given MODEL) the one before; "
                   "nout=0 returns None\nwhen MODEL is given."),
 }
@@ -226,13 +232,15 @@ def _kind(name):
         return "mtcopy"
     if name == "vemba_cellmodel":
         return "cellmodel"
+    if name in ("vemba_pulse_echo", "vemba_pulse_echo_p"):
+        return "echo"
     return "matrix"
 
 
 def _docstring(name):
     kind = _kind(name)
     lines = [_ALL_ARRAYS, _RETURNS[kind]]
-    if kind == "sir":
+    if name in CELLS:
         lines.append("cells=\"point\" or \"footprint\": the cell model for this call alone "
                      "(see vemba_cellmodel).")
     errors = _ERRORS
@@ -243,7 +251,7 @@ def _docstring(name):
 
 
 def _function(name):
-    if name in DISCRETISED:
+    if name in CELLS:
         def function(*args, nout=None, cells=None):
             return _call(name, args, nout, cells)
     else:
@@ -251,7 +259,8 @@ def _function(name):
             if "cells" in keywords:
                 raise TypeError(
                     f"{name}() takes no keyword 'cells': the cell model applies to the "
-                    f"discretised SIR functions only ({', '.join(DISCRETISED)})")
+                    f"discretised SIR functions and the pulse-echo functions only "
+                    f"({', '.join(CELLS)})")
             if keywords:
                 raise TypeError(f"{name}() got an unexpected keyword argument "
                                 f"{next(iter(keywords))!r}")

@@ -23,6 +23,16 @@ argument 1). A DELAY of one value goes unchanged to every chunk; a DELAY of one 
 (any shape with as many values as P has rows; a matrix's values in column-major order, as
 vemba reads them) is cut with P.
 For a function that the table does not know, pass `delay=N`.
+
+Pulse-echo RF of large phantoms:
+
+    from vemba.distributed import pulse_echo
+    rf, t0 = pulse_echo(client, S, A, "rect", [0.25, 5], C, tau, [], [], [], [],
+                        [0.05, 0.05, 0.01], [1, 1540, 0], w, nout=2)
+
+`pulse_echo` cuts the scatterers at blocks of ECHO_BLOCK (the blocks vemba_pulse_echo sums in
+order), runs vemba_pulse_echo on each part as a task and adds the parts' echoes in the order of
+the scatterers: the RF of the single call, bit for bit.
 """
 
 import importlib
@@ -32,7 +42,7 @@ import uuid
 
 import numpy as np
 
-__all__ = ["sir", "delay_argument", "DELAY_ARG", "N_CPU_ARG"]
+__all__ = ["sir", "pulse_echo", "delay_argument", "DELAY_ARG", "N_CPU_ARG", "ECHO_BLOCK"]
 
 # The number of the DELAY argument of each SIR function, as in its help text (P is argument 1).
 _SINGLE = ["vembarect", "vembacirc", "vembaline", "vembarect_f", "vembacirc_f",
@@ -327,3 +337,153 @@ def sir(client, name, P, *args, chunk=1000, delay=None, threads=None, out=None, 
     if nout == 2:
         return value, _combined_err(errs)
     return value
+
+
+# vemba_pulse_echo sums the echoes of its scatterers block by block, in blocks of this many.
+ECHO_BLOCK = 4096
+
+
+def _run_echo(module, name, S, A, args, keywords):
+    """One task: the named pulse-echo function on one part of the scatterers; (RF, T0)."""
+    rf, t0 = getattr(importlib.import_module(module), name)(S, A, *args, nout=2, **keywords)
+    return rf, float(np.asarray(t0).ravel()[0])
+
+
+def _window_keepers(here, S, args):
+    """With attenuation every SIR of a call spans one window joined over all its scatterers:
+    the scatterers that set those windows (earliest and latest first sample, longest window, for
+    the transmitting and for the receiving array), to be added with amplitude 0 to every part.
+    """
+    shape, geom, C, tau, W, rxshape, rxgeom, rxc, sampling, material = args[:10]
+    cp = float(np.asarray(material, dtype=float).ravel()[1])
+    empty = lambda a: np.asarray(a).size == 0          # noqa: E731
+    rxshape = shape if empty(rxshape) else rxshape
+    rxgeom = geom if empty(rxgeom) else rxgeom
+    rxc = C if empty(rxc) else rxc
+    d_tx, _, n_tx = here.vemba_timewin(S, shape, geom, C, sampling, cp, tau, W, nout=3)
+    d_rx, _, n_rx = here.vemba_timewin(S, rxshape, rxgeom, rxc, sampling, cp, nout=3)
+    reached = (np.asarray(n_tx).ravel() > 0) & (np.asarray(n_rx).ravel() > 0)
+    if not reached.any():
+        return np.zeros((0, 3))
+    rows = np.flatnonzero(reached)
+    keep = set()
+    for values in (np.asarray(d_tx).ravel(), np.asarray(n_tx).ravel(),
+                   np.asarray(d_rx).ravel(), np.asarray(n_rx).ravel()):
+        v = values[rows]
+        keep.update((int(rows[np.argmin(v)]), int(rows[np.argmax(v)])))
+    return S[sorted(keep)]
+
+
+def pulse_echo(client, S, A, *args, threads=None, nout=None, cells=None, inflight=None,
+               progress=None, module="vemba"):
+    """vemba_pulse_echo(S, A, *args) computed on the Dask cluster of `client`, the scatterers
+    cut into parts of ECHO_BLOCK (4096) rows, one task each.
+
+    client    a dask.distributed Client.
+    S, A      ns x 3 scatterer positions (mm) and their ns amplitudes (or [] for all 1).
+    *args     arguments 3 to 13 of vemba_pulse_echo (SHAPE ... WAVELET), then WINDOW and UNITS
+              if wanted, as for the single call.
+    threads   None: each task calls vemba_pulse_echo. A count k: each calls vemba_pulse_echo_p
+              with N_CPU = k.
+    nout      2: return (RF, T0); None or 1: RF.
+    cells     "point" or "footprint": the cell model; default the one in force here.
+    inflight  how many tasks are submitted at once (default twice the cluster's threads, at
+              least 4); progress: optional callable(done, total).
+
+    Every part's RF (over its own window, or the caller's WINDOW) is added in the order of the
+    scatterers into zeros over the window of the whole call: the single call adds its blocks'
+    echoes the same way, so the result is its RF bit for bit. With attenuation the scatterers
+    that set the SIR windows of the whole call go with every part at amplitude 0 (they add
+    nothing and give each part the call's windows).
+    """
+    if nout not in (None, 1, 2):
+        raise ValueError("nout must be 1 or 2")
+    here = importlib.import_module(module)
+    args = list(args)
+    S = np.asarray(S, dtype=np.float64)
+    if S.ndim != 2 or S.shape[1] != 3 or len(args) < 11:
+        # Not what the parts can be cut from: the single call says what is wrong.
+        return here.vemba_pulse_echo(S, A, *args, nout=nout or 1)
+    ns = S.shape[0]
+    A = np.ones(ns) if np.asarray(A).size == 0 else np.asarray(A, dtype=np.float64).ravel(order="F")
+    name = "vemba_pulse_echo"
+    call_args = list(args)
+    if threads is not None:
+        name = "vemba_pulse_echo_p"
+        call_args.insert(11, float(threads))
+    keywords = {"cells": cells if cells is not None else here.vemba_cellmodel()}
+    material = np.asarray(args[9], dtype=float).ravel()
+    keepers = np.zeros((0, 3))
+    if material.size >= 3 and material[2] != 0:
+        keepers = _window_keepers(here, S, args)
+    parts = [(start, min(start + ECHO_BLOCK, ns)) for start in range(0, ns, ECHO_BLOCK)] or [(0, 0)]
+
+    def part(start, stop):
+        s = np.vstack([S[start:stop], keepers])
+        a = np.concatenate([A[start:stop], np.zeros(keepers.shape[0])])
+        return np.asfortranarray(s), a
+
+    if inflight is None:
+        try:
+            inflight = max(4, 2 * sum(client.nthreads().values()))
+        except Exception:
+            inflight = 4
+    inflight = max(1, int(inflight))
+    from dask.distributed import as_completed
+
+    token = uuid.uuid4().hex[:12]
+    pending = iter(enumerate(parts))
+    index = {}
+
+    def submit(count):
+        batch = list(itertools.islice(pending, count))
+        futures = []
+        for i, (start, stop) in batch:
+            s, a = part(start, stop)
+            fut = client.submit(_run_echo, module, name, s, a, call_args, keywords, pure=False,
+                                key=f"vemba-{name}-{token}-{i}")
+            index[fut.key] = i
+            futures.append(fut)
+        return futures
+
+    first = submit(inflight)
+    queue = as_completed(first, with_results=True)
+    live = set(first)
+    results = {}
+    try:
+        for fut, result in queue:
+            live.discard(fut)
+            if isinstance(result, BaseException):
+                raise result
+            results[index.pop(fut.key)] = result
+            fut.release()
+            if len(live) <= inflight // 2:
+                more = submit(inflight - len(live))
+                live.update(more)
+                queue.update(more)
+            if progress is not None:
+                progress(len(results), len(parts))
+    finally:
+        if live:
+            client.cancel(list(live))
+
+    # The window of the whole call: the caller's, or the span of every part's.
+    dt = float(np.asarray(args[8], dtype=float).ravel()[2])
+    pieces = [results[i] for i in range(len(parts))]
+    shaped = [rf.reshape(rf.shape[0], -1, order="F") for rf, _ in pieces]
+    starts = [round(t0 / dt) for _, t0 in pieces]
+    nonempty = [k for k, r in enumerate(shaped) if r.shape[0] > 0]
+    given = len(args) > 11 and np.asarray(args[11]).size == 2
+    if given or not nonempty:
+        first_k, t0 = starts[0], pieces[0][1]
+        length = shaped[0].shape[0]
+    else:
+        first_k = min(starts[k] for k in nonempty)
+        t0 = first_k * dt
+        length = max(starts[k] + shaped[k].shape[0] for k in nonempty) - first_k
+    total = np.zeros((length, shaped[0].shape[1]), order="F")
+    for k in nonempty:
+        at = starts[k] - first_k
+        total[at:at + shaped[k].shape[0]] += shaped[k]
+    rf = total.reshape((length,) + pieces[0][0].shape[1:], order="F")
+    return (rf, t0) if nout == 2 else rf

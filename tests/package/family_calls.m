@@ -41,6 +41,17 @@ function r = family_calls ()
   r.vemba_apodwin = [vemba_apodwin("triangle", 64, 0), vemba_apodwin("gauss", 64, 2), ...
                      vemba_apodwin("raised", 64, 1)];
 
+  C = [((0:7)' - 3.5) * 0.3, zeros(8, 2)];
+  [tau, W] = vemba_txlaw (C, "plane", [-5; 5], 1540);
+  r.vemba_txlaw = [tau, W];
+  S = [0 0 10; 1 0 12];
+  [r.timewin_delay, r.timewin_nt] = vemba_timewin (S, "rect", [0.25 3], C, [0.1 0.1 0.02], 1540, tau);
+  w = sin (2 * pi * 5 * (0:19)' * 0.02);
+  r.vemba_pulse_echo = vemba_pulse_echo_p (S, [1 2], "rect", [0.25 3], C, tau, W, [], [], [], ...
+                                           [0.1 0.1 0.02], [1 1540 0], w, 2);
+  h = vembacirc ([0 0 10], 2, [0.1 0.1 0.02 200], 6, [1 1540 0]);
+  r.vemba_pressure = vemba_pressure (h, w, [0.02 1000], 6);
+
   r.vemba_cellmodel = vemba_cellmodel ();
   old = vemba_cellmodel ("footprint");
   r.vembarect_footprint = vembarect ([4 0 10], [10 10], [0.5 0.5 0.01 1500], 0, m);

@@ -53,12 +53,12 @@ catch err
 end_try_catch
 installed = pkg ("list");
 failures = expect (failures, numel (installed) == 1 && strcmp (installed{1}.name, "vemba")
-                   && strcmp (installed{1}.version, "1.0.0"), "pkg list does not show vemba 1.0.0");
+                   && strcmp (installed{1}.version, "1.1.0"), "pkg list does not show vemba 1.1.0");
 
 pkg load vemba
 arch = [__octave_config_info__("canonical_host_type"), "-", __octave_config_info__("api_version")];
-archdir = fullfile (archprefix, "vemba-1.0.0", arch);
-failures = expect (failures, numel (plugins) == 42, "%d plug-ins in %s", numel (plugins), toolbox);
+archdir = fullfile (archprefix, "vemba-1.1.0", arch);
+failures = expect (failures, numel (plugins) == 50, "%d plug-ins in %s", numel (plugins), toolbox);
 for k = 1:numel (plugins)
   [~, name] = fileparts (plugins(k).name);
   found = which (name);
@@ -101,8 +101,8 @@ pkg uninstall -local vemba
 failures = expect (failures, isempty (pkg ("list")), "vemba is still in the package list");
 failures = expect (failures, isempty (which ("vembarect")), "vembarect still resolves to '%s'",
                    which ("vembarect"));
-failures = expect (failures, ! isfolder (fullfile (prefix, "vemba-1.0.0"))
-                   && ! isfolder (fullfile (archprefix, "vemba-1.0.0")),
+failures = expect (failures, ! isfolder (fullfile (prefix, "vemba-1.1.0"))
+                   && ! isfolder (fullfile (archprefix, "vemba-1.1.0")),
                    "the package's folders are still there");
 
 failures = expect (failures, isequal (machine_texts,

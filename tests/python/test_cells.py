@@ -90,11 +90,11 @@ def test_the_setting_is_as_it_was_after_a_failed_call(case, setting, capsys):
     assert variable() == setting
 
 
-NOT_DISCRETISED = sorted(set(vemba.FUNCTIONS) - set(vemba.DISCRETISED))
+NOT_DISCRETISED = sorted(set(vemba.FUNCTIONS) - set(vemba.CELLS))
 
 
 def test_the_discretised_functions_are_the_sir_functions():
-    assert len(vemba.FUNCTIONS) == 47 and len(vemba.DISCRETISED) == 28
+    assert len(vemba.FUNCTIONS) == 50 and len(vemba.DISCRETISED) == 28
     assert all(n.startswith(("vemba_arr_", "vembarect", "vembacirc", "vembaline", "vembasphere",
                              "vembacylind")) for n in vemba.DISCRETISED)
 
@@ -102,7 +102,8 @@ def test_the_discretised_functions_are_the_sir_functions():
 @pytest.mark.parametrize("name", NOT_DISCRETISED)
 def test_other_functions_refuse_the_keyword(name):
     with pytest.raises(TypeError, match=rf"^{name}\(\) takes no keyword 'cells': the cell model "
-                                        "applies to the discretised SIR functions only"):
+                                        "applies to the discretised SIR functions and the "
+                                        "pulse-echo functions only"):
         getattr(vemba, name)(cells="footprint")
     assert vemba.vemba_cellmodel() == "point"
 

@@ -311,3 +311,26 @@ def test_the_readme_example_runs(tmp_path, monkeypatch):
     assert ref.shape == (500, 14241) and same_bits(names["h"], ref)
     with h5py.File(tmp_path / "field.h5", "r") as f:
         assert same_bits(f["h"][...], ref)
+
+
+def test_pulse_echo_parts_add_up_to_the_single_call(client):
+    """The scatterers cut at blocks of ECHO_BLOCK, each part a task, added in order: the single
+    call's RF bit for bit, lossless and attenuated (the parts then carry the scatterers that set
+    the call's SIR windows), serial and threaded, with the default window and the caller's."""
+    from vemba.distributed import ECHO_BLOCK, pulse_echo
+    n = 2 * ECHO_BLOCK + 300
+    k = np.arange(n)
+    S = np.column_stack([(k * 0.618034) % 1 * 6 - 3, np.zeros(n), 8 + (k * 0.414214) % 1 * 6])
+    A = np.cos(k)
+    C3 = np.array([[-0.3, 0, 0], [0, 0, 0], [0.3, 0, 0]])
+    tau = np.outer(C3[:, 0], [0.0, 0.05])
+    w = np.array([1.0, -2.0, 1.0])
+    for alpha in (0.0, 0.5):
+        args = ["rect", [0.25, 1], C3, tau, [], [], [], [], [0.2, 0.2, 0.02], [1, 1540, alpha], w]
+        rf, t0 = vemba.vemba_pulse_echo(S, A, *args, nout=2)
+        got, g0 = pulse_echo(client, S, A, *args, nout=2)
+        assert same_bits(got, rf) and g0 == float(t0[0, 0]), f"alpha {alpha}"
+        assert same_bits(pulse_echo(client, S, A, *args, threads=2), rf)
+    args = ["rect", [0.25, 1], C3, tau, [], [], [], [], [0.2, 0.2, 0.02], [1, 1540, 0], w,
+            [float(t0[0, 0]) + 1, 200]]
+    assert same_bits(pulse_echo(client, S, A, *args), vemba.vemba_pulse_echo(S, A, *args))

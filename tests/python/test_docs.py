@@ -15,7 +15,7 @@ HELP_FILES = {os.path.splitext(os.path.basename(p))[0]: p
 
 
 def test_one_function_per_help_file():
-    assert sorted(HELP_FILES) == sorted(vemba.FUNCTIONS) and len(vemba.FUNCTIONS) == 47
+    assert sorted(HELP_FILES) == sorted(vemba.FUNCTIONS) and len(vemba.FUNCTIONS) == 50
     assert all(callable(getattr(vemba, n)) for n in vemba.FUNCTIONS)
     assert set(vemba.FUNCTIONS) <= set(vemba.__all__)
 
@@ -29,7 +29,7 @@ def test_docstring_holds_the_help_text(name):
     f = getattr(vemba, name)
     assert f.__name__ == name and f.__module__ == "vemba"
     assert text in f.__doc__
-    keywords = ("nout", "cells") if name in vemba.DISCRETISED else ("nout",)
+    keywords = ("nout", "cells") if name in vemba.CELLS else ("nout",)
     code = f.__code__
     assert code.co_argcount == 0 and code.co_varnames[:code.co_kwonlyargcount] == keywords
     shown = pydoc.render_doc(f, renderer=pydoc.plaintext)

@@ -47,6 +47,11 @@ A3D = rng.standard_normal((200, 5, 3))
 B3D = rng.standard_normal((20, 3))
 
 
+# Plane-wave delays of the 16 elements at -5, 0 and 5 degrees, and a short wavelet.
+TAU = np.outer(C[:, 0], np.sin(np.radians([-5, 0, 5]))) * 1000 / 1500
+W5 = np.sin(2 * np.pi * 5 * np.arange(20) * 0.01)
+
+
 def target(shape):
     return np.asfortranarray(rng.standard_normal(shape))
 
@@ -118,6 +123,8 @@ CASES = {
                        1500, "x", 30, "off", [0, 0], "off", 0, 0)],
     "synfoc": [call("synfoc", B_SCAN, T_SCAN, 0, 0.025, 1500, P_IMG, 10)],
     "synfoc_p": [call("synfoc_p", B_SCAN, T_SCAN, 0, 0.025, 1500, P_IMG, 10, 3)],
+    "vemba_envelope": [call("vemba_envelope", A7), call("vemba_envelope", A7, 3),
+                       call("vemba_envelope", A7, 2, 40)],
     "mtconv": [call("mtconv", A7, K16, 3)],
     "mtconv_in_place_add": [call("mtconv", A7, K7, 2, target((315, 7)), "+=")],
     "mtfftconv": [call("mtfftconv", A7, K16, 3)],
@@ -129,6 +136,17 @@ CASES = {
     "vemba_apodwin": [call("vemba_apodwin", kind, 16, param)
                       for kind, param in [("triangle", 0), ("gauss", 2), ("raised", 1),
                                           ("simply", 0), ("clamped", 0), ("off", 0)]],
+    "vemba_txlaw": [call("vemba_txlaw", C, "focus", [[0, 0, 20], [3, 0, 25]], 1540, nout=2),
+                    call("vemba_txlaw", C, "single", [], 1540)],
+    "vemba_timewin": [call("vemba_timewin", PA, "rect", [0.4, 5], C, [0.1, 0.1, 0.01], 1500,
+                           TAU, nout=3)],
+    "vemba_pulse_echo": [call("vemba_pulse_echo", PA, [1, -2], "rect", [0.4, 5], C, TAU, [],
+                              [], [], [], [0.1, 0.1, 0.01], M, W5, nout=2)],
+    "vemba_pulse_echo_p": [call("vemba_pulse_echo_p", PA, [1, -2], "rect", [0.4, 5], C, TAU, [],
+                                "circ", 0.3, C[:4], [0.1, 0.1, 0.01], MA, W5, 3, [], "pressure",
+                                nout=2)],
+    "vemba_pressure": [call("vemba_pressure", K7, W5, [0.01, 1000], 2.5, nout=2),
+                       call("vemba_pressure", K7, W5, [0.01, 1000, 1500], 2.5, K16.reshape(-1, 1))],
     "vemba_cellmodel": [call("vemba_cellmodel"), call("vemba_cellmodel", "footprint"),
                         call("vemba_cellmodel"),
                         call("vembarect", P3, [10, 10], [0.5, 0.5, 0.01, 2000], 0, M),

@@ -617,6 +617,92 @@ TEST(CellFootprint, CellsReachingOutOfTheColumnAreReportedAndKeepTheirInsideShar
       run(c, best_isa(), Surface::TABLE_CELLS, AttPath::Gathered, CellModel::Footprint, ERR_STOP));
 }
 
+// One element's footprint column through CellKernel::element with a span: the column (zeros
+// first), the span it reports, the reports and the result.
+struct SpanRun {
+  std::vector<double> h;
+  std::int32_t lo, hi, result;
+  std::string console;
+};
+
+SpanRun span_run(const Case& c, Isa isa, std::int32_t level) {
+  SurfaceLayout s = surface_of(c);
+  s.gradients = true;
+  const double strength = s.outline == Outline::Arc ? c.R * c.dx * s.dphi * c.v : c.dx * c.dy * c.v;
+  const auto surface = std::make_shared<const Surface>(s);
+  CellKernel k(surface,
+               {c.dt, c.nt, c.v, c.cp, 0, strength, false, AttPath::Gathered, ATT_BUDGET,
+                CellModel::Footprint},
+               isa);
+  SpanRun r;
+  r.h.assign(static_cast<std::size_t>(std::max(c.nt, 0)), 0.0);
+  CellKernel::Span span{c.nt, 0};
+  standalone::take_console();
+  r.result = k.element(*surface, c.x, c.y, c.z, c.delay, 0.03, strength, r.h.data(), level, &span);
+  r.console = standalone::take_console();
+  r.lo = span.lo;
+  r.hi = span.hi;
+  return r;
+}
+
+TEST(CellFootprint, WideFootprintsGiveTheScalarBitsAndSpanAtEveryColumnEnd) {
+  // Cells wide against dt * cp seen from oblique points, and steep focusing delays: footprints of
+  // 1 to 8 samples and more, blocks of four whose widest cell spans each of those counts. Each
+  // column is cut so that its first arrivals fall 3 samples before sample 0 to 3 samples after
+  // it and its last ones 3 samples past its end to 5 samples before it, so that shares leave the
+  // column at either end at every offset; the vector row must give the scalar row's bits, span,
+  // reports and result, at the ignore and warn levels.
+  struct Geometry {
+    Family f;
+    double a, b, dx, dy, dt, R;
+    std::int32_t focus;
+    double F, x, y, z;
+  };
+  const Geometry cases[] = {
+      {Family::Rect, 2, 3, 0.05, 0.05, 0.01, 0, 1, 0, 3, 1, 10},   // 1 to 3 samples
+      {Family::Rect, 2, 3, 0.08, 0.05, 0.01, 0, 1, 0, 6, 1, 8},    // 3 to 5
+      {Family::Rect, 2, 3, 0.1, 0.1, 0.01, 0, 1, 0, 8, 2, 6},      // 4 to 7
+      {Family::Rect, 2, 3, 0.15, 0.1, 0.01, 0, 1, 0, 9, -3, 4},    // 6 and more
+      {Family::Rect, 1, 4, 0.25, 0.05, 0.01, 0, 1, 0, 12, 0, 3},   // wider than the vector's
+      {Family::Line, 4, 0.05, 0.06, 0.05, 0.01, 0, 1, 0, 7, 0, 5}, // one spread only
+      {Family::RectF, 3, 3, 0.06, 0.06, 0.01, 0, 4, 3, 2, 1, 9},   // steep delays
+      {Family::CircF, 2, 0, 0.08, 0.08, 0.01, 0, 5, 2.5, -4, 2, 7},
+      {Family::SphereF, 2, 12, 0.1, 0.1, 0.01, 0, 1, 0, 5, 1, 9},
+      {Family::CylD, 3, 3, 0.08, 0.08, 0.01, 15, 1, 0, 6, 1, 8},
+  };
+  int compared = 0;
+  for (const Geometry& g : cases) {
+    Case c{g.f, g.a, g.b, g.dx, g.dy, g.dt, 4000, 1, 1500, g.focus, g.F, g.x, g.y, g.z, 0, g.R};
+    const std::string label = name(g.f) + std::string(" at x ") + std::to_string(g.x);
+    // The whole column, to find where the arrivals lie.
+    const SpanRun whole = span_run(c, Isa::Scalar, ERR_IGNORE);
+    ASSERT_TRUE(whole.console.empty()) << label;
+    ASSERT_LT(whole.lo, whole.hi) << label;
+    for (std::int32_t before = -3; before <= 3; ++before) {
+      for (std::int32_t past = -3; past <= 5; ++past) {
+        Case cut = c;
+        cut.delay = (whole.lo - before) * c.dt;
+        cut.nt = (whole.hi - whole.lo) + before - past;
+        for (std::int32_t level : {ERR_IGNORE, ERR_WARN}) {
+          const SpanRun ref = span_run(cut, Isa::Scalar, level);
+          const SpanRun vec = span_run(cut, best_isa(), level);
+          const std::string at = label + " before " + std::to_string(before) + " past " +
+                                 std::to_string(past) + " level " + std::to_string(level);
+          ASSERT_EQ(vec.h.size(), ref.h.size()) << at;
+          EXPECT_EQ(0, std::memcmp(vec.h.data(), ref.h.data(), sizeof(double) * ref.h.size()))
+              << at;
+          EXPECT_EQ(vec.lo, ref.lo) << at;
+          EXPECT_EQ(vec.hi, ref.hi) << at;
+          EXPECT_EQ(vec.console, ref.console) << at;
+          EXPECT_EQ(vec.result, ref.result) << at;
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 10 * 7 * 9 * 2);
+}
+
 TEST(CellFootprint, AttenuatedColumnsEqualTheCellByCellPulsesOfTheShares) {
   // Each share is attenuated as a cell of its own at its sample: the gathered columns agree with
   // a pulse per share to 1e-10 of their largest sample, and at alpha near 0 with the
