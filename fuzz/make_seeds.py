@@ -1480,6 +1480,12 @@ SEEDS.update({
         cells=bytes([0, 0]) + fill([CELL[0.1], CELL[0.1], DBL_MAX])),
 })
 
+# vemba_timewin for a hemisphere (R = RCURV = 1 mm) of cells 0.125 x 0.5 mm under the footprint
+# cell model, points 30 mm deep: the row at y = 0.75 mm ends in a cell centre 0.007 mm inside the
+# rim, where the sphere's slope is 8.5, not the 1.1 half a diagonal inside it that the window
+# takes (vembasphere_f stops 14 samples before the window).
+SEEDS["finding_timewin_footprint_hemisphere_rim_cell"] = base64.b64decode("KwIAAwAQAAAFAAAAAgLKAAQAAAAAAwoAAAAAAEI=")
+
 
 def main():
     out = os.path.join(HERE, "seeds")
