@@ -777,7 +777,8 @@ WindowBounds window_bounds(const Input& x, const TimeWin& w, bool finite_points 
         const double d = distance(px, py, pz, w.centres.x(i), w.centres.y(i), w.centres.z(i));
         const double tau = w.f.delay(i, t);
         const double l = std::max(d - reach, 0.0) * s + tau, h = (d + reach) * s + tau;
-        if (!std::isfinite(l) || !std::isfinite(h)) b.finite = false;
+        // The plug-ins square the distances: beyond 1e150 mm they may overflow.
+        if (!std::isfinite(l) || !std::isfinite(h) || !(d + reach <= 1e150)) b.finite = false;
         lo = std::min(lo, l), hi = std::max(hi, h);
       }
     if (lo > hi) continue;  // no element fires
@@ -852,6 +853,7 @@ void check_window_sirs(const Input& x, const TimeWin& w, const mxArray* delay, s
   for (std::size_t k = 0; k < m; ++k) {
     for (std::size_t c = 0; c < 3; ++c) p[c * m + k] = pts.re[c * no + chosen[k]];
     dl[k] = d[chosen[k]];
+    if (!std::isfinite(dl[k])) return;  // DT near the largest double
   }
   const Arg sampling = matrix_arg(1, 4, {w.dx, w.dy, w.dt, static_cast<double>(nt)});
   const Arg material = matrix_arg(1, 3, {1, w.cp, 0});
@@ -920,8 +922,13 @@ void run_timewin(const Input& x) {
   const std::size_t no = x.args[0].rows();
   check_matrix(c.out[0].get(), {no, 1}, "DELAY");
   const double* d = mxGetPr(c.out[0].get());
+  // A whole number of samples, finite where the times and DT are within 1e300 us (a window of
+  // DT near the largest double may start at -Inf).
+  const WindowBounds bounds = window_bounds(x, w);
+  const bool finite = bounds.finite && w.dt <= 1e300 && bounds.reach * w.dt <= 1e300;
   for (std::size_t k = 0; k < no; ++k) {
     const double r = d[k] / w.dt;
+    if (!std::isfinite(d[k]) && !finite) continue;
     if (!std::isfinite(d[k]) ||
         !(std::fabs(r - std::nearbyint(r)) <= 1e-9 * std::max(1.0, std::fabs(r))))
       broken("DELAY " + std::to_string(k) + " = " + std::to_string(d[k]) +
@@ -949,8 +956,8 @@ void run_timewin(const Input& x) {
   // with every arrival finite and within 2^36 samples (an element of a centre or a delay that
   // is not a number has no arrivals in the window, and none in the SIR plug-ins' bounds).
   if (!sound_element(w.shape, w.g) || !all_finite(w.centres.c)) return;
-  const WindowBounds bounds = window_bounds(x, w, true);
-  if (!bounds.finite || !(bounds.reach <= 0x1p36)) return;
+  const WindowBounds near = window_bounds(x, w, true);
+  if (!near.finite || !(near.reach <= 0x1p36)) return;
   double firing = 0;
   for (std::size_t i = 0; i < w.centres.n; ++i)
     for (std::size_t t = 0; t < w.f.transmits; ++t) firing += w.f.weight(i, t) != 0;
@@ -1018,26 +1025,36 @@ void convolve(const std::vector<double>& a, const std::vector<double>& b, std::v
 }
 
 // Every column against the direct double loops of the help text, to rounding, where its inputs
-// are finite and their sizes at most 1e300.
+// are finite and their sizes at most 1e300. The stencil is scaled first, as the plug-in forms it
+// (a stencil of subnormal values rounds to their grid, which the scale would magnify), and the
+// sums may differ by their order and by a step of the subnormal grid in each product.
 void check_pressure_values(const Input& x, const Pressure& q, const mxArray* out) {
   const std::vector<Arg>& a = x.args;
   const std::vector<double>& v = a[1].re;
+  if (!all_finite(v)) return;
   const auto at = [&](std::int64_t k) {
     return k >= 0 && k < static_cast<std::int64_t>(q.nv) ? v[static_cast<std::size_t>(k)] : 0.0;
   };
-  // The stencil: Dv_k = (v_(k+1) - v_(k-1)) / 2 for k = -1 .. NV, or
+  // The stencil: RHO * Dv_k, Dv_k = (v_(k+1) - v_(k-1)) / 2 for k = -1 .. NV, formed as
+  // (v_(k+1) - v_(k-1)) * (RHO / 2); or RHO / (2 CP^2) / (DT * 1e-6) * D3v_k,
   // D3v_k = (v_(k+2) - 2 v_(k+1) + 2 v_(k-1) - v_(k-2)) / 2 for k = -2 .. NV + 1.
   std::vector<double> s;
   const std::int64_t nv = static_cast<std::int64_t>(q.nv);
-  if (!q.two_way)
-    for (std::int64_t k = -1; k <= nv; ++k) s.push_back((at(k + 1) - at(k - 1)) / 2);
-  else
+  if (!q.two_way) {
+    const double half_rho = q.rho * 0.5;
+    for (std::int64_t k = -1; k <= nv; ++k) s.push_back((at(k + 1) - at(k - 1)) * half_rho);
+  } else {
+    const double scale = q.rho / (2 * q.cp * q.cp) / (q.dt * 1e-6);
     for (std::int64_t k = -2; k <= nv + 1; ++k)
-      s.push_back((at(k + 2) - 2 * at(k + 1) + 2 * at(k - 1) - at(k - 2)) / 2);
-  const double scale = q.two_way ? q.rho / (2 * q.cp * q.cp) / (q.dt * 1e-6) : q.rho;
-  if (!std::isfinite(scale) || !all_finite(v)) return;
+      s.push_back((at(k + 2) - 2 * at(k + 1) + 2 * at(k - 1) - at(k - 2)) / 2 * scale);
+  }
+  // No value is modelled where the scaled stencil or its first convolution may overflow.
+  for (double e : s)
+    if (!(std::fabs(e) <= 1e300)) return;
   const std::size_t rows = mxGetM(out);
   const double* got = mxGetPr(out);
+  const double terms = static_cast<double>(s.size() + q.nt + q.ntrx + 4);
+  const double grid = terms * terms * 0x1p-1074;
   for (std::size_t i = 0; i < q.no; ++i) {
     const std::size_t hc = q.h_cols == 1 ? 0 : i;
     const std::vector<double> h(a[0].re.begin() + static_cast<std::ptrdiff_t>(hc * q.nt),
@@ -1045,45 +1062,31 @@ void check_pressure_values(const Input& x, const Pressure& q, const mxArray* out
     if (!all_finite(h)) continue;
     std::vector<double> y, size;
     convolve(s, h, y, size);
+    double spread = 1;  // what a step of the grid in the first products may grow to
     if (q.two_way) {
       const std::size_t rc = q.rx_cols == 1 ? 0 : i;
       const std::vector<double> r(a[4].re.begin() + static_cast<std::ptrdiff_t>(rc * q.ntrx),
                                   a[4].re.begin() + static_cast<std::ptrdiff_t>((rc + 1) * q.ntrx));
       if (!all_finite(r)) continue;
-      std::vector<double> y2, size2, unused, mags(size);
+      if (!std::all_of(size.begin(), size.end(), [](double e) { return e <= 1e300; })) continue;
+      std::vector<double> y2, size2, unused, rabs(r);
       convolve(y, r, y2, unused);
-      std::vector<double> rabs(r);
-      for (double& e : rabs) e = std::fabs(e);
-      convolve(mags, rabs, size2, unused);
+      for (double& e : rabs) {
+        e = std::fabs(e);
+        spread += e;
+      }
+      convolve(size, rabs, size2, unused);
       y = y2, size = size2;
     }
     if (y.size() != rows) broken("the model's column has another length");
-    // A stencil value formed from subnormal velocities is rounded to the subnormals' absolute
-    // step (2^-1074), whatever order of operations forms it: times the largest sum of the SIR
-    // magnitudes that meets it.
-    double reach = 0;
-    for (double e : h) reach += std::fabs(e);
-    if (q.two_way) {
-      const std::size_t rc = q.rx_cols == 1 ? 0 : i;
-      double rsum = 0;
-      for (std::size_t k = 0; k < q.ntrx; ++k) rsum += std::fabs(a[4].re[rc * q.ntrx + k]);
-      reach *= rsum;
-    }
-    // A product that underflows is rounded to that step too.
-    const double subnormal_step = 4 * 0x1p-1074 * reach * std::max(1.0, scale);
-    // The density (half of it in the emitted stencil) rounded among the subnormals is only good
-    // to 2^-1074 of itself.
-    const double coarse = q.two_way ? 0 : 2 * 0x1p-1074 / std::fabs(q.rho);
     for (std::size_t m = 0; m < rows; ++m) {
-      const double expected = y[m] * scale, bound = size[m] * scale;
-      if (!(bound <= 1e300)) continue;
+      if (!(size[m] <= 1e300)) continue;
       const double g = got[i * rows + m];
-      if (!(std::fabs(g - expected) <=
-            1e-12 * bound + coarse * bound + subnormal_step + 1e-290)) {
+      if (!(std::fabs(g - y[m]) <= 1e-12 * size[m] + grid * spread)) {
         char line[200];
         std::snprintf(line, sizeof line,
                       "sample %zu of column %zu is %.17g, the direct loop gives %.17g", m, i, g,
-                      expected);
+                      y[m]);
         broken(line);
       }
     }
@@ -1346,7 +1349,8 @@ EchoBounds echo_bounds(const PulseEcho& e) {
         const double d = distance(x, y, z, e.tx.c.x(i), e.tx.c.y(i), e.tx.c.z(i));
         const double tau = e.f.delay(i, t);
         const double l = std::max(d - reach, 0.0) * s + tau, h = (d + reach) * s + tau;
-        if (!std::isfinite(l) || !std::isfinite(h)) {
+        // The plug-in squares the distances: beyond 1e150 mm they may overflow.
+        if (!std::isfinite(l) || !std::isfinite(h) || !(d + reach <= 1e150)) {
           b.finite = false;
           continue;
         }
@@ -1365,7 +1369,7 @@ EchoBounds echo_bounds(const PulseEcho& e) {
       const double reach = element_reach(e.rx.g, e.rx.shape, e.dx, e.dy, e.rx.c.y(i), e.rx.c.z(i));
       const double d = distance(x, y, z, e.rx.c.x(i), e.rx.c.y(i), e.rx.c.z(i));
       const double l = std::max(d - reach, 0.0) * s, h = (d + reach) * s;
-      if (!std::isfinite(l) || !std::isfinite(h)) {
+      if (!std::isfinite(l) || !std::isfinite(h) || !(d + reach <= 1e150)) {
         b.finite = false;
         continue;
       }
@@ -1423,6 +1427,11 @@ bool ordinary(const Input& x, const PulseEcho& e, const EchoBounds& b) {
          within(std::vector<double>(e.rx.g, e.rx.g + 3), 1e6);
 }
 
+// T0 is finite where the echoes' times and DT are within 1e300 us.
+bool finite_t0(const PulseEcho& e, const EchoBounds& b) {
+  return b.finite && e.dt <= 1e300 && b.reach * e.dt <= 1e300;
+}
+
 // The arguments of the twin (or the same entry) on cpus threads: the CPU count dropped or put in
 // at position 14.
 std::vector<const Arg*> twin_args(const Input& x, const Plugin& q, const Arg& cpus) {
@@ -1438,7 +1447,7 @@ std::vector<const Arg*> twin_args(const Input& x, const Plugin& q, const Arg& cp
 }
 
 void check_pulse_echo_outputs(const Input& x, const PulseEcho& e, const standalone::Call& c,
-                              bool nan_free) {
+                              bool nan_free, bool t0_finite) {
   const std::size_t E = e.rx.c.n, T = e.f.transmits;
   const mxArray* rf = c.out[0].get();
   if (!rf) broken("RF missing");
@@ -1455,8 +1464,9 @@ void check_pulse_echo_outputs(const Input& x, const PulseEcho& e, const standalo
         broken("T0 is " + std::to_string(t0) + ", the window's " + std::to_string(e.t0));
     } else {
       const double r = t0 / e.dt;
-      if (!std::isfinite(t0) ||
-          !(std::fabs(r - std::nearbyint(r)) <= 1e-9 * std::max(1.0, std::fabs(r))))
+      if ((std::isfinite(t0) || t0_finite) &&
+          (!std::isfinite(t0) ||
+           !(std::fabs(r - std::nearbyint(r)) <= 1e-9 * std::max(1.0, std::fabs(r)))))
         broken("T0 = " + std::to_string(t0) + " us is no whole number of DT");
     }
   }
@@ -1499,7 +1509,7 @@ void run_pulse_echo(const Input& x) {
     broken(std::string(x.plugin->name) + " printed \"" + escaped(c.console) + "\"");
   if (!j.valid || (j.unsure && c.failed)) return;
   if (pulse_echo_refused(c, b, x.plugin->name)) return;
-  check_pulse_echo_outputs(x, e, c, ordinary(x, e, b));
+  check_pulse_echo_outputs(x, e, c, ordinary(x, e, b), finite_t0(e, b));
   // The twins: the same bits on other thread counts; and the footprint cell model, whose cells
   // the same windows hold.
   if (!x.twin || !(b.cells <= 262144) || !(b.products <= 4194304)) return;
@@ -1509,7 +1519,7 @@ void run_pulse_echo(const Input& x) {
     check_own_text(*x.plugin, f.call);
     if (!f.call.console.empty()) broken(who + " printed \"" + escaped(f.call.console) + "\"");
     if (pulse_echo_refused(f.call, b, who)) return;
-    check_pulse_echo_outputs(x, e, f.call, ordinary(x, e, b));
+    check_pulse_echo_outputs(x, e, f.call, ordinary(x, e, b), finite_t0(e, b));
     if (mxGetM(f.call.out[0].get()) != mxGetM(c.out[0].get()))
       broken(who + " gives RF of other rows");
     if (x.nlhs >= 2 &&

@@ -1306,6 +1306,11 @@ SEEDS.update({
                                fill([CELL[0.1], CELL[0.1], 0xC8])),
     "timewin_four_outputs": timewin("rect", rect_geometry(), nlhs=THREE_OUTPUTS + 1),
     "timewin_counts": timewin("rect", rect_geometry(), nlhs=3),
+    # DT the largest double: DELAY = (floor(t1 / DT) - 2) * DT is -Inf (held finite only where
+    # the times and DT are within 1e300 us).
+    "timewin_dt_largest": timewin("sphere_d", e_geometry([RADIUS[1], CURVATURE[5.5]]),
+                                  c=e_centres(2, (0, 2), (0, 0), (1, 0)),
+                                  cells=bytes([0, 0]) + fill([CELL[0.1], CELL[0.1], DBL_MAX])),
 
     # vemba_pressure: the emitted pressure of three SIRs of 100 samples and an 8-sample velocity;
     # the two-way field of two columns with their receiving SIRs and a DELAY per column; one H
@@ -1404,6 +1409,82 @@ SEEDS["regression_timewin_footprint_before_zero"] = base64.b64decode("KwIAAwBopA
 # its scratch column.
 SEEDS["regression_footprint_span_negative_nt_1"] = base64.b64decode("E04ABAAQAAACAwEABQAQALa2tra2tra2tra2trYABAkAAAQAAAAAAAAAAAAAAAEAAAAB")
 SEEDS["regression_footprint_span_negative_nt_2"] = base64.b64decode("FAUAAwAQAAACAwEAAwDGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGxsbGAQAABAEAAAYAAAECAAABAg==")
+
+
+# vemba_pressure's two-way field of a velocity near the largest double (1.8e308 m/s) and an H of
+# -4.7e-253: the plug-in's stencil, its scale folded in, overflows to -Inf where the help text's
+# sum, scaled last, is -9.4e59; the fuzzer's model leaves out what such intermediates reach.
+SEEDS["regression_pressure_scaled_stencil_overflow"] = base64.b64decode(
+    "LAoABnZlbf//////////////////////////////////////////////////////////////////////////////"
+    "/////////////////2KLi4uLi///////////HruLi4uLn4yPk2VyZV9mXwDN")
+
+# vemba_pulse_echo attenuated with ALPHA = 5.4e-312 (subnormal), two transmits and a window of
+# its own: the attenuation model's bins were not numbers, in every SIR plug-in alike; and
+# vemba_timewin with cells of 1.4e166 mm, whose squared distances overflow to a window of
+# infinite samples (its refusal allowed once a distance may pass 1e150 mm).
+SEEDS["regression_pulse_echo_subnormal_alpha_window"] = base64.b64decode(
+    "LV4AAgAYAAcIAAAEAgEDAAMAAAAAAAAAAAIBAAADABAACAAQAAAADAABAAMAAQABAAAABAAAAAADBAQBAAHk26Fo"
+    "/38AAAAAAQAAAAAASwEA")
+SEEDS["regression_timewin_cells_beyond_squares"] = base64.b64decode(
+    "KwIAAwAACgEAEAAFAAwAAAEBAHZlbf///////////////////////////////////////87///92ZW1iYWN5bGn/"
+    "//////////////////////////////////92ZW1iYXgqABAAABAAAAJ2ZW0wYV9hcnJfYW5u9QYGAAAAAQA=")
+
+# vemba_pressure with subnormal velocities (1.2e-321 m/s) against an H of -1.6e202, and subnormal
+# H samples (2e-323) in the two-way field: the stencil rounds to the subnormal grid, which the
+# scale magnifies when applied last; the model scales the stencil first, as the plug-in does.
+SEEDS["regression_pressure_subnormal_velocity_huge_sir"] = base64.b64decode(
+    "igEAAOnp6enp6enp6enp6enp6enp6enp6enp6enp6enp6enp6enp6enp6enp6enp6emjAAAAAAAAAOnp6enp6enp"
+    "6enp6enp6enpAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+    "AAAAAAAAAADp6enp6enp6enpBgICAgIAAAADAQABAQ==")
+SEEDS["regression_pressure_subnormal_sir"] = base64.b64decode(
+    "LAoABnZlbf8EAAAAAAAAAAAAAAAAIAC0////////////////D///ALIAYP//DQ0NDf////////////////////8x"
+    "/wAAAAAAAAAAAAAAAAAAAAAAALT//////////wAAAAAAAAAAAAAAAAUAAAAAAP///////////wAAAPr///92ZW3/"
+    "BAAAAAAAAAAAAAAAACAAtP////////////8BAP//tEf//2VfZl8AzQ==")
+
+
+# The windows of vemba_timewin and vemba_pulse_echo did not hold the footprint cell model's cells
+# near an element or on a nearly hemispherical cap: the model spreads a cell over the times of
+# its tangent plane, r0 +- (|dr/dx| dx + |dr/dy| dy) / 2 (a cap's slope in the gradient), which
+# reach below the nearest distance of the cell (the distance is convex) and, near a cap's rim,
+# beyond the half cell the windows widened their boxes by. A point 1 mm in front of a 2 x 2 mm
+# rectangle of 0.5 mm cells (vembarect under the footprint model stopped 1 sample before the
+# window); a scatterer 1 mm in front of its edge ("An echo fell outside its window!"); caps of
+# RCURV = R (1 mm, cells of 0.5 mm) and RCURV = 5.01 mm for R = 5 mm (cells of 0.1 mm), points
+# 30 mm deep (vembasphere_f 33 samples before the window, vembasphere_d 12 after).
+ONE = 0xC0 | 10  # a value byte: 1, of the small numbers -4 .. 11.5
+SEEDS.update({
+    "regression_timewin_footprint_point_near": timewin(
+        "rect", rect_geometry(2, 2), cells=e_cells(0.5, 0.5, 0.01),
+        pts=bytes([0, ROWS[1], 0]) + given([X[0], Y[0], Z[1]])),
+    "regression_pulse_echo_footprint_scatterer_near": pulse_echo(
+        s=scatterers(1, (1,), (0,), (1,)), geometry=rect_geometry(2, 2), c=e_centres(1),
+        cells=e_cells(0.5, 0.5, 0.01)),
+    "regression_timewin_footprint_hemisphere": timewin(
+        "sphere_f", e_geometry([RADIUS[1], ONE]), cells=e_cells(0.5, 0.5, 0.01)),
+    "regression_timewin_footprint_cap_near_hemisphere": timewin(
+        "sphere_d", e_geometry([RADIUS[5], CURVATURE[5.01]]), cells=e_cells(0.1, 0.1, 0.01)),
+})
+
+# vemba_pulse_echo's windows leave out the arrivals of an element fired at a delay that is not a
+# number, or centred at a z that is not one (a rectangle's cells are still laid out), whose
+# cells the array kernel then finds out of bounds ("An echo fell outside its window!" under
+# either cell model), and so are all the cells at a DT above half the largest double, where a
+# window's start two samples before time 0 is -Inf. These fail until the windows and the kernel
+# agree on such elements.
+SEEDS.update({
+    "finding_pulse_echo_nan_delay": pulse_echo(
+        t=tau(1, (ELEMENT_DELAY[0], NAN, ELEMENT_DELAY[0], ELEMENT_DELAY[0]))),
+    "finding_pulse_echo_nan_centre_z": pulse_echo(
+        c=e_centres(2, (0, 1), (0, 0), (0, 0))[:-1] + bytes([NAN])),
+    "finding_pulse_echo_dt_largest": pulse_echo(
+        cells=bytes([0, 0]) + fill([CELL[0.1], CELL[0.1], DBL_MAX])),
+})
+
+# vemba_timewin for a hemisphere (R = RCURV = 1 mm) of cells 0.125 x 0.5 mm under the footprint
+# cell model, points 30 mm deep: the row at y = 0.75 mm ends in a cell centre 0.007 mm inside the
+# rim, where the sphere's slope is 8.5, not the 1.1 half a diagonal inside it that the window
+# takes (vembasphere_f stops 14 samples before the window).
+SEEDS["finding_timewin_footprint_hemisphere_rim_cell"] = base64.b64decode("KwIAAwAQAAAFAAAAAgLKAAQAAAAAAwoAAAAAAEI=")
 
 
 def main():
