@@ -102,6 +102,10 @@ EchoCall read_echo(const mxArray* const prhs[]) {
   if (!(c.dx > 0 && c.dy > 0 && std::isfinite(c.dx) && std::isfinite(c.dy)))
     host_error("Argument 11 must hold positive finite cell sizes dx and dy!");
   check_sampling_period(c.dt, 11);
+  // The windows start a few samples before the first arrival: a DT near the largest double would
+  // put them at -Inf.
+  if (!(c.dt <= 1e300))
+    host_error("Argument 11 must hold a sampling period DT of at most 1e300 us!");
   for (const Aperture* ap : {&c.tx, &c.rx})
     if (array_cells_too_fine(array_call(*ap, c, 1, 0)))
       host_error("Argument 11 holds cell sizes dx and dy too small for the elements!");
@@ -468,7 +472,8 @@ class Echoes {
       w.fft = std::make_unique<WorkArrays>(p_.n_fft);
       if (!w.fft->ok()) throw std::bad_alloc();
     } else {
-      w.work.resize(std::max({conv_work_length(p_.L_tx), conv_work_length(p_.L_rx), conv_work_length(p_.q_len)}));
+      w.work.resize(std::max(
+          {conv_work_length(p_.L_tx), conv_work_length(p_.L_rx), conv_work_length(p_.q_len)}));
       w.block.resize(static_cast<std::size_t>(p_.q_len) + p_.w.size());
     }
   }
@@ -607,6 +612,11 @@ void pulse_echo(int nlhs, mxArray* plhs[], const EchoCall& c, std::int32_t cpus)
       const std::size_t k = static_cast<std::size_t>(t) * p.N + static_cast<std::size_t>(i);
       p.tau[k] = c.fire.delay(i, t);
       p.weight[k] = c.fire.weight(i, t);
+      // An element whose firing time or place is not a number reaches no scatterer: it takes
+      // no part (as vemba_timewin leaves it out).
+      const bool placed = std::isfinite(c.tx.centre(i, 0)) && std::isfinite(c.tx.centre(i, 1)) &&
+                          std::isfinite(c.tx.centre(i, 2));
+      if (!std::isfinite(p.tau[k]) || !placed) p.weight[k] = 0;
     }
   p.tx_box = cell_bounds(window_surface(c.tx.shape, c.tx.g, c.dx, c.dy));
   p.rx_box = cell_bounds(window_surface(c.rx.shape, c.rx.g, c.dx, c.dy));

@@ -62,7 +62,8 @@
 ##    C          N x 3 matrix of transmitting element centres, mm.
 ##    TAU        N x T firing delays, us, one column per transmit (vemba_txlaw gives them).
 ##    W          N x T element weights, one column per transmit (or one column for all, or []
-##               for all 1); elements of weight 0 take no part in a transmit.
+##               for all 1); elements of weight 0 take no part in a transmit, nor do elements
+##               whose delay or centre is not a number.
 ##    RXSHAPE, RXGEOM, RXC   the receiving array likewise (E elements), or [] for each to
 ##               receive with the transmitting array's.
 ##    [DX DY DT] cell sides DX and DY (mm, positive and finite) of every SIR, sampling period DT
@@ -101,6 +102,7 @@
 ##      "Argument 11 must be a vector of length 3!"
 ##      "Argument 11 must hold positive finite cell sizes dx and dy!"
 ##      "Argument 11 must hold a positive finite sampling period DT (not subnormal)!"
+##      "Argument 11 must hold a sampling period DT of at most 1e300 us!"
 ##      "Argument 11 holds cell sizes dx and dy too small for the elements!"   an element of
 ##                 either array with more than 2^50 cells along x or y (a cylinder's along x or
 ##                 its arc), counted from the origin (an infinite centre among them).

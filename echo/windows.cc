@@ -47,6 +47,28 @@ SurfaceLayout window_surface(WindowShape shape, const double* g, double dx, doub
   return SurfaceLayout{};
 }
 
+namespace {
+
+// A disc's cells are seen from their first corners (x, y): rows at y = -R + DY/2, + DY ... while
+// y <= R, the cells of a row at x = -xlim + DX/2, + DX ... while x <= xlim, xlim = sqrt(R^2 -
+// y^2). The largest distance of such a point from the axis, row by row (a rim on the sphere's
+// equator has its steepest cells there). For surfaces of too many rows to walk, the radius.
+double farthest_cell_point(const SurfaceLayout& s) {
+  const double R = std::fabs(s.half_x), dx = s.dx, dy = s.dy;
+  if (!(R / dy < 1e7) || !(dx > 0)) return R;
+  double far = 0;
+  for (double y = -R + dy / 2; y <= R; y += dy) {
+    const double xlim = std::sqrt(std::max(0.0, R * R - y * y));
+    const double first = -xlim + dx / 2;
+    if (first > xlim) continue;
+    const double last = first + std::floor((xlim - first) / dx) * dx;
+    far = std::max(far, std::hypot(std::max(std::fabs(first), std::fabs(last)), y));
+  }
+  return std::min(far, R);
+}
+
+}  // namespace
+
 CellBounds cell_bounds(const SurfaceLayout& s) {
   CellBounds c;
   c.box = surface_box(s);
@@ -64,7 +86,7 @@ CellBounds cell_bounds(const SurfaceLayout& s) {
     const double Rc = std::fabs(s.curvature), rim = std::min(std::fabs(s.half_x), Rc);
     const auto slope = [Rc](double rho) { return rho / std::sqrt((Rc - rho) * (Rc + rho)); };
     double steepest = slope(rim);
-    if (!std::isfinite(steepest)) steepest = slope(std::max(0.0, rim - d / 2));
+    if (!std::isfinite(steepest)) steepest = slope(farthest_cell_point(s));
     c.reach = d * (1 + steepest);
   } else {
     // A cylinder's cells lie along its arc, each within its own chord step.

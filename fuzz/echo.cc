@@ -163,6 +163,7 @@ std::string tau_text(std::size_t pos) { return argument(pos) + " must have one r
 std::string weights_text(std::size_t pos) {
   return argument(pos) + " must have one row per element and one column or one per transmit!";
 }
+const char kEchoDtLarge[] = "Argument 11 must hold a sampling period DT of at most 1e300 us!";
 std::string dt_text(std::size_t pos) {
   return argument(pos) + " must hold a positive finite sampling period DT (not subnormal)!";
 }
@@ -274,7 +275,7 @@ const std::set<std::string>& own_texts(const Plugin& p) {
                             weights_text(7),   kEchoCellsLength, cells_text(11), dt_text(11),
                             kEchoMediumLength, kEchoAlpha,       kEchoSpeed,     kEchoWavelet,
                             kEchoUnits,        kEchoTooLong,     kEchoOutside,   kCtrlC,
-                            kEchoTooFine};
+                            kEchoTooFine,      kEchoDtLarge};
     for (int g : {4, 9}) {
       for (int k : {1, 2, 3}) t.insert(length_text(g, k));
       t.insert(finite_dims_text(g));
@@ -1248,6 +1249,7 @@ Judged judge_pulse_echo(const Input& x, PulseEcho& e) {
   if (!(e.dx > 0 && e.dy > 0 && std::isfinite(e.dx) && std::isfinite(e.dy)))
     return j.fail(cells_text(11));
   if (!sampling_period(e.dt)) return j.fail(dt_text(11));
+  if (!(e.dt <= 1e300)) return j.fail(kEchoDtLarge);
   // About 2^50 cells along an extent or more are refused; near that bound either outcome is
   // fine, and so are the cylinders of a negative chord or radius.
   for (const Array* ar : {&e.tx, &e.rx}) {

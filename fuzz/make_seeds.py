@@ -1465,26 +1465,25 @@ SEEDS.update({
         "sphere_d", e_geometry([RADIUS[5], CURVATURE[5.01]]), cells=e_cells(0.1, 0.1, 0.01)),
 })
 
-# vemba_pulse_echo's windows leave out the arrivals of an element fired at a delay that is not a
-# number, or centred at a z that is not one (a rectangle's cells are still laid out), whose
-# cells the array kernel then finds out of bounds ("An echo fell outside its window!" under
-# either cell model), and so are all the cells at a DT above half the largest double, where a
-# window's start two samples before time 0 is -Inf. These fail until the windows and the kernel
-# agree on such elements.
+# vemba_pulse_echo with an element fired at a delay that is not a number, or centred at a z that
+# is not one: its cells fell out of bounds ("An echo fell outside its window!"); such an element
+# now takes no part. And a DT above half the largest double, where a window's start two samples
+# before time 0 was -Inf: now refused (DT of at most 1e300 us).
 SEEDS.update({
-    "finding_pulse_echo_nan_delay": pulse_echo(
+    "regression_pulse_echo_nan_delay": pulse_echo(
         t=tau(1, (ELEMENT_DELAY[0], NAN, ELEMENT_DELAY[0], ELEMENT_DELAY[0]))),
-    "finding_pulse_echo_nan_centre_z": pulse_echo(
+    "regression_pulse_echo_nan_centre_z": pulse_echo(
         c=e_centres(2, (0, 1), (0, 0), (0, 0))[:-1] + bytes([NAN])),
-    "finding_pulse_echo_dt_largest": pulse_echo(
+    "regression_pulse_echo_dt_largest": pulse_echo(
         cells=bytes([0, 0]) + fill([CELL[0.1], CELL[0.1], DBL_MAX])),
 })
 
 # vemba_timewin for a hemisphere (R = RCURV = 1 mm) of cells 0.125 x 0.5 mm under the footprint
 # cell model, points 30 mm deep: the row at y = 0.75 mm ends in a cell centre 0.007 mm inside the
 # rim, where the sphere's slope is 8.5, not the 1.1 half a diagonal inside it that the window
-# takes (vembasphere_f stops 14 samples before the window).
-SEEDS["finding_timewin_footprint_hemisphere_rim_cell"] = base64.b64decode("KwIAAwAQAAAFAAAAAgLKAAQAAAAAAwoAAAAAAEI=")
+# took (vembasphere_f stopped 14 samples before the window); the window now takes the slope at
+# the farthest cell point.
+SEEDS["regression_timewin_footprint_hemisphere_rim_cell"] = base64.b64decode("KwIAAwAQAAAFAAAAAgLKAAQAAAAAAwoAAAAAAEI=")
 
 
 def main():
