@@ -87,6 +87,8 @@ CellBounds cell_bounds(const SurfaceLayout& s) {
     const auto slope = [Rc](double rho) { return rho / std::sqrt((Rc - rho) * (Rc + rho)); };
     double steepest = slope(rim);
     if (!std::isfinite(steepest)) steepest = slope(farthest_cell_point(s));
+    // Rows too many to walk, or a point on the equator itself: the slope just inside it.
+    if (!std::isfinite(steepest)) steepest = slope(rim * (1 - 0x1p-20));
     c.reach = d * (1 + steepest);
   } else {
     // A cylinder's cells lie along its arc, each within its own chord step.

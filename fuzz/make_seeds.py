@@ -1486,6 +1486,11 @@ SEEDS.update({
 SEEDS["regression_timewin_footprint_hemisphere_rim_cell"] = base64.b64decode("KwIAAwAQAAAFAAAAAgLKAAQAAAAAAwoAAAAAAEI=")
 
 
+# vemba_timewin for a hemisphere of rows too many to walk (DY subnormal): its rim's slope taken
+# just inside the equator, not refused as an endless window.
+SEEDS["regression_timewin_hemisphere_dense_rows"] = base64.b64decode("KwIAAwAQAAAFAAAAAgLKAAQAAAAAAwn/9wIAAEI=")
+
+
 def main():
     out = os.path.join(HERE, "seeds")
     os.makedirs(out, exist_ok=True)
