@@ -1491,6 +1491,10 @@ SEEDS["regression_timewin_footprint_hemisphere_rim_cell"] = base64.b64decode("Kw
 SEEDS["regression_timewin_hemisphere_dense_rows"] = base64.b64decode("KwIAAwAQAAAFAAAAAgLKAAQAAAAAAwn/9wIAAEI=")
 
 
+# The same for a convex hemisphere of DY 1e-9 mm.
+SEEDS["regression_timewin_convex_hemisphere_dense_rows"] = base64.b64decode("KwIAAwAAAALKAAIAAgTKAAAAAAADAAAAAgBSZbhjdAAAzxAAAAIAtbUAAA==")
+
+
 def main():
     out = os.path.join(HERE, "seeds")
     os.makedirs(out, exist_ok=True)
