@@ -89,6 +89,9 @@ CellBounds cell_bounds(const SurfaceLayout& s) {
     if (!std::isfinite(steepest)) steepest = slope(farthest_cell_point(s));
     // Rows too many to walk, or a point on the equator itself: the slope just inside it.
     if (!std::isfinite(steepest)) steepest = slope(rim * (1 - 0x1p-20));
+    // A cap with no finite slope anywhere (its sphere smaller than a subnormal, or than its
+    // cells' reach) has cells that are no numbers: bounded as a flat disc.
+    if (!std::isfinite(steepest)) steepest = 0;
     c.reach = d * (1 + steepest);
   } else {
     // A cylinder's cells lie along its arc, each within its own chord step.

@@ -1495,6 +1495,13 @@ SEEDS["regression_timewin_hemisphere_dense_rows"] = base64.b64decode("KwIAAwAQAA
 SEEDS["regression_timewin_convex_hemisphere_dense_rows"] = base64.b64decode("KwIAAwAAAALKAAIAAgTKAAAAAAADAAAAAgBSZbhjdAAAzxAAAAIAtbUAAA==")
 
 
+# Caps whose slope has no finite bound (a subnormal radius of curvature): bounded as flat discs,
+# not refused.
+SEEDS["regression_timewin_cap_no_finite_slope_1"] = base64.b64decode("KwIAAwAQAAAFAAAAxP///yAEAAAAAP8hAQA=")
+SEEDS["regression_timewin_cap_no_finite_slope_2"] = base64.b64decode("KwIAAwAQAAIFAAAAAAJ0/wQNAAAAAAAAAAAAAABYAAAAAAABAA==")
+SEEDS["regression_timewin_cap_no_finite_slope_3"] = base64.b64decode("KwIAAwAQAAAGAADW1tb7AQAFAAYAAAAEAAMAAAMEBAAAAIEA")
+
+
 def main():
     out = os.path.join(HERE, "seeds")
     os.makedirs(out, exist_ok=True)
