@@ -22,20 +22,9 @@ args = argv ();
 if (! isempty (args))
   addpath (args{1});
 endif
+addpath (fullfile (fileparts (mfilename ("fullpath")), "refs"));
 cores = nproc ();
 vemba_cellmodel ("footprint");
-
-function [S, A] = phantom (n)
-  rand ("state", 7); randn ("state", 7);
-  S = zeros (0, 3);
-  while (rows (S) < n)
-    P = [16 * rand(n, 1) - 8, zeros(n, 1), 10 + 20 * rand(n, 1)];
-    P = P(hypot (P(:, 1), P(:, 3) - 20) > 3, :);
-    S = [S; P];
-  endwhile
-  S = [S(1:n, :); -4 0 15; 0 0 25; 4 0 15];
-  A = [randn(n, 1); 20; 20; 20];
-endfunction
 
 ## Delay-and-sum in vectorised Octave: plane waves, linear interpolation, an F-number aperture
 ## with a Hann window, compounded; every element's delays over all the points at once.
@@ -72,36 +61,6 @@ function e = envelope_octave (x)
   e = abs (ifft (fft (x) .* g));
 endfunction
 
-function [rf, t0] = rf_by_hand (S, A, g, C, tau, W, dx, dt, cp, w, cpus)
-  ns = rows (S); E = rows (C); T = columns (tau);
-  [dtx, ntx] = vemba_timewin (S, "rect", g, C, [dx dx dt], cp, tau, W);
-  [drx, nrx] = vemba_timewin (S, "rect", g, C, [dx dx dt], cp);
-  Dtx = min (dtx); Ntx = round ((max (dtx) - Dtx) / dt) + ntx;
-  Drx = min (drx); Nrx = round ((max (drx) - Drx) / dt) + nrx;
-  Y = zeros (Ntx + Nrx - 1, E, T);
-  for first = 1:100:ns
-    k = first:min (first + 99, ns);
-    Hrx = zeros (Nrx, E, numel (k));
-    for e = 1:E
-      Hrx(:, e, :) = reshape (vembarect_p (S(k, :) - C(e, :), g, [dx dx dt Nrx], Drx, [1 cp 0], cpus), Nrx, 1, numel (k));
-    endfor
-    for tt = 1:T
-      Htx = vemba_arr_rect_p (S(k, :), g, C, [dx dx dt Ntx], Dtx, [1 cp 0], "ud", tau(:, tt), ...
-                              "off", [0 0], "ud", W(:, tt), 0, cpus) .* A(k)';
-      Y(:, :, tt) += mtsumfftconv (Hrx, Htx, cpus);
-    endfor
-  endfor
-  rf = reshape (mtfftconv (reshape (Y, rows (Y), []), w, cpus), [], E, T);
-  t0 = Dtx + Drx;
-endfunction
-
-function best = timed (f, repeats)
-  best = Inf;
-  for r = 1:repeats
-    tic; f (); best = min (best, toc);
-  endfor
-endfunction
-
 N = 64; C = [((0:N - 1)' - (N - 1) / 2) * 0.3, zeros(N, 2)];
 g = [0.25 5]; cp = 1540; dt = 0.01; dx = 0.05; fnum = 1.5;
 angles = (-8:2:8)';
@@ -111,25 +70,25 @@ burst = sin (2 * pi * 5 * t);
 ir = burst .* (0.5 - 0.5 * cos (2 * pi * (0:39)' / 40));
 w = conv (conv (burst, ir), ir);
 [~, lag] = max (abs (w)); lag = (lag - 1) * dt;          # the wavelet's peak, us
-[S, A] = phantom (2000);
+[S, A] = echo_phantom (2000);
 [x, z] = meshgrid (-8:0.05:8, 10:0.05:30);
 P = [x(:), zeros(numel (x), 1), z(:)];
 das_args = {C, C, "plane", angles, cp, P};
 options = {"fnumber", fnum, "window", "hann"};
 
 [rf, t0] = vemba_pulse_echo_p (S, A, "rect", g, C, tau, W, [], [], [], [dx dx dt], [1 cp 0], w, cores);
-b_all = timed (@() vemba_das_p (rf, [t0 - lag, dt], das_args{:}, cores, options{:}), 3);
-b_one = timed (@() vemba_das (rf, [t0 - lag, dt], das_args{:}, options{:}), 1);
+b_all = best_time (@() vemba_das_p (rf, [t0 - lag, dt], das_args{:}, cores, options{:}), 3);
+b_one = best_time (@() vemba_das (rf, [t0 - lag, dt], das_args{:}, options{:}), 1);
 img = vemba_das_p (rf, [t0 - lag, dt], das_args{:}, cores, options{:});
-b_oct = timed (@() das_octave (rf, t0 - lag, dt, C, angles, cp, P, fnum), 1);
+b_oct = best_time (@() das_octave (rf, t0 - lag, dt, C, angles, cp, P, fnum), 1);
 ref = das_octave (rf, t0 - lag, dt, C, angles, cp, P, fnum);
 diff_rel = max (abs (img - ref)) / max (abs (ref));
 
 chain = @() vemba_envelope (reshape (vemba_das_p ( ...
     vemba_pulse_echo_p (S, A, "rect", g, C, tau, W, [], [], [], [dx dx dt], [1 cp 0], w, cores), ...
     [t0 - lag, dt], das_args{:}, cores, options{:}), size (x)), cores, 50);
-c_all = timed (chain, 3);
-c_hand = timed (@() envelope_octave (reshape (das_octave (rf_by_hand (S, A, g, C, tau, W, dx, dt, ...
+c_all = best_time (chain, 3);
+c_hand = best_time (@() envelope_octave (reshape (das_octave (echo_by_hand (S, A, g, C, tau, W, dx, dt, ...
     cp, w, cores), t0 - lag, dt, C, angles, cp, P, fnum), size (x))), 1);
 
 printf ("delay-and-sum of %d x %d x %d channel data on %d points (F/%.1f Hann, %d transmits), %d cores\n",

@@ -14,13 +14,7 @@ args = argv ();
 if (! isempty (args))
   addpath (args{1});
 endif
-
-function best = timed (f, repeats)
-  best = Inf;
-  for r = 1:repeats
-    tic; f (); best = min (best, toc);
-  endfor
-endfunction
+addpath (fullfile (fileparts (mfilename ("fullpath")), "refs"));
 
 function h = under (model, f)
   old = vemba_cellmodel (model);
@@ -34,8 +28,8 @@ endfunction
 x = linspace (-15, 15, 1000)';
 P = [x, zeros(1000, 1), 30 * ones(1000, 1)];
 rect = @(d) vembarect (P, [10 10], [d d 0.01 4000], 0, [1 1500 0]);
-t_exact = timed (@() under ("exact", @() rect (0.05)), 3);
-t_point = timed (@() under ("point", @() rect (0.05)), 3);
+t_exact = best_time (@() under ("exact", @() rect (0.05)), 3);
+t_point = best_time (@() under ("point", @() rect (0.05)), 3);
 he = under ("exact", @() rect (0.05));
 d = 0.05;
 err = Inf;
@@ -55,7 +49,7 @@ C = [((0:31)' - 15.5) * 0.5, zeros(32, 2)];
 Pa = [linspace(-10, 10, 200)', zeros(200, 1), 30 * ones(200, 1)];
 arr = @() vemba_arr_rect (Pa, [0.4 10], C, [0.05 0.05 0.01 4000], 0, [1 1500 0], "x", 30, ...
                           "off", [0 0], "off", 0, 0);
-a_exact = timed (@() under ("exact", arr), 3);
-a_point = timed (@() under ("point", arr), 3);
+a_exact = best_time (@() under ("exact", arr), 3);
+a_point = best_time (@() under ("point", arr), 3);
 printf ("vemba_arr_rect, 32 elements, 200 points: exact %.3f s, point at 0.05 mm %.3f s (%.1fx)\n",
         a_exact, a_point, a_point / a_exact);

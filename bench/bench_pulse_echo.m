@@ -29,24 +29,13 @@ args = argv ();
 if (! isempty (args))
   addpath (args{1});
 endif
+addpath (fullfile (fileparts (mfilename ("fullpath")), "refs"));
 cores = nproc ();
 vemba_cellmodel ("footprint");
 
 function kb = status_kb (field)
   text = fileread ("/proc/self/status");
   kb = str2double (regexp (text, [field ":\\s*(\\d+)"], "tokens", "once"){1});
-endfunction
-
-function [S, A] = phantom (n)
-  rand ("state", 7); randn ("state", 7);
-  S = zeros (0, 3);
-  while (rows (S) < n)
-    P = [16 * rand(n, 1) - 8, zeros(n, 1), 10 + 20 * rand(n, 1)];
-    P = P(hypot (P(:, 1), P(:, 3) - 20) > 3, :);
-    S = [S; P];
-  endwhile
-  S = [S(1:n, :); -4 0 15; 0 0 25; 4 0 15];
-  A = [randn(n, 1); 20; 20; 20];
 endfunction
 
 pitch = 0.3; N = 64;
@@ -58,31 +47,8 @@ t = (0:39)' * dt;
 burst = sin (2 * pi * 5 * t);
 ir = burst .* (0.5 - 0.5 * cos (2 * pi * (0:39)' / 40));
 w = diff (conv (conv (burst, ir), ir), 2);
-[S, A] = phantom (2000);
+[S, A] = echo_phantom (2000);
 ns = rows (S);
-
-function [rf, t0] = by_hand (S, A, g, C, tau, W, dx, dt, cp, w, cpus)
-  ns = rows (S); E = rows (C); T = columns (tau);
-  [dtx, ntx] = vemba_timewin (S, "rect", g, C, [dx dx dt], cp, tau, W);
-  [drx, nrx] = vemba_timewin (S, "rect", g, C, [dx dx dt], cp);
-  Dtx = min (dtx); Ntx = round ((max (dtx) - Dtx) / dt) + ntx;
-  Drx = min (drx); Nrx = round ((max (drx) - Drx) / dt) + nrx;
-  Y = zeros (Ntx + Nrx - 1, E, T);
-  for first = 1:100:ns
-    k = first:min (first + 99, ns);
-    Hrx = zeros (Nrx, E, numel (k));
-    for e = 1:E
-      Hrx(:, e, :) = reshape (vembarect_p (S(k, :) - C(e, :), g, [dx dx dt Nrx], Drx, [1 cp 0], cpus), Nrx, 1, numel (k));
-    endfor
-    for tt = 1:T
-      Htx = vemba_arr_rect_p (S(k, :), g, C, [dx dx dt Ntx], Dtx, [1 cp 0], "ud", tau(:, tt), ...
-                              "off", [0 0], "ud", W(:, tt), 0, cpus) .* A(k)';
-      Y(:, :, tt) += mtsumfftconv (Hrx, Htx, cpus);
-    endfor
-  endfor
-  rf = reshape (mtfftconv (reshape (Y, rows (Y), []), w, cpus), [], E, T);
-  t0 = Dtx + Drx;
-endfunction
 
 function [best, extra] = timed (f, repeats)
   base = status_kb ("VmRSS");
@@ -99,9 +65,9 @@ echo_one = @() vemba_pulse_echo (S, A, "rect", g, C, tau, W, [], [], [], [dx dx 
 [t_all, m_all] = timed (echo_all, 3);
 [t_one, m_one] = timed (echo_one, 1);
 [rf, t0] = echo_all ();
-[h_all, hm_all] = timed (@() by_hand (S, A, g, C, tau, W, dx, dt, cp, w, cores), 1);
-[h_one, hm_one] = timed (@() by_hand (S, A, g, C, tau, W, dx, dt, cp, w, 1), 1);
-[ref, tr] = by_hand (S, A, g, C, tau, W, dx, dt, cp, w, cores);
+[h_all, hm_all] = timed (@() echo_by_hand (S, A, g, C, tau, W, dx, dt, cp, w, cores), 1);
+[h_one, hm_one] = timed (@() echo_by_hand (S, A, g, C, tau, W, dx, dt, cp, w, 1), 1);
+[ref, tr] = echo_by_hand (S, A, g, C, tau, W, dx, dt, cp, w, cores);
 k = round ((t0 - tr) / dt);
 aligned = zeros (size (rf));
 n = min (rows (rf), rows (ref) - k);
@@ -120,7 +86,7 @@ printf ("  speed-up: %.1fx on all cores, %.1fx on one thread\n", h_all / t_all, 
 printf ("  largest difference / largest sample: %.2e (energy of the hand RF outside: %.1e)\n", ...
         diff_rel, outside);
 
-[S, A] = phantom (100000);
+[S, A] = echo_phantom (100000);
 t_big = timed (@() vemba_pulse_echo_p (S, A, "rect", g, C, tau, W, [], [], [], [dx dx dt], ...
                                        [1 cp 0], w, cores), 1);
 printf ("  100,003 scatterers, all cores: %.2f s = %.1f x the 2,003-scatterer time (at most 50)\n", ...

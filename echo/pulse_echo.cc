@@ -258,6 +258,24 @@ struct Plan {
   }
 };
 
+// The windows window(k, w) of k = 0 .. count - 1 joined: their first sample, one past their last
+// and the longest of them; false when none holds a sample.
+template <class Window>
+bool join_windows(std::int32_t count, std::int64_t& first, std::int64_t& end,
+                  std::int64_t& longest, Window&& window) {
+  bool any = false;
+  for (std::int32_t k = 0; k < count; ++k) {
+    SampleWindow w;
+    if (!window(k, w)) host_error(TOO_LONG);
+    if (w.count == 0) continue;
+    first = any ? std::min(first, w.first) : w.first;
+    end = any ? std::max(end, w.first + w.count) : w.first + w.count;
+    longest = std::max(longest, w.count);
+    any = true;
+  }
+  return any;
+}
+
 // The windows of every scatterer, joined: the lengths the SIR columns need and the span of Q.
 void plan_windows(Plan& p) {
   const EchoCall& c = p.c;
@@ -270,26 +288,16 @@ void plan_windows(Plan& p) {
     double x, y, z;
     p.position(s, x, y, z);
     ScattererWindows sw;
-    bool tx_any = false, rx_any = false;
-    for (std::int32_t t = 0; t < p.T; ++t) {
-      SampleWindow w;
-      if (!p.tx_window(x, y, z, t, w)) host_error(TOO_LONG);
-      if (w.count == 0) continue;
-      sw.tx_first = tx_any ? std::min(sw.tx_first, w.first) : w.first;
-      sw.tx_end = tx_any ? std::max(sw.tx_end, w.first + w.count) : w.first + w.count;
-      sw.tx_longest = std::max(sw.tx_longest, w.count);
-      tx_any = true;
-    }
-    for (std::int32_t e = 0; e < p.E && tx_any; ++e) {
-      SampleWindow w;
-      if (!p.rx_window(x, y, z, e, w)) host_error(TOO_LONG);
-      if (w.count == 0) continue;
-      sw.rx_first = rx_any ? std::min(sw.rx_first, w.first) : w.first;
-      sw.rx_end = rx_any ? std::max(sw.rx_end, w.first + w.count) : w.first + w.count;
-      sw.rx_longest = std::max(sw.rx_longest, w.count);
-      rx_any = true;
-    }
-    if (!tx_any || !rx_any) continue;
+    const bool tx_any = join_windows(p.T, sw.tx_first, sw.tx_end, sw.tx_longest,
+                                     [&](std::int32_t t, SampleWindow& w) {
+                                       return p.tx_window(x, y, z, t, w);
+                                     });
+    if (!tx_any) continue;
+    const bool rx_any = join_windows(p.E, sw.rx_first, sw.rx_end, sw.rx_longest,
+                                     [&](std::int32_t e, SampleWindow& w) {
+                                       return p.rx_window(x, y, z, e, w);
+                                     });
+    if (!rx_any) continue;
     const std::int64_t first = sw.tx_first + sw.rx_first, end = sw.tx_end + sw.rx_end - 1;
     if (!any) {
       tx_first = tx_last = sw.tx_first;

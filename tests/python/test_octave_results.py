@@ -50,6 +50,9 @@ B3D = rng.standard_normal((20, 3))
 # Plane-wave delays of the 16 elements at -5, 0 and 5 degrees, and a short wavelet.
 TAU = np.outer(C[:, 0], np.sin(np.radians([-5, 0, 5]))) * 1000 / 1500
 W5 = np.sin(2 * np.pi * 5 * np.arange(20) * 0.01)
+# Channel data of 400 samples for the 16 elements and 3 transmits, with content everywhere.
+_k, _e, _t = np.meshgrid(np.arange(400), np.arange(16), np.arange(3), indexing="ij")
+RF3 = np.asfortranarray(np.sin(_k / 7 + _e / 3 + _t) * np.cos(_k / 31 - _t))
 
 
 def target(shape):
@@ -145,6 +148,12 @@ CASES = {
     "vemba_pulse_echo_p": [call("vemba_pulse_echo_p", PA, [1, -2], "rect", [0.4, 5], C, TAU, [],
                                 "circ", 0.3, C[:4], [0.1, 0.1, 0.01], MA, W5, 3, [], "pressure",
                                 nout=2)],
+    "vemba_das": [call("vemba_das", RF3, [1.5, 0.02], C, C, "plane", [[-4], [0], [4]], 1500, P_IMG,
+                       "fnumber", 1.5, "window", "hann"),
+                  call("vemba_das", RF3, [1.5, 0.02], C, C, "focus", [[0, 0, 4]] * 3, 1500, P_IMG,
+                       "interp", "cubic", "compound", "each")],
+    "vemba_das_p": [call("vemba_das_p", RF3, [1.5, 0.02], C, C, "single", [[1], [8], [16]], 1500,
+                         P_IMG, 3, "weights", np.arange(1, 17) / 16)],
     "vemba_pressure": [call("vemba_pressure", K7, W5, [0.01, 1000], 2.5, nout=2),
                        call("vemba_pressure", K7, W5, [0.01, 1000, 1500], 2.5, K16.reshape(-1, 1))],
     "vemba_cellmodel": [call("vemba_cellmodel"), call("vemba_cellmodel", "footprint"),
