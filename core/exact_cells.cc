@@ -14,24 +14,8 @@ bool exact_surface(const SurfaceLayout& s) {
           s.outline == Outline::Line);
 }
 
-namespace {
-
-// The difference of K over the path lengths L1 .. L2 (mm) for the point (x, y, z) relative to
-// the surface's centre.
-double surface_dK(const SurfaceLayout& s, double x, double y, double z, double L1, double L2) {
-  switch (s.outline) {
-    case Outline::Rectangle:
-      return rect_dK(2 * s.half_x, 2 * s.half_y, x, y, z, L1, L2);
-    case Outline::Disc:
-      return disc_dK(s.half_x, x, y, z, L1, L2);
-    default:
-      return line_dK(2 * s.half_x, 1, x, y, z, L1, L2);
-  }
-}
-
-// The nearest and the farthest distance from (x, y, z) to the surface (centred at the origin).
-void surface_reach(const SurfaceLayout& s, double x, double y, double z, double& near,
-                   double& far) {
+void exact_reach(const SurfaceLayout& s, double x, double y, double z, double& near,
+                 double& far) {
   if (s.outline == Outline::Disc) {
     const double R = std::fabs(s.half_x), rho = std::hypot(x, y);
     const double gap = std::max(0.0, rho - R), reach = rho + R;
@@ -46,6 +30,19 @@ void surface_reach(const SurfaceLayout& s, double x, double y, double z, double&
   far = std::sqrt((rx * rx + ry * ry) + z * z);
 }
 
+namespace {
+
+// The samples first .. last of a column (within 0 .. nt - 1), each the difference of K over its
+// interval of path lengths times scale.
+template <class DK>
+void exact_samples(const DK& dK, std::int32_t lo, std::int32_t hi, double delay, double shift,
+                   double c, double dt, double scale, double* h) {
+  for (std::int32_t k = lo; k <= hi; ++k) {
+    const double a = (delay + (k - 0.5) * dt) - shift, b = (delay + (k + 0.5) * dt) - shift;
+    h[k] += dK(c * a, c * b) * scale;
+  }
+}
+
 }  // namespace
 
 std::int32_t exact_element(const SurfaceLayout& s, double x, double y, double z, double delay,
@@ -53,7 +50,7 @@ std::int32_t exact_element(const SurfaceLayout& s, double x, double y, double z,
                            double* h, std::int32_t level, CellKernel::Span& span, bool& stop) {
   const double px = x - s.cx, py = y - s.cy, pz = z - s.cz;
   double near, far;
-  surface_reach(s, px, py, pz, near, far);
+  exact_reach(s, px, py, pz, near, far);
   // The samples whose intervals meet the arrivals, first .. last.
   const double t1 = near * 1000 / cp + shift, t2 = far * 1000 / cp + shift;
   const double first = std::ceil((t1 - delay) / dt - 0.5), last = std::floor((t2 - delay) / dt + 0.5);
@@ -73,9 +70,21 @@ std::int32_t exact_element(const SurfaceLayout& s, double x, double y, double z,
   const auto hi = static_cast<std::int32_t>(std::min(last, static_cast<double>(nt) - 1));
   const double c = cp / 1000;  // mm/us
   const double scale = per_area / dt;
-  for (std::int32_t k = lo; k <= hi; ++k) {
-    const double a = (delay + (k - 0.5) * dt) - shift, b = (delay + (k + 0.5) * dt) - shift;
-    h[k] += surface_dK(s, px, py, pz, c * a, c * b) * scale;
+  switch (s.outline) {
+    case Outline::Rectangle: {
+      const RectSir rect(2 * s.half_x, 2 * s.half_y, px, py, pz);
+      exact_samples([&](double L1, double L2) { return rect.dK(L1, L2); }, lo, hi, delay, shift,
+                    c, dt, scale, h);
+      break;
+    }
+    case Outline::Disc:
+      exact_samples([&](double L1, double L2) { return disc_dK(s.half_x, px, py, pz, L1, L2); },
+                    lo, hi, delay, shift, c, dt, scale, h);
+      break;
+    default:
+      exact_samples(
+          [&](double L1, double L2) { return line_dK(2 * s.half_x, 1, px, py, pz, L1, L2); }, lo,
+          hi, delay, shift, c, dt, scale, h);
   }
   if (lo < span.lo) span.lo = lo;
   if (hi >= span.hi) span.hi = hi + 1;

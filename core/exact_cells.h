@@ -15,6 +15,10 @@ namespace vemba {
 // a line.
 bool exact_surface(const SurfaceLayout& s);
 
+// The nearest and the farthest distance (mm) from (x, y, z) to the surface, centred at the
+// origin.
+void exact_reach(const SurfaceLayout& s, double x, double y, double z, double& near, double& far);
+
 // Adds per_area times the mean over sample k's interval, [delay + (k - 1/2) dt, delay +
 // (k + 1/2) dt] (us), of the SIR of the surface s (moved to its centre) at (x, y, z), delayed by
 // shift (us), into h[k] for every sample that its arrivals reach; per_area is the velocity times

@@ -30,30 +30,33 @@ void limits(double k, double& L1, double& L2) {
 //   u asinh(u tan theta / a) + k atan(k tan theta / R_edge).
 // Every difference of the asinh and atan terms is formed in one function call from
 // D = m2^2 - m1^2 (e2^2 - e1^2 = D, e2 m1 - e1 m2 = a^2 D / (e2 m1 + e1 m2)).
-double corner_side(double u, double v, double k, double L1, double L2) {
-  const double a = std::hypot(u, k), Rc = std::hypot(a, v);
-  const double m1 = std::clamp(L1, a, Rc), m2 = std::clamp(L2, a, Rc);
-  // At the corner the meeting point is the corner itself.
-  const double e1 = m1 == Rc ? v : std::sqrt((m1 - a) * (m1 + a));
-  const double e2 = m2 == Rc ? v : std::sqrt((m2 - a) * (m2 + a));
-  const double D = (m2 - m1) * (m2 + m1);
-  double strip = 0;
-  if (D > 0) {
-    const double cross = e2 * m1 + e1 * m2;
-    const double t1 = u * std::asinh(D / cross);
-    const double dtheta = std::atan(u * (D / (e1 + e2)) / (u * u + e1 * e2));
-    const double dphi = std::atan(k * u * a * a * (D / cross) / (u * u * m1 * m2 + k * k * e1 * e2));
-    strip = t1 + k * dphi - L1 * dtheta;
-    // The strip's integrand lies in [0, L2 - L1]: rounding alone can take it below 0.
-    strip = std::max(strip, 0.0);
-  }
-  const double rest = std::atan(u * (v - e2) / (u * u + v * e2));
-  return strip + (L2 - L1) * rest;
+//
+// The first term (the strip) depends on the edge line and the clamped limits alone, so the two
+// corners on one edge share it while neither corner is reached; the second is the corner's own.
+
+// The sphere's meeting point with the edge, for m in [a, Rc]: the corner itself at Rc.
+double meeting(const RectSir::Side& s, double m) {
+  return m == s.Rc ? s.v : std::sqrt((m - s.a) * (m + s.a));
 }
 
-double corner(double u, double v, double k, double L1, double L2) {
-  if (u == 0 || v == 0) return 0;
-  return corner_side(u, v, k, L1, L2) + corner_side(v, u, k, L1, L2);
+double strip(const RectSir::Side& s, double k, double L1, double m1, double m2, double e1,
+             double e2) {
+  const double u = s.u, a = s.a;
+  const double D = (m2 - m1) * (m2 + m1);
+  if (!(D > 0)) return 0;
+  const double cross = e2 * m1 + e1 * m2;
+  const double t1 = u * std::asinh(D / cross);
+  const double dtheta = std::atan(u * (D / (e1 + e2)) / (u * u + e1 * e2));
+  const double dphi = std::atan(k * u * a * a * (D / cross) / (u * u * m1 * m2 + k * k * e1 * e2));
+  // The strip's integrand lies in [0, L2 - L1]: rounding alone can take it below 0.
+  return std::max(t1 + k * dphi - L1 * dtheta, 0.0);
+}
+
+// The rest: the rays of the side beyond the meeting point end on the sphere.
+double rest(const RectSir::Side& s, double m2, double e2) {
+  if (m2 == s.a) return s.theta_c;
+  if (m2 == s.Rc) return 0;
+  return std::atan(s.u * (s.v - e2) / (s.u * s.u + s.v * e2));
 }
 
 // The integral of dxi / sqrt(xi^2 + d^2) over [p, q], 0 <= p <= q, as one logarithm of a ratio
@@ -140,21 +143,71 @@ double pieces(const F& f, std::array<double, 3> cuts) {
 
 }  // namespace
 
-double rect_dK(double a, double b, double x, double y, double z, double L1, double L2) {
-  if (L2 < L1) return -rect_dK(a, b, x, y, z, L2, L1);
-  const double k = std::fabs(z);
-  limits(k, L1, L2);
-  if (!(L2 > L1)) return 0;
+RectSir::RectSir(double a, double b, double x, double y, double z) : k_(std::fabs(z)) {
   // Four corner rectangles with a vertex at the projection, each signed by the side of the edge
   // that the projection lies on: the strip [-a/2, a/2] - x is [0, a/2 - x] + [-(a/2 + x), 0].
   const double us[2] = {0.5 * a - x, 0.5 * a + x}, vs[2] = {0.5 * b - y, 0.5 * b + y};
-  double sum = 0;
   for (double u : us)
     for (double v : vs) {
-      const double sign = (u < 0) != (v < 0) ? -1 : 1;
-      sum += sign * corner(std::fabs(u), std::fabs(v), k, L1, L2);
+      if (u == 0 || v == 0) continue;
+      Corner& c = corners_[n_];
+      c.sign = (u < 0) != (v < 0) ? -1 : 1;
+      const double au = std::fabs(u), av = std::fabs(v);
+      // A corner equal to an earlier one (the point on a line of symmetry) takes its value.
+      c.same = -1;
+      for (int j = 0; j < n_ && c.same < 0; ++j)
+        if (corners_[j].side[0].u == au && corners_[j].side[0].v == av) c.same = j;
+      const double ha = std::hypot(au, k_), hb = std::hypot(av, k_);
+      c.side[0] = {au, av, ha, std::hypot(ha, av), std::atan(av / au)};
+      c.side[1] = {av, au, hb, std::hypot(hb, au), std::atan(au / av)};
+      ++n_;
     }
+}
+
+double RectSir::dK(double L1, double L2) const {
+  if (L2 < L1) return -dK(L2, L1);
+  limits(k_, L1, L2);
+  if (!(L2 > L1)) return 0;
+  // The strips formed so far, by edge line (its u) and clamped limits: a later side of the same
+  // line and limits takes the value.
+  struct Known {
+    double u, m1, m2, value;
+  } known[8];
+  int nk = 0;
+  double value[4];
+  double sum = 0;
+  for (int i = 0; i < n_; ++i) {
+    const Corner& c = corners_[i];
+    if (c.same >= 0) {
+      value[i] = value[c.same];
+    } else {
+      double v = 0;
+      for (const Side& s : c.side) {
+        const double m1 = std::clamp(L1, s.a, s.Rc), m2 = std::clamp(L2, s.a, s.Rc);
+        if (m1 == m2) {
+          // Not reached yet (every ray to the side ends on the sphere) or passed whole.
+          v += (L2 - L1) * (m2 == s.a ? s.theta_c : 0.0);
+          continue;
+        }
+        const double e2 = meeting(s, m2);
+        double w = -1;
+        for (int j = 0; j < nk && w < 0; ++j)
+          if (known[j].u == s.u && known[j].m1 == m1 && known[j].m2 == m2) w = known[j].value;
+        if (w < 0) {
+          w = strip(s, k_, L1, m1, m2, meeting(s, m1), e2);
+          known[nk++] = {s.u, m1, m2, w};
+        }
+        v += w + (L2 - L1) * rest(s, m2, e2);
+      }
+      value[i] = v;
+    }
+    sum += c.sign * value[i];
+  }
   return kScale * sum;
+}
+
+double rect_dK(double a, double b, double x, double y, double z, double L1, double L2) {
+  return RectSir(a, b, x, y, z).dK(L1, L2);
 }
 
 double line_dK(double a, double dy, double x, double y, double z, double L1, double L2) {

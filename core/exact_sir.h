@@ -21,7 +21,31 @@
 
 namespace vemba {
 
-// The rectangle |X| <= a/2, |Y| <= b/2: K(L2) - K(L1), closed form.
+// The rectangle |X| <= a/2, |Y| <= b/2 seen from (x, y, z): K(L2) - K(L1) in closed form, with
+// what every interval of a column shares (the corners and their constants) formed once.
+class RectSir {
+ public:
+  RectSir(double a, double b, double x, double y, double z);
+  double dK(double L1, double L2) const;
+
+  // A side of a corner rectangle [0, u] x [0, v]: the part of it bounded by the edge X = u, at
+  // distance a = hypot(u, k), its corner at Rc = hypot(a, v), seen over theta_c = atan(v / u).
+  struct Side {
+    double u, v, a, Rc, theta_c;
+  };
+
+ private:
+  struct Corner {
+    double sign;
+    int same;  // an earlier corner of the same size, or -1
+    Side side[2];
+  };
+  double k_;
+  Corner corners_[4];
+  int n_ = 0;
+};
+
+// The same for one interval.
 double rect_dK(double a, double b, double x, double y, double z, double L1, double L2);
 inline double rect_K(double a, double b, double x, double y, double z, double ct) {
   return rect_dK(a, b, x, y, z, 0, ct);
