@@ -609,6 +609,79 @@ std::int32_t CellKernel::gathered_point(double x, double y, double z, double del
   });
 }
 
+// The exact samples in an attenuating medium. The contents of a sample spread over the path
+// lengths of its interval, and the attenuation varies over them: each sample's interval (within
+// the surface's nearest and farthest distances) is cut into EXACT_PARTS equal parts, and each
+// part's contents, the difference of K over it, is attenuated as one cell at the middle of its
+// path lengths, gathered into the point's spectrum or added as a pulse at the sample. The error
+// of the attenuation falls as 1 / EXACT_PARTS^2 (measured against fine cells). A line's SIR
+// rises as 1 / sqrt(L - d) from its nearest distance d, where its contents are uniform in
+// w = sqrt(L^2 - d^2): its parts are cut at equal steps in w as well.
+constexpr int EXACT_PARTS = 8;
+
+std::int32_t CellKernel::exact_attenuated(const SurfaceLayout& s, double x, double y, double z,
+                                          double delay, double shift, double per_area, double* h,
+                                          std::int32_t level, Span& span) {
+  const std::int32_t nt = m_.nt;
+  const std::size_t size = static_cast<std::size_t>(nt < 0 ? 0 : nt);
+  if (exact_.size() != size) exact_.assign(size, 0.0);
+  // The samples as the lossless model has them: its reports, and the samples reached.
+  Span own{nt, 0};
+  bool stop = false;
+  const std::int32_t result = exact_element(s, x, y, z, delay, shift, per_area, m_.cp, m_.dt, nt,
+                                            exact_.data(), level, own, stop);
+  if (own.lo < own.hi)
+    std::fill(exact_.begin() + own.lo, exact_.begin() + own.hi, 0.0);
+  if (stop || own.lo >= own.hi) return result;
+  const double px = x - s.cx, py = y - s.cy, pz = z - s.cz;
+  const SurfaceSir sir(s, px, py, pz);
+  double near, far;
+  exact_reach(s, px, py, pz, near, far);
+  const bool graded = s.outline == Outline::Line;
+  const auto w_of = [&](double L) { return std::sqrt(std::max((L - near) * (L + near), 0.0)); };
+  const auto L_of = [&](double w) { return std::hypot(w, near); };
+  const double c = m_.cp / 1000, scale = per_area / m_.dt;
+  for (std::int32_t k = own.lo; k < own.hi && !stop; ++k) {
+    const double a = (delay + (k - 0.5) * m_.dt) - shift, b = (delay + (k + 0.5) * m_.dt) - shift;
+    const double La = std::clamp(c * a, near, far), Lb = std::clamp(c * b, near, far);
+    if (!(Lb > La)) continue;
+    // The parts' ends: equal steps in L, and for a line equal steps in w as well.
+    double ends[2 * EXACT_PARTS + 1];
+    int n = 0;
+    ends[n++] = La;
+    for (int q = 1; q < EXACT_PARTS; ++q) ends[n++] = La + (Lb - La) * q / EXACT_PARTS;
+    if (graded) {
+      const double wa = w_of(La), wb = w_of(Lb);
+      for (int q = 1; q < EXACT_PARTS; ++q) ends[n++] = L_of(wa + (wb - wa) * q / EXACT_PARTS);
+      std::sort(ends + 1, ends + n);
+    }
+    ends[n++] = Lb;
+    for (int q = 0; q + 1 < n; ++q) {
+      const double L1 = ends[q], L2 = std::max(ends[q + 1], L1);
+      const double value = sir.dK(L1, L2) * scale, r = 0.5 * (L1 + L2);
+      if (value == 0) continue;
+      if (gathering_) {
+        gather_cell(*gathering_, r, k, value);
+      } else {
+        if (m_.second_order)
+          att_.get(nt).add_col(m_.alpha, r, k, m_.dt, m_.cp, h, value, 0);
+        else
+          att_.get(nt).add(m_.alpha, r, k, m_.dt, h, value);
+        // A pulse costs a transform of nt samples: look at the interrupt flag after each.
+        if (interrupted()) stop = true;
+      }
+    }
+  }
+  if (gathering_) {
+    span.lo = std::min(span.lo, own.lo);
+    span.hi = std::max(span.hi, own.hi);
+  } else {
+    span.lo = 0;
+    span.hi = nt;
+  }
+  return result;
+}
+
 std::int32_t CellKernel::element(const Surface& surface, double x, double y, double z, double delay,
                                  double shift, double strength, double* h, std::int32_t level,
                                  Span* span) {
@@ -618,13 +691,16 @@ std::int32_t CellKernel::element(const Surface& surface, double x, double y, dou
     span = &own;
   }
   const SurfaceLayout& s = surface.layout();
-  if (m_.cells == CellModel::Exact && m_.alpha == 0 && exact_surface(s)) {
+  if (m_.cells == CellModel::Exact && exact_surface(s)) {
     // The strength is the cells' (their area, the velocity, the weight): per unit area for the
     // closed form (per unit length of its strip for a line).
     const double area = s.outline == Outline::Line ? s.dx : s.dx * s.dy;
-    bool stop = false;
-    return exact_element(s, x, y, z, delay, shift, strength / area, m_.cp, m_.dt, m_.nt, h, level,
-                         *span, stop);
+    if (m_.alpha == 0) {
+      bool stop = false;
+      return exact_element(s, x, y, z, delay, shift, strength / area, m_.cp, m_.dt, m_.nt, h,
+                           level, *span, stop);
+    }
+    return exact_attenuated(s, x, y, z, delay, shift, strength / area, h, level, *span);
   }
   const double z2 = (z - s.cz) * (z - s.cz);
   CellForm form = surface.delayed() ? CellForm::FlatDelayed : CellForm::Flat;

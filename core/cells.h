@@ -241,6 +241,9 @@ class CellKernel {
  private:
   std::int32_t gathered_point(double x, double y, double z, double delay, double* h,
                               std::int32_t level);
+  std::int32_t exact_attenuated(const SurfaceLayout& s, double x, double y, double z,
+                                double delay, double shift, double per_area, double* h,
+                                std::int32_t level, Span& span);
   std::shared_ptr<const Surface> surface_;
   CellMedium m_;
   Isa isa_;
@@ -252,6 +255,7 @@ class CellKernel {
   AttGather spectrum_;
   AttCells* gathering_ = nullptr;  // where element() sends attenuated cells while gathering
   double bound_ = 0;
+  std::vector<double> exact_;  // a column of exact samples before attenuation, zero between uses
 };
 
 // Adds the cells of row into c.h; returns 0 or the result of the last report, and sets stop at

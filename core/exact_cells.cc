@@ -30,6 +30,26 @@ void exact_reach(const SurfaceLayout& s, double x, double y, double z, double& n
   far = std::sqrt((rx * rx + ry * ry) + z * z);
 }
 
+SurfaceSir::SurfaceSir(const SurfaceLayout& s, double x, double y, double z)
+    : outline_(s.outline),
+      half_x_(s.half_x),
+      x_(x),
+      y_(y),
+      z_(z) {
+  if (outline_ == Outline::Rectangle) rect_.emplace(2 * s.half_x, 2 * s.half_y, x, y, z);
+}
+
+double SurfaceSir::dK(double L1, double L2) const {
+  switch (outline_) {
+    case Outline::Rectangle:
+      return rect_->dK(L1, L2);
+    case Outline::Disc:
+      return disc_dK(half_x_, x_, y_, z_, L1, L2);
+    default:
+      return line_dK(2 * half_x_, 1, x_, y_, z_, L1, L2);
+  }
+}
+
 namespace {
 
 // The samples first .. last of a column (within 0 .. nt - 1), each the difference of K over its

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "cells.h"
+#include "exact_sir.h"
 
 namespace vemba {
 
@@ -18,6 +20,19 @@ bool exact_surface(const SurfaceLayout& s);
 // The nearest and the farthest distance (mm) from (x, y, z) to the surface, centred at the
 // origin.
 void exact_reach(const SurfaceLayout& s, double x, double y, double z, double& near, double& far);
+
+// The SIR integral of one surface seen from one point (x, y, z relative to the surface's
+// centre): K's differences over path lengths (mm).
+class SurfaceSir {
+ public:
+  SurfaceSir(const SurfaceLayout& s, double x, double y, double z);
+  double dK(double L1, double L2) const;
+
+ private:
+  Outline outline_;
+  double half_x_, x_, y_, z_;
+  std::optional<RectSir> rect_;
+};
 
 // Adds per_area times the mean over sample k's interval, [delay + (k - 1/2) dt, delay +
 // (k + 1/2) dt] (us), of the SIR of the surface s (moved to its centre) at (x, y, z), delayed by

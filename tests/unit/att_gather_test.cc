@@ -55,9 +55,10 @@ struct Slab {
   std::int32_t nt = 1200;
   std::size_t budget = std::size_t(16) << 20;
   SurfaceLayout shape = rect_surface(6, 4, 0.2, 0.2);
+  CellModel cells = CellModel::Point;
   CellKernel kernel(AttPath path) const {
     return CellKernel(std::make_shared<const Surface>(shape),
-                      {0.02, nt, 1, 1500, alpha, 0.2 * 0.2, false, path, budget});
+                      {0.02, nt, 1, 1500, alpha, 0.2 * 0.2, false, path, budget, cells});
   }
 };
 
@@ -127,4 +128,32 @@ TEST(AttGather, BandsBeyondTheBudgetTakeMorePassesAndReportEveryCellOnce) {
   }
 }
 
+// The exact samples of a rectangle, a disc and a line, each cut into parts attenuated at their
+// own distances: gathered, they are the pulses' column to 1e-10 of its peak, with a delay that
+// puts the arrivals' ends out of the column (reported alike).
+TEST(AttGather, ExactSamplesGatheredAreTheirPulses) {
+  for (const SurfaceLayout& shape :
+       {rect_surface(6, 4, 0.2, 0.2), circ_surface(2.5, 0.2, 0.2), line_surface(5, 0.05)}) {
+    for (double alpha : {0.5, 5.0}) {
+      Slab p{alpha};
+      p.shape = shape;
+      p.cells = CellModel::Exact;
+      p.nt = 300;
+      CellKernel reference = p.kernel(AttPath::Pulses), k = p.kernel(AttPath::Gathered);
+      for (const double delay : {2.0, 3.1}) {
+        std::vector<double> expected(p.nt), h(p.nt);
+        standalone::take_console();
+        const std::int32_t r0 = reference(1, 0.5, 3, delay, expected.data(), ERR_WARN);
+        const std::string reports = standalone::take_console();
+        EXPECT_EQ(k(1, 0.5, 3, delay, h.data(), ERR_WARN), r0);
+        EXPECT_EQ(standalone::take_console(), reports);
+        EXPECT_EQ(reports.find("SIR out of bounds") != std::string::npos, delay > 3) << delay;
+        EXPECT_GT(peak(expected), 0);
+        EXPECT_LE(distance(h, expected), 1e-10 * peak(expected)) << alpha << ", " << delay;
+      }
+    }
+  }
+}
+
 }  // namespace
+
