@@ -118,8 +118,8 @@
 ##    vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
 ##    arrival time of its centre), "footprint" (the cell shared among the samples its arrival
 ##    times span: the same accuracy with far fewer cells) or "exact" (every sample the exact
-##    mean of the SIR over its interval, without cells; in a lossless medium, the footprint
-##    model with ALPHA > 0). See help vemba_cellmodel.
+##    mean of the SIR over its interval, without cells; with ALPHA > 0 each sample
+##    attenuated part by part). See help vemba_cellmodel.
 ##
 ##  Example
 ##    r = [1.5  1.7 2.9  3.1 4.0  4.2 4.9  5.1 5.6];  % a centre disc and four rings, mm

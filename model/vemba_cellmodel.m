@@ -29,12 +29,12 @@
 ##                 rectangle (asinh and atan terms) and a line, and by Gauss-Legendre quadrature
 ##                 between the breakpoints for a disc (to about 1e-13). The cell sides DX and DY
 ##                 are not used (a line's DY is its strip's width still). For the surfaces that
-##                 have it, in a lossless medium: vembarect, vembacirc, vembaline, the arrays of
-##                 flat elements vemba_arr_rect, vemba_arr_circ and vemba_arr_annu (an element's
-##                 delay and weight shift and scale its column), their twins, and the pulse-echo
-##                 plug-ins' rectangular and circular elements. Every other surface (focused
-##                 pistons, whose cells carry their own delays, caps, cylinders), and every
-##                 surface with ALPHA > 0, takes the footprint model.
+##                 have it: vembarect, vembacirc, vembaline, the arrays of flat elements
+##                 vemba_arr_rect, vemba_arr_circ and vemba_arr_annu (an element's delay and
+##                 weight shift and scale its column), their twins, and the pulse-echo plug-ins'
+##                 rectangular and circular elements. Every other surface (focused pistons,
+##                 whose cells carry their own delays, caps, cylinders) takes the footprint
+##                 model.
 ##
 ##  Which plug-ins
 ##    Every discretised plug-in of the process: vembarect, vembacirc, vembaline, the focused
@@ -76,8 +76,14 @@
 ##    and "warn" levels the shares inside the column are kept.
 ##
 ##  Attenuation
-##    With ALPHA > 0 each share is attenuated as a cell of its own at its sample (so the column
-##    tends to the unattenuated footprint column as ALPHA goes to 0).
+##    With ALPHA > 0, under "footprint" each share is attenuated as a cell of its own at its
+##    sample (so the column tends to the unattenuated footprint column as ALPHA goes to 0).
+##    Under "exact" each sample's interval is cut into eight equal parts (a line's also at equal
+##    steps of sqrt(L^2 - d^2) from its nearest distance d, where its SIR rises steeply), and
+##    each part's exact contents is attenuated as a cell at the middle of its path lengths: the
+##    columns agree with fine cells attenuated cell by cell to about 3e-7 for a rectangle (the
+##    cells' own error at 0.000625 mm) and to 2e-5 for a line at 0.5 mm from it at ALPHA = 5
+##    (3e-6 at ALPHA = 0.5), relative L2, DT = 0.01 to 0.02 us.
 ##
 ##  Inputs
 ##    MODEL      "point", "footprint" or "exact": a character row, exact and case-sensitive, as

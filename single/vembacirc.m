@@ -79,8 +79,8 @@
 ##    vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
 ##    arrival time of its centre), "footprint" (the cell shared among the samples its arrival
 ##    times span: the same accuracy with far fewer cells) or "exact" (every sample the exact
-##    mean of the SIR over its interval, without cells; in a lossless medium, the footprint
-##    model with ALPHA > 0). See help vemba_cellmodel.
+##    mean of the SIR over its interval, without cells; with ALPHA > 0 each sample
+##    attenuated part by part). See help vemba_cellmodel.
 ##
 ##  Example
 ##    P = [0 0 20; 3 0 20; 6 0 20];            % on the axis, inside and outside the shadow
