@@ -81,9 +81,9 @@
 ##    Under "exact" each sample's interval is cut into eight equal parts (a line's also at equal
 ##    steps of sqrt(L^2 - d^2) from its nearest distance d, where its SIR rises steeply), and
 ##    each part's exact contents is attenuated as a cell at the middle of its path lengths: the
-##    columns agree with fine cells attenuated cell by cell to about 3e-7 for a rectangle (the
-##    cells' own error at 0.000625 mm) and to 2e-5 for a line at 0.5 mm from it at ALPHA = 5
-##    (3e-6 at ALPHA = 0.5), relative L2, DT = 0.01 to 0.02 us.
+##    columns agree with fine cells attenuated cell by cell to 1.4e-7 for a rectangle (below the
+##    cells' own lossless error of 2e-7 at 0.000625 mm) and to 2e-5 for a line at 0.5 mm from it
+##    at ALPHA = 5 (3e-6 at ALPHA = 0.5), relative L2, DT = 0.01 to 0.02 us.
 ##
 ##  Inputs
 ##    MODEL      "point", "footprint" or "exact": a character row, exact and case-sensitive, as
