@@ -425,4 +425,24 @@ TEST(Pistons, AnInterruptEndsAPointOfAnEnormousSurface) {
   }
 }
 
+// Under the exact cell model, where no cell is counted, a call of many long columns stops as
+// well: a 100 mm square 1 mm away (some 4,000 samples a point, each a closed form), lossless
+// and attenuated, serially and on 4 threads.
+TEST(Pistons, AnInterruptEndsAnExactCall) {
+  testing_calls::CellModelScope exact(vemba::CellModel::Exact);
+  std::vector<double> points;
+  const int n = 4000;
+  for (int axis = 0; axis < 3; ++axis)
+    for (int i = 0; i < n; ++i) points.push_back(axis == 0 ? 0.01 * i : axis == 1 ? 2 : 1);
+  for (const char* name : {"vembarect", "vembarect_p"})
+    for (double alpha : {0.0, 0.5}) {
+      Inputs in(points, {100, 100}, {1, 1, 0.01, 4000}, {0}, {1, 1500, alpha});
+      if (name[9] == '_') in.add(standalone::scalar(4));
+      in.add(standalone::text("ignore"));
+      const standalone::Call c = interrupted_call(name, in, false);
+      EXPECT_EQ(c.error, "CTRL-C pressed!\n") << name << " " << alpha;
+    }
+}
+
 }  // namespace
+
