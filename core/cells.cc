@@ -297,6 +297,17 @@ void box_distances(const Box& b, double x, double y, double z, double& nearest, 
   farthest = std::sqrt(f2);
 }
 
+void disc_distances(double radius, double zlo, double zhi, double x, double y, double z,
+                    double& nearest, double& farthest) {
+  const double rho = std::hypot(x, y);
+  const double gap = std::max(0.0, rho - radius), reach = rho + radius;
+  const double below = zlo - z, above = z - zhi;
+  const double zgap = std::max(0.0, std::max(below, above));
+  const double zreach = std::max(std::fabs(z - zlo), std::fabs(z - zhi));
+  nearest = std::sqrt(gap * gap + zgap * zgap);
+  farthest = std::sqrt(reach * reach + zreach * zreach);
+}
+
 double peak_magnitude(const double* h, std::size_t n) {
   double peak = 0;
   for (std::size_t k = 0; k < n; ++k) {

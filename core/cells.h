@@ -164,6 +164,10 @@ Box surface_box(const SurfaceLayout& s);
 Box join(const Box& a, const Box& b);
 // The distances from (x, y, z) to the nearest and to the farthest point of the box.
 void box_distances(const Box& b, double x, double y, double z, double& nearest, double& farthest);
+// The same for a disc of the given radius about the z axis, lying anywhere between the heights
+// zlo and zhi (a flat disc: zlo = zhi).
+void disc_distances(double radius, double zlo, double zhi, double x, double y, double z,
+                    double& nearest, double& farthest);
 
 // How attenuated cells are added: gathered into one spectrum per column (att_gather.h), or as
 // one pulse per cell (the model as written, cell by cell: the reference of tests and benchmarks).

@@ -17,17 +17,16 @@ bool exact_surface(const SurfaceLayout& s) {
 void exact_reach(const SurfaceLayout& s, double x, double y, double z, double& near,
                  double& far) {
   if (s.outline == Outline::Disc) {
-    const double R = std::fabs(s.half_x), rho = std::hypot(x, y);
-    const double gap = std::max(0.0, rho - R), reach = rho + R;
-    near = std::sqrt(gap * gap + z * z);
-    far = std::sqrt(reach * reach + z * z);
+    disc_distances(std::fabs(s.half_x), 0, 0, x, y, z, near, far);
     return;
   }
   const double hx = std::fabs(s.half_x), hy = s.outline == Outline::Line ? 0 : std::fabs(s.half_y);
-  const double gx = std::max(0.0, std::fabs(x) - hx), gy = std::max(0.0, std::fabs(y) - hy);
-  const double rx = std::fabs(x) + hx, ry = std::fabs(y) + hy;
-  near = std::sqrt((gx * gx + gy * gy) + z * z);
-  far = std::sqrt((rx * rx + ry * ry) + z * z);
+  Box b;
+  b.lo[0] = -hx;
+  b.hi[0] = hx;
+  b.lo[1] = -hy;
+  b.hi[1] = hy;
+  box_distances(b, x, y, z, near, far);
 }
 
 SurfaceSir::SurfaceSir(const SurfaceLayout& s, double x, double y, double z)

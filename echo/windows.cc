@@ -6,11 +6,6 @@
 
 namespace vemba {
 
-namespace {
-void disc_distances(const CellBounds& b, double x, double y, double z, double& nearest,
-                    double& farthest);
-}  // namespace
-
 int geometry_length(WindowShape shape) {
   switch (shape) {
     case WindowShape::Circ:
@@ -106,27 +101,13 @@ void bound_distances(const CellBounds& b, double x, double y, double z, double& 
   if (b.disc < 0) {
     box_distances(b.box, x, y, z, nearest, farthest);
   } else {
-    disc_distances(b, x, y, z, nearest, farthest);
+    disc_distances(b.disc, b.box.lo[2], b.box.hi[2], x, y, z, nearest, farthest);
   }
   // A footprint may reach back past the point itself (a point on the surface): no clamp at 0.
   nearest -= b.reach;
   farthest += b.reach;
 }
 
-namespace {
-
-void disc_distances(const CellBounds& b, double x, double y, double z, double& nearest,
-                    double& farthest) {
-  const double rho = std::hypot(x, y);
-  const double gap = std::max(0.0, rho - b.disc), reach = rho + b.disc;
-  const double below = b.box.lo[2] - z, above = z - b.box.hi[2];
-  const double zgap = std::max(0.0, std::max(below, above));
-  const double zreach = std::max(std::fabs(z - b.box.lo[2]), std::fabs(z - b.box.hi[2]));
-  nearest = std::sqrt(gap * gap + zgap * zgap);
-  farthest = std::sqrt(reach * reach + zreach * zreach);
-}
-
-}  // namespace
 
 bool arrival_window(const Arrivals& a, double origin, double dt, SampleWindow& w) {
   w = SampleWindow{};
