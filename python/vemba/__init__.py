@@ -44,12 +44,13 @@ cells="point", "footprint" or "exact", the model for that call alone (the proces
 vemba_cellmodel, is as it was afterwards).
 """
 import _thread
+import inspect
 import operator
 import os
 import re
 import sys
 
-from . import _vemba
+from . import _signatures, _vemba
 from ._help import HELP
 
 __all__ = ["OutOfBoundsError", "interrupt", "FUNCTIONS", "CELLS"]
@@ -174,7 +175,7 @@ def _call(name, args, nout, cells):
             raise ValueError(f"{name}(): nout must be at least 0")
         if nlhs > _NOUT_MAX:
             raise ValueError(f"{name}(): nout must be at most {_NOUT_MAX}")
-    outputs, console, error, forward = _vemba.call(name, args, nlhs, cells,
+    outputs, console, error, forward = _vemba.call(name, tuple(args), nlhs, cells,
                                                    -1 if target is None else target)
     console = console.decode("utf-8", "replace")
     if console:
@@ -251,25 +252,184 @@ def _docstring(name):
     return "\n".join(lines) + "\n" + HELP[name]
 
 
-def _function(name):
+# What the Python forms read and give beyond Octave's.
+# The convolutions, the envelope and the pressure take a 1-D array as one signal (a column), and
+# give one signal back 1-D when every signal they were given was 1-D: the positions of those
+# arguments in the Octave arguments.
+_SIGNALS = {"mtconv": (0, 1, 3), "mtfftconv": (0, 1, 3), "mtsumfftconv": (0, 1, 3),
+            "vemba_envelope": (0,), "vemba_pressure": (0, 4)}
+# A single observation point given as a 1-D [x, y, z] gives its column 1-D.
+_POINT_COLUMNS = set(DISCRETISED) | {"anrect", "ancirc", "anscirc"}
+# Complex input is refused but where it is read: the channel data of vemba_das and the signals
+# of vemba_envelope (IQ data), argument 1.
+_COMPLEX = {"vemba_das": (0,), "vemba_das_p": (0,), "vemba_envelope": (0,)}
+
+
+def _is_complex(value):
+    if isinstance(value, (str, bytes)):
+        return False
+    if isinstance(value, complex):
+        return True
+    dtype = getattr(value, "dtype", None)
+    if dtype is not None:
+        return dtype.kind == "c"
+    if isinstance(value, (list, tuple)):
+        return any(_is_complex(v) for v in value)
+    return False
+
+
+def _one_dimensional(value):
+    return getattr(value, "ndim", None) == 1 or (
+        isinstance(value, (list, tuple)) and len(value) > 0 and
+        not any(isinstance(v, (list, tuple)) or getattr(v, "ndim", 0) > 0 for v in value))
+
+
+def _as_column(value):
+    import numpy
+    if isinstance(value, numpy.ndarray):
+        return value.reshape(-1, 1)  # a view: an in-place target stays the caller's memory
+    return numpy.asarray(value, dtype=float).reshape(-1, 1)
+
+
+def _prepare(name, args, target):
+    """The arguments as the plug-in reads them, and whether the result is one signal (1-D).
+    The in-place target is judged by _check_target."""
+    for k, value in enumerate(args):
+        if k != target and _is_complex(value) and k not in _COMPLEX.get(name, ()):
+            raise TypeError(f"{name}(): argument {k + 1} is complex; the function reads real "
+                            f"values only (pass value.real to use the real part)")
+    flat = False
+    positions = [k for k in _SIGNALS.get(name, ()) if k < len(args) and
+                 not isinstance(args[k], (str, bytes))]
+    if positions and all(_one_dimensional(args[k]) for k in positions):
+        args = list(args)
+        for k in positions:
+            args[k] = _as_column(args[k])
+        flat = True
+    if name in _POINT_COLUMNS and args and _one_dimensional(args[0]):
+        flat = True
+    return args, flat
+
+
+def _flatten(result, flat, name):
+    """A 2-D result of one column (or the window of vemba_apodwin) as a 1-D array."""
+    if name == "vemba_apodwin" or flat:
+        if getattr(result, "ndim", 0) == 2 and result.shape[1] == 1:
+            return result.reshape(-1, order="F")
+    return result
+
+
+def _octave_form(sig, args):
+    """Whether positional args are in the Octave form: a vector (of any length: the plug-in
+    judges it) where the first packed argument stands, where the named form has a number."""
+    if not sig.packed_at:
+        return False
+    first = min(sig.packed_at)
+    if first >= len(args) or isinstance(args[first], (str, bytes)):
+        return False
+    import numpy
+    try:
+        return numpy.ndim(args[first]) > 0
+    except Exception:
+        # No number: the plug-in's reader says what it cannot read.
+        return True
+
+
+def _arguments(name, sig, pysig, args, keywords):
+    """The Octave arguments of a call: positional ones of the Octave form as they are, or the
+    named values packed into the arguments of their form."""
+    workers = keywords.pop("workers", None) if sig.threaded else None
+    if _octave_form(sig, args):
+        for k in keywords:
+            if k not in sig.parameters:
+                raise TypeError(f"{name}() got an unexpected keyword argument {k!r}")
+        if keywords:
+            raise TypeError(f"{name}(): the Octave form (packed vectors by position) takes no "
+                            f"keyword {next(iter(keywords))!r}; name every value instead: "
+                            f"{sig.describe()}")
+        if workers is not None:
+            raise TypeError(f"{name}(): the Octave form gives the thread count by position "
+                            f"(N_CPU); workers= is for the named form")
+        return list(args)
+    options = {}
+    if sig.options:
+        known = set(sig.parameters)
+        options = {k: keywords.pop(k) for k in list(keywords) if k not in known}
+    try:
+        bound = pysig.bind(*args, **keywords)
+    except TypeError as e:
+        raise TypeError(f"{name}(): {e}") from None
+    given = {k: v for k, v in bound.arguments.items() if v is not None and k != "options"}
+    if sig.threaded:
+        if workers is not None:
+            if "n_cpu" in given:
+                raise TypeError(f"{name}(): the thread count is given twice (n_cpu and "
+                                f"workers)")
+            given["n_cpu"] = workers
+        given.setdefault("n_cpu", _signatures.threads())
+    form = sig.form_of(given)
+    if form is None:
+        raise TypeError(f"{name}(): no form of the call takes "
+                        f"{', '.join(k for k in given if k != 'n_cpu')}: {sig.describe()}")
+    out = []
+    for slot in form.slots:
+        out.append(given[slot[0]] if len(slot) == 1 else [given[n] for n in slot])
+    for key, value in options.items():
+        out += [key, value]
+    return out
+
+
+def _python_signature(name, sig):
+    P = inspect.Parameter
+    params = [P(n, P.POSITIONAL_OR_KEYWORD) for n in sig.required]
+    params += [P(n, P.POSITIONAL_OR_KEYWORD, default=None) for n in sig.optional]
+    if sig.threaded:
+        params.append(P("workers", P.KEYWORD_ONLY, default=None))
+    params.append(P("nout", P.KEYWORD_ONLY, default=None))
     if name in CELLS:
-        def function(*args, nout=None, cells=None):
-            return _call(name, args, nout, cells)
-    else:
-        def function(*args, nout=None, **keywords):
-            if "cells" in keywords:
-                raise TypeError(
-                    f"{name}() takes no keyword 'cells': the cell model applies to the "
-                    f"discretised SIR functions and the pulse-echo functions only "
-                    f"({', '.join(CELLS)})")
-            if keywords:
-                raise TypeError(f"{name}() got an unexpected keyword argument "
-                                f"{next(iter(keywords))!r}")
-            return _call(name, args, nout, None)
+        params.append(P("cells", P.KEYWORD_ONLY, default=None))
+    if sig.options:
+        params.append(P("options", P.VAR_KEYWORD))
+    return inspect.Signature(params)
+
+
+def _binding(name, sig):
+    """The signature that the named form binds: its parameters without the keywords that the
+    call takes itself."""
+    P = inspect.Parameter
+    params = [P(n, P.POSITIONAL_OR_KEYWORD) for n in sig.required]
+    params += [P(n, P.POSITIONAL_OR_KEYWORD, default=None) for n in sig.optional]
+    return inspect.Signature(params)
+
+
+def _function(name):
+    sig = _signatures.signature_of(name, HELP[name])
+    pysig, binding = _python_signature(name, sig), _binding(name, sig)
+
+    def function(*args, **keywords):
+        nout = keywords.pop("nout", None)
+        cells = keywords.pop("cells", None) if name in CELLS else None
+        if "cells" in keywords:
+            raise TypeError(
+                f"{name}() takes no keyword 'cells': the cell model applies to the "
+                f"discretised SIR functions and the pulse-echo functions only "
+                f"({', '.join(CELLS)})")
+        octave = _arguments(name, sig, binding, args, keywords)
+        target = _target(name, octave)
+        given_target = None if target is None else octave[target]
+        octave, flat = _prepare(name, octave, target)
+        result = _call(name, octave, nout, cells)
+        if target is not None and not nout:
+            # An in-place form returns its target, as it was given.
+            return given_target
+        if isinstance(result, tuple):
+            return (_flatten(result[0], flat, name),) + result[1:]
+        return _flatten(result, flat, name)
 
     function.__name__ = function.__qualname__ = name
     function.__module__ = __name__
     function.__doc__ = _docstring(name)
+    function.__signature__ = pysig
     return function
 
 

@@ -22,7 +22,6 @@ FORMS = [
     ("strided view", np.asfortranarray(np.repeat(P, 2, axis=0))[::2]),
     ("transposed", np.ascontiguousarray(P.T).T),
     ("tuple of tuples", tuple(map(tuple, P.tolist()))),
-    ("complex (real part read)", P + 5j),
 ]
 
 
@@ -34,9 +33,9 @@ def test_any_form_of_the_points_gives_the_same_bits(form, points):
 
 
 def test_numbers_and_rows():
-    # A 1-D array or list is a row, as [a b c] is: one point.
+    # A 1-D array or list is a row, as [a b c] is: one point, whose column comes back 1-D.
     h = vemba.vembarect([0, 0, 20], np.array([10, 10]), (0.1, 0.1, 0.01, 2500), 0.0, [1, 1500, 0])
-    assert h.shape == (2500, 1) and np.array_equal(h[:, 0], REFERENCE[:, 0])
+    assert h.shape == (2500,) and np.array_equal(h, REFERENCE[:, 0])
     # Numbers of any kind for scalars, str or bytes for options.
     assert np.array_equal(vemba.vembarect(P, *REST[:2], np.int32(0), REST[3], b"stop"), REFERENCE)
     # No points: an NT x 0 matrix.
@@ -47,7 +46,7 @@ def test_empty_list_is_an_empty_matrix():
     # [] for the weights that no apodization reads, as in Octave.
     h = vemba.vemba_arr_annu([0, 0, 30], [1, 2, 3], [0.1, 0.1, 0.01, 400], 19, [1, 1500, 0],
                              "off", 30, "off", [], 0)
-    assert h.shape == (400, 1) and h.max() > 0
+    assert h.shape == (400,) and h.max() > 0
 
 
 def test_nout_is_octaves_nargout():

@@ -1,6 +1,7 @@
 """Every function has its help text as its docstring, made at build time from the same .m file
 that Octave's help prints."""
 import glob
+import inspect
 import os
 import pydoc
 
@@ -30,8 +31,10 @@ def test_docstring_holds_the_help_text(name):
     assert f.__name__ == name and f.__module__ == "vemba"
     assert text in f.__doc__
     keywords = ("nout", "cells") if name in vemba.CELLS else ("nout",)
-    code = f.__code__
-    assert code.co_argcount == 0 and code.co_varnames[:code.co_kwonlyargcount] == keywords
+    if name.endswith("_p") or name.startswith("mt") or name == "vemba_envelope":
+        keywords = ("workers",) + keywords
+    params = inspect.signature(f).parameters.values()
+    assert tuple(p.name for p in params if p.kind == p.KEYWORD_ONLY) == keywords
     shown = pydoc.render_doc(f, renderer=pydoc.plaintext)
     assert text.splitlines()[0] in shown
 

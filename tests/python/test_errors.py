@@ -13,7 +13,7 @@ REST = ([10, 10], [0.1, 0.1, 0.01, 2000], 0, [1, 1500, 0])
 A = np.asfortranarray(np.ones((20, 3)))
 
 REFUSED = [
-    ("vembarect", (), {}, "vembarect requires 5 or 6 input arguments!"),
+    ("vembarect", ([[0, 0, 20]], [10, 10]), {}, "vembarect requires 5 or 6 input arguments!"),
     ("vembarect", (P, *REST), {"nout": 3}, "Too many output arguments for vembarect !"),
     ("vembarect", ([[0, 0]], *REST), {},
      "Argument 1 must be a (number of observation points) x 3 matrix!"),
@@ -103,6 +103,22 @@ def test_errors_of_the_package_itself():
         vemba.vembarect(P, *REST, nargout=2)
     with pytest.raises(ValueError, match="nout must be at least 0"):
         vemba.vembarect(P, *REST, nout=-1)
+    # The named form: Python's own errors for what is missing or given twice.
+    with pytest.raises(TypeError, match="vembarect\\(\\): missing a required argument: 'p'"):
+        vemba.vembarect()
+    with pytest.raises(TypeError, match="missing a required argument: 'alpha'"):
+        vemba.vembarect(P, 10, 10, 0.1, 0.1, 0.01, 2000, 0, 1, 1500)
+    with pytest.raises(TypeError, match="multiple values for argument 'a'"):
+        vemba.vembarect(P, 10, 10, 0.1, 0.1, 0.01, 2000, 0, 1, 1500, 0, a=3)
+    with pytest.raises(TypeError, match="given twice"):
+        vemba.vembarect_p(P, 10, 10, 0.1, 0.1, 0.01, 2000, 0, 1, 1500, 0, 2, workers=2)
+    with pytest.raises(TypeError, match="takes no keyword 'a'"):
+        vemba.vembarect(P, *REST, a=3)
+    # Complex values are refused where they would be cut to their real part.
+    with pytest.raises(TypeError, match="argument 1 is complex"):
+        vemba.vembarect(np.array(P) + 5j, *REST)
+    with pytest.raises(TypeError, match="argument 3 is complex"):
+        vemba.mtconv(A, [1, 2], 1 + 0j)
 
 
 class RaisingArray:

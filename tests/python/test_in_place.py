@@ -39,7 +39,7 @@ def with_target(args, y):
 def test_writes_into_a_fortran_float64_array(name, args, expected):
     y = start()
     old = y.copy(order="F")
-    assert getattr(vemba, name)(*with_target(args, y)) is None
+    assert getattr(vemba, name)(*with_target(args, y)) is y
     # Sums formed in another order may differ in the last bits.
     assert np.allclose(y, expected(old), rtol=0, atol=1e-12)
     assert not np.array_equal(y, old)
@@ -48,7 +48,7 @@ def test_writes_into_a_fortran_float64_array(name, args, expected):
 def test_mtcopy_writes_the_block_and_a_view_of_whole_columns_writes_its_source():
     a = np.zeros((6, 5), order="F")
     block = np.arange(1.0, 7.0).reshape(3, 2)
-    assert vemba.mtcopy(a, [2, 4], [2, 3], block, 2) is None
+    assert vemba.mtcopy(a, [2, 4], [2, 3], block, 2) is a
     expected = np.zeros((6, 5))
     expected[1:4, 1:3] = block
     assert np.array_equal(a, expected)

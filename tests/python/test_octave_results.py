@@ -320,6 +320,9 @@ def same(octave, python):
     if isinstance(python, int):
         return octave.shape == (1, 1) and octave[0, 0] == python
     python = np.asarray(python)
+    if python.ndim == 1 and octave.ndim == 2 and octave.shape[1] == 1:
+        # One point, one signal or a window: its column 1-D.
+        python = python.reshape(-1, 1)
     return (python.dtype == np.float64 and octave.shape == python.shape
             and np.array_equal(octave.view(np.uint64), python.view(np.uint64)))
 
