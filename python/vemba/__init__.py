@@ -53,7 +53,7 @@ import sys
 from . import _signatures, _vemba
 from ._help import HELP
 
-__all__ = ["OutOfBoundsError", "interrupt", "FUNCTIONS", "CELLS"]
+__all__ = ["OutOfBoundsError", "interrupt", "octave_help", "FUNCTIONS", "CELLS"]
 
 
 class OutOfBoundsError(RuntimeError):
@@ -79,6 +79,11 @@ def interrupt():
     """Ends the call that is running (on any thread) as Ctrl-C does: it raises
     KeyboardInterrupt("CTRL-C pressed!") in its caller. Returns False when no call runs."""
     return _vemba.interrupt()
+
+
+def octave_help(name):
+    """The help text that GNU Octave's `help NAME` prints for the function `name` (str)."""
+    return HELP[name]
 
 
 # The discretised SIR functions: single elements and arrays, serial and threaded. They take the
@@ -239,7 +244,67 @@ def _kind(name):
     return "matrix"
 
 
+def _own_docs():
+    """The numpydoc texts of the python/vemba/_docs_*.py modules, by function name."""
+    import importlib
+    import pkgutil
+    docs = {}
+    for info in pkgutil.iter_modules(__path__):
+        if info.name.startswith("_docs_"):
+            docs.update(importlib.import_module(f"{__name__}.{info.name}").DOCS)
+    return docs
+
+
+_DOCS = _own_docs()
+
+_N_CPU = """n_cpu : int, optional
+    Number of worker threads (Octave's N_CPU), at least 1; by default every core this process
+    may run on. The result does not depend on it, bit for bit.
+"""
+_WORKERS = """workers : int, optional
+    The same as `n_cpu`, by keyword.
+"""
+
+
+def _section(text, title):
+    """The span (start, end) of a numpydoc section's body, or None."""
+    m = re.search(r"^%s\n-{%d}\n" % (re.escape(title), len(title)), text, re.M)
+    if m is None:
+        return None
+    end = re.search(r"^\S.*\n-+\n", text[m.end():], re.M)
+    return m.end(), m.end() + (end.start() if end else len(text) - m.end())
+
+
+def _twin_doc(name, serial):
+    """A threaded twin's docstring from its serial function's: its own summary, the thread
+    count among the parameters where the signature has it, the examples calling the twin."""
+    text = _DOCS[serial]
+    rest = text.split("\n", 1)[1]
+    summary = f"Threaded {serial}: the same result, bit for bit, on several cores."
+    body = rest
+    span = _section(body, "Parameters")
+    if span is not None:
+        # n_cpu before err_level (or last of the positional ones), workers before the call's
+        # own keywords.
+        start, end = span
+        params = body[start:end].rstrip("\n") + "\n"
+        keyword = re.search(r"^(nout|cells)\b", params, re.M)
+        cut = keyword.start() if keyword else len(params)
+        params = params[:cut] + _WORKERS + params[cut:]
+        level = re.search(r"^err_level\b", params, re.M)
+        keyword = re.search(r"^workers\b", params, re.M)
+        cut = level.start() if level else keyword.start()
+        params = params[:cut] + _N_CPU + params[cut:]
+        body = body[:start] + params + "\n" + body[end:].lstrip("\n")
+    body = re.sub(r"\bvemba\.%s\(" % re.escape(serial), f"vemba.{name}(", body)
+    return summary + "\n" + body
+
+
 def _docstring(name):
+    if name in _DOCS:
+        return _DOCS[name]
+    if name.endswith("_p") and name[:-2] in _DOCS:
+        return _twin_doc(name, name[:-2])
     kind = _kind(name)
     lines = [_ALL_ARRAYS, _RETURNS[kind]]
     if name in CELLS:
