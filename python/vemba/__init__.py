@@ -1,47 +1,48 @@
 """vemba: spatial impulse responses of ultrasound transducers and arrays, from Python.
 
-The 50 functions of the toolbox, each under its own name and with the positional arguments it
-takes in GNU Octave, computed by the same compiled kernels:
+The toolbox's 50 functions, computed by the same compiled kernels as in GNU Octave (the same
+bits), each with its parameters named as its Octave help names them:
 
     >>> import numpy as np, vemba
     >>> P = np.array([[0, 0, 20], [5, 0, 20]])          # observation points, mm
-    >>> h = vemba.vembarect(P, [10, 10], [0.05, 0.05, 0.01, 2000], 0, [1, 1500, 0])
-    >>> h.shape                                         # NT x no, as in Octave
+    >>> h = vemba.vembarect(P, a=10, b=10, dx=0.05, dy=0.05, dt=0.01, nt=2000, delay=0,
+    ...                     v=1, cp=1500, alpha=0)
+    >>> h.shape                                         # nt x points
     (2000, 2)
 
-Arguments: NumPy arrays of any memory order and of any dtype convertible to float64 (converted
-as needed; a float64 array in Fortran order is used as it is), numbers and lists; a 1-D array or
-list is a row (1 x n), as [a b c] is in Octave, and an empty list is Octave's []. Options are
-str. Results are float64 NumPy arrays of Octave's shape (2-D, Fortran order), or str.
+Calls: a packed Octave argument such as [A B] or [DX DY DT NT] is one parameter per value
+(a, b, dx, dy, dt, nt); the Octave form, vectors by position, gives the same bits:
+vembarect(P, [10, 10], [0.05, 0.05, 0.01, 2000], 0, [1, 1500, 0]). The threaded functions take
+the thread count as n_cpu or workers= (by default every core the process may use). nout is
+Octave's nargout: nout=2 returns (H, ERR) of the SIR functions, (Y, WISDOM) of mtfftconv. Each
+function's docstring (help(vemba.vembarect)) has its parameters, units and an example;
+octave_help(name) gives its Octave help text, with every error text.
 
-Outputs: the keyword nout is Octave's nargout. By default a function returns its first output
-(None for the in-place forms); nout=2 returns the tuple (H, ERR) of the SIR functions (ERR an
-int) or (Y, WISDOM) of mtfftconv and mtsumfftconv (WISDOM a str). Asking for WISDOM makes those
-two plan with FFTW_MEASURE from then on in the process, as in an Octave session, so it is never
-computed unasked.
+Arrays: NumPy arrays of any dtype convertible to float64, numbers and lists. A float64 array in
+Fortran order is read where it lies; any other (C order, another dtype, strided) is copied once
+before the call (about 30 ms per 100 MB on a current machine, and its size in memory meanwhile).
+A 1-D array is one signal, a column, in the convolutions (mtconv, mtfftconv, mtsumfftconv), in
+vemba_envelope and vemba_pressure, and elsewhere a row as [a b c] is in Octave (so a 1-D P is
+one point). A result that is one signal comes back 1-D: a convolution or envelope of 1-D
+signals, the SIR of one point given as a 1-D P, vemba_apodwin's window. Complex values are
+refused with TypeError (never cut to their real part), but for the IQ data that vemba_das and
+vemba_envelope read. Results are float64 arrays of Octave's shape otherwise (Fortran order).
 
-Errors: a refused call raises ValueError with the plug-in's text (help NAME lists them);
-an out-of-bounds sample at the "stop" error level raises OutOfBoundsError (a RuntimeError);
-Ctrl-C, or interrupt() from another thread, raises KeyboardInterrupt("CTRL-C pressed!").
-What the package cannot pass on is refused before the call: TypeError for an argument of a kind
-it cannot read (None, an object that NumPy makes no array of, cells that is no str), ValueError
-for a value it cannot pass (a str with no UTF-8 form, such as "\\udcff"; nout outside
-0 .. 2**31 - 1). A KeyboardInterrupt or a MemoryError that comes while an argument is read is
-raised as it is.
-What the plug-ins print (the "warn" level's reports, the "bailing out" lines) goes to sys.stdout,
-in order, when the call returns.
+In place: mtcopy, and mtconv, mtfftconv and mtsumfftconv given a target y, write into a NumPy
+array, which must be float64, in Fortran order, contiguous and writable, such as
+numpy.zeros((m, n), order="F"), and return it.
 
-Threads: a call releases the GIL while it computes, so other Python threads run on. Calls are
-taken one at a time in a process (the signal handlers, the console and the cell-model setting
-are the process's); the _p twins and the convolutions use several cores within one call.
+Errors: ValueError with the plug-in's text for a refused call; TypeError for what Python
+refuses (a missing or unknown parameter, an argument of a kind no array is made of, complex
+values); OutOfBoundsError (a RuntimeError) at the "stop" error level; KeyboardInterrupt("CTRL-C
+pressed!") on Ctrl-C or interrupt() from another thread. The plug-ins' printed lines go to
+sys.stdout when the call returns.
 
-In place: mtcopy, and mtconv, mtfftconv and mtsumfftconv given a target Y, write into a NumPy
-array, which must be float64, in Fortran (column-major) order, contiguous and writable, such as
-numpy.zeros((m, n), order="F"); anything else is refused with a ValueError before the call.
+Threads: a call releases the GIL while it computes. Calls are taken one at a time in a process
+(the signal handlers, the console and the cell-model setting are the process's).
 
-Cell model: every discretised SIR function (and the pulse-echo functions, which form SIRs) takes
-cells="point", "footprint" or "exact", the model for that call alone (the process-wide setting,
-vemba_cellmodel, is as it was afterwards).
+Cell model: the discretised SIR functions and the pulse-echo functions take cells="point",
+"footprint" or "exact", the model of that call alone (vemba_cellmodel is the process's).
 """
 import _thread
 import inspect

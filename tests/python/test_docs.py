@@ -85,3 +85,12 @@ def test_the_readme_example_runs():
     exec(compile(code, "README.md", "exec"), names)
     assert names["h"].shape == (2000, 2) and names["err"] == 0
     assert names["y"].shape == (2099, 2) and names["y"].any()
+
+
+def test_the_package_docstring_example_runs():
+    finder = doctest.DocTestFinder(recurse=False)
+    runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)
+    (test,) = finder.find(vemba, "vemba", globs={})
+    assert test.examples
+    runner.run(test)
+    assert runner.failures == 0
