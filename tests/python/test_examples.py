@@ -12,7 +12,7 @@ pytest.importorskip("matplotlib")
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 
 
-@pytest.mark.parametrize("script", ["plane_wave_image.py"])
+@pytest.mark.parametrize("script", ["beam_array.py", "closed_forms.py", "plane_wave_image.py"])
 def test_example_runs(script, tmp_path):
     png = tmp_path / (pathlib.Path(script).stem + ".png")
     env = dict(os.environ, MPLBACKEND="Agg", MPLCONFIGDIR=str(tmp_path / "mpl"))
