@@ -25,7 +25,7 @@ import vemba                             # noqa: E402
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 png = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "plane_wave_image_py.png")
-cores = float(os.cpu_count())
+cores = float(len(os.sched_getaffinity(0)))
 
 # The array and its transmits.
 N, pitch = 64, 0.3
