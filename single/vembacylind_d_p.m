@@ -53,7 +53,6 @@
 ##                 integer, logical, sparse, char, cell ...).
 ##      "Argument 1 must be a (number of observation points) x 3 matrix!"
 ##      "Argument 2 must be a vector of length 3!"
-##      "Argument 2 must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!"
 ##      "Argument 2 must hold a finite size and radius!"   A, B or R is Inf or NaN.
 ##      "Argument 3 must be a vector of length 4!"
 ##      "Argument 3 must hold positive finite cell sizes dx and dy!"

@@ -297,7 +297,21 @@ def _twin_doc(name, serial):
         cut = level.start() if level else keyword.start()
         params = params[:cut] + _N_CPU + params[cut:]
         body = body[:start] + params + "\n" + body[end:].lstrip("\n")
-    body = re.sub(r"\bvemba\.%s\(" % re.escape(serial), f"vemba.{name}(", body)
+    # The examples call the twin (their continuation lines moved to stay aligned), and See Also
+    # points back to the serial function.
+    lines, moved = [], False
+    for line in body.split("\n"):
+        if moved and line.startswith("... "):
+            line = "... " + " " * (len(name) - len(serial)) + line[4:]
+        else:
+            moved = False
+        if re.search(r"\bvemba\.%s\(" % re.escape(serial), line):
+            line = re.sub(r"\bvemba\.%s\(" % re.escape(serial), f"vemba.{name}(", line)
+            moved = True
+        if re.match(r"^%s\s*:" % re.escape(name), line):
+            line = f"{serial} : The same on one thread."
+        lines.append(line)
+    body = "\n".join(lines)
     return summary + "\n" + body
 
 
@@ -325,7 +339,7 @@ def _docstring(name):
 _SIGNALS = {"mtconv": (0, 1, 3), "mtfftconv": (0, 1, 3), "mtsumfftconv": (0, 1, 3),
             "vemba_envelope": (0,), "vemba_pressure": (0, 4)}
 # A single observation point given as a 1-D [x, y, z] gives its column 1-D.
-_POINT_COLUMNS = set(DISCRETISED) | {"anrect", "ancirc", "anscirc"}
+_POINT_COLUMNS = set(DISCRETISED) | {"anrect", "ancirc", "anscirc", "vemba_att"}
 # Complex input is refused but where it is read: the channel data of vemba_das and the signals
 # of vemba_envelope (IQ data), argument 1.
 _COMPLEX = {"vemba_das": (0,), "vemba_das_p": (0,), "vemba_envelope": (0,)}

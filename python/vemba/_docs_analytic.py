@@ -240,7 +240,7 @@ nout : int, optional
 Returns
 -------
 ndarray, shape (nt, no)
-    The pulses, one column per point, each summing to 1; a 1-D `p` gives shape (nt, 1).
+    The pulses, one column per point, each summing to 1; shape (nt,) for a 1-D `p`.
 
 Raises
 ------
