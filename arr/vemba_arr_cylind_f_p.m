@@ -73,7 +73,6 @@
 ##                 weights) of another class (single, integer, logical, sparse, char, cell ...).
 ##      "Argument 1 must be a (number of observation points) x 3 matrix!"
 ##      "Argument 2 must be a vector of length 3!"
-##      "Argument 2 must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!"
 ##      "Argument 2 must hold a finite element size and radius!"   A, B or R is Inf or NaN.
 ##      "Argument 3  must a (number of array elements) x 3 matrix!"   C without 3 columns.
 ##      "Argument 4 must be a vector of length 4!"

@@ -299,15 +299,20 @@ def _twin_doc(name, serial):
         body = body[:start] + params + "\n" + body[end:].lstrip("\n")
     # The examples call the twin (their continuation lines moved to stay aligned), and See Also
     # points back to the serial function.
-    lines, moved = [], False
+    call = re.compile(r"\bvemba\.%s\(" % re.escape(serial))
+    lines, depth = [], 0
     for line in body.split("\n"):
-        if moved and line.startswith("... "):
+        if depth > 0 and line.startswith("... "):
+            # A continuation line within the renamed call's parentheses.
             line = "... " + " " * (len(name) - len(serial)) + line[4:]
+            depth += line.count("(") - line.count(")")
         else:
-            moved = False
-        if re.search(r"\bvemba\.%s\(" % re.escape(serial), line):
-            line = re.sub(r"\bvemba\.%s\(" % re.escape(serial), f"vemba.{name}(", line)
-            moved = True
+            depth = 0
+        m = call.search(line)
+        if m:
+            line = call.sub(f"vemba.{name}(", line)
+            rest = line[m.start():]
+            depth = rest.count("(") - rest.count(")")
         if re.match(r"^%s\s*:" % re.escape(name), line):
             line = f"{serial} : The same on one thread."
         lines.append(line)
@@ -339,7 +344,8 @@ def _docstring(name):
 _SIGNALS = {"mtconv": (0, 1, 3), "mtfftconv": (0, 1, 3), "mtsumfftconv": (0, 1, 3),
             "vemba_envelope": (0,), "vemba_pressure": (0, 4)}
 # A single observation point given as a 1-D [x, y, z] gives its column 1-D.
-_POINT_COLUMNS = set(DISCRETISED) | {"anrect", "ancirc", "anscirc", "vemba_att"}
+_POINT_COLUMNS = set(DISCRETISED) | {"anrect", "ancirc", "anscirc", "vemba_att", "bfsum",
+                                      "bfsum_arr"}
 # Complex input is refused but where it is read: the channel data of vemba_das and the signals
 # of vemba_envelope (IQ data), argument 1.
 _COMPLEX = {"vemba_das": (0,), "vemba_das_p": (0,), "vemba_envelope": (0,)}

@@ -411,7 +411,7 @@ nout : int, optional
 Returns
 -------
 h : ndarray, shape (nt, no)
-    The impulses (no unit); shape (nt, 1) also for a 1-D `p`.
+    The impulses (no unit); shape (nt,) for a 1-D `p`.
 err : int
     With ``nout=2``: 0, or the error level's value (-2 "warn", -3 "ignore") when a point's
     sample fell outside its column.
@@ -476,8 +476,8 @@ cp : float
 Returns
 -------
 h : ndarray, shape (nt, no)
-    The impulses (no unit), a column left zero where there is no centroid; shape (nt, 1)
-    also for a 1-D `p`.
+    The impulses (no unit), a column left zero where there is no centroid; shape (nt,) for a
+    1-D `p`.
 err : int
     With ``nout=2``: 0, or the error level's value (-2 "warn", -3 "ignore") when an element's
     impulse fell outside its column (a centroid outside does not change it).
