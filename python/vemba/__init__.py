@@ -285,16 +285,25 @@ def _twin_doc(name, serial):
     body = rest
     span = _section(body, "Parameters")
     if span is not None:
-        # n_cpu before err_level (or last of the positional ones), workers before the call's
-        # own keywords.
+        # workers before the call's own keywords; n_cpu where the twin's signature has it,
+        # after the entry of the parameter before it (before err_level in the SIR functions,
+        # between rho and window in vemba_pulse_echo_p).
         start, end = span
         params = body[start:end].rstrip("\n") + "\n"
         keyword = re.search(r"^(nout|cells)\b", params, re.M)
         cut = keyword.start() if keyword else len(params)
         params = params[:cut] + _WORKERS + params[cut:]
-        level = re.search(r"^err_level\b", params, re.M)
-        keyword = re.search(r"^workers\b", params, re.M)
-        cut = level.start() if level else keyword.start()
+        order = _signatures.signature_of(name, HELP[name]).parameters
+        k = order.index("n_cpu") if "n_cpu" in order else 0
+        entry = None
+        if k > 0:
+            entry = re.search(r"^(?:\w+, )*%s\b.*\n(?:[ \t].*\n|\n(?=[ \t]))*"
+                              % re.escape(order[k - 1]), params, re.M)
+        if entry is not None:
+            cut = entry.end()
+        else:
+            level = re.search(r"^err_level\b", params, re.M)
+            cut = (level or re.search(r"^workers\b", params, re.M)).start()
         params = params[:cut] + _N_CPU + params[cut:]
         body = body[:start] + params + "\n" + body[end:].lstrip("\n")
     # The examples call the twin (their continuation lines moved to stay aligned), and See Also
