@@ -195,7 +195,7 @@ tau : array_like, shape (N, T)
     Firing delays, us, one column per transmit (`vemba_txlaw` gives them).
 w : array_like, shape (N, T) or (N, 1)
     Element weights, one column per transmit or one for all, or [] for all 1; elements of
-    weight 0 take no part in a transmit, nor do elements whose delay or centre is not a number.
+    weight 0 are left out of a transmit, and so are those whose delay or centre is no number.
 rxshape, rxgeom, rxc : str or array_like
     The receiving array likewise (E elements), or [] each to receive with the transmitting
     array.
