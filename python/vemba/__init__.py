@@ -396,11 +396,13 @@ def _prepare(name, args, target):
     flat = False
     positions = [k for k in _SIGNALS.get(name, ()) if k < len(args) and
                  not isinstance(args[k], (str, bytes))]
-    if positions and all(_one_dimensional(args[k]) for k in positions):
+    ones = [k for k in positions if _one_dimensional(args[k])]
+    if ones:
+        # Each 1-D signal is a column; the result is one signal when all of them were.
         args = list(args)
-        for k in positions:
+        for k in ones:
             args[k] = _as_column(args[k])
-        flat = True
+        flat = len(ones) == len(positions)
     if name in _POINT_COLUMNS and args and _one_dimensional(args[0]):
         flat = True
     return args, flat
@@ -412,6 +414,11 @@ def _flatten(result, flat, name):
         if getattr(result, "ndim", 0) == 2 and result.shape[1] == 1:
             return result.reshape(-1, order="F")
     return result
+
+
+# Arguments that the plug-ins take empty ([]) for their default, filled in when a later one is
+# given without them.
+_FILLED = {"vemba_pulse_echo": {"window": []}, "vemba_pulse_echo_p": {"window": []}}
 
 
 def _octave_form(sig, args):
@@ -462,16 +469,33 @@ def _arguments(name, sig, pysig, args, keywords):
                                 f"workers)")
             given["n_cpu"] = workers
         given.setdefault("n_cpu", _signatures.threads())
-    form = sig.form_of(given)
+    form, slots = sig.form_of(given)
+    if form is None and _FILLED.get(name):
+        # An argument between two given ones that the plug-in takes empty for its default.
+        form, slots = sig.form_of({**_FILLED[name], **given})
+        given = {**_FILLED[name], **given}
     if form is None:
         raise TypeError(f"{name}(): no form of the call takes "
                         f"{', '.join(k for k in given if k != 'n_cpu')}: {sig.describe()}")
     out = []
-    for slot in form.slots:
-        out.append(given[slot[0]] if len(slot) == 1 else [given[n] for n in slot])
+    for slot in slots:
+        out.append(given[slot[0]] if len(slot) == 1 else _packed(name, slot, given))
     for key, value in options.items():
         out += [key, value]
     return out
+
+
+def _packed(name, slot, given):
+    """The values of a packed argument as one list of numbers; each may be any one-number
+    array (such as a 1 x 1 result)."""
+    import numpy
+    values = []
+    for n in slot:
+        v = given[n]
+        if isinstance(v, (str, bytes)) or numpy.size(v) != 1:
+            raise TypeError(f"{name}(): {n} must be one number")
+        values.append(numpy.asarray(v).reshape(-1)[0] if numpy.ndim(v) else v)
+    return values
 
 
 def _python_signature(name, sig):

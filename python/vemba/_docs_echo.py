@@ -110,7 +110,7 @@ cp : float
     Sound speed, m/s.
 tau : array_like, shape (N, T), optional
     Element delays, us, one column per transmit, such as vemba_txlaw's (a single element takes
-    a row of T); [] for none. Given together with `w`.
+    a row of T); [] for none.
 w : array_like, shape (N, T) or (N, 1), optional
     Element weights, one column per transmit or one for all; [] for all 1. Elements of weight 0
     in a transmit are left out of it.
@@ -123,7 +123,7 @@ delay : ndarray, shape (no, 1)
     The start time of each point's column, us, a whole number of samples.
 nt : ndarray, shape (1, 1)
     With ``nout`` of 2 or more: the number of samples that holds every point's arrivals (0
-    without points); ``int(nt.item())`` is the SIR functions' `nt`.
+    without points): the SIR functions' `nt`, as it is.
 nts : ndarray, shape (no, 1)
     With ``nout=3``: the number of samples each point needs (`nt` is the largest).
 
@@ -162,7 +162,7 @@ Examples
 >>> print(np.round(delay.ravel(), 2), int(nt.item()))
 [ 6.59 13.26 19.91 26.54 33.19] 69
 >>> h, err = vemba.vemba_arr_rect(P, a=0.4, b=5, c=C, dx=0.05, dy=0.05, dt=0.01,
-...                               nt=int(nt.item()), delay=delay, v=1, cp=1500, alpha=0,
+...                               nt=nt, delay=delay, v=1, cp=1500, alpha=0,
 ...                               foc_met="ud", foc_par=tau, steer_met="off", theta=0, phi=0,
 ...                               apod_met="off", w=0, apod_par=0, nout=2)
 >>> h.shape, err                       # 69 samples per point, and none out of bounds
@@ -213,7 +213,7 @@ wavelet : array_like, shape (nw,)
     The pulse-echo wavelet at `dt`, its first sample at time 0: the excitation convolved with
     the transmit and receive impulse responses.
 rho : float, optional
-    Density, kg/m^3, read by "pressure". Given together with `window` and `units`.
+    Density, kg/m^3, read by "pressure".
 window : array_like, optional
     [] for the window of every echo, or [t0, nt]: the first sample's time (us) and the number
     of samples; echoes outside it are left out.
@@ -240,7 +240,7 @@ ValueError
     With the plug-in's text, for arguments it refuses (see
     ``octave_help("vemba_pulse_echo")``).
 TypeError
-    Complex values (pass their ``.real``), or `rho`, `window` and `units` not given together.
+    Complex values (pass their ``.real``).
 KeyboardInterrupt
     Ctrl-C, or `interrupt` from another thread (within about a second).
 
@@ -346,7 +346,7 @@ Examples
 >>> dt = 0.01
 >>> v = np.sin(2 * np.pi * 5 * np.arange(21) * dt)           # one 5 MHz cycle, 1 m/s
 >>> delay, nt = vemba.vemba_timewin([0, 0, 30], "circ", 5, [], 0.02, 0.02, dt, 1540, nout=2)
->>> h = vemba.vembacirc([0, 0, 30], r=5, dx=0.02, dy=0.02, dt=dt, nt=int(nt.item()),
+>>> h = vemba.vembacirc([0, 0, 30], r=5, dx=0.02, dy=0.02, dt=dt, nt=nt,
 ...                     delay=delay.item(), v=1, cp=1540, alpha=0)     # on the axis
 >>> p, t0 = vemba.vemba_pressure(h, v, dt=dt, rho=1000, delay=delay.item(), nout=2)
 >>> p.shape                                                 # 1-D: one column

@@ -63,18 +63,31 @@ class Signature:
                     self.packed_at.add(i)
 
     def form_of(self, given):
-        """The first form whose names are exactly those given (N_CPU added when the form has
-        it), or None."""
+        """The form and its slots for the names given (N_CPU added when the form has it): the
+        first form whose names are exactly those, or else the first that holds them all and
+        lacks only trailing ones (trailing arguments, or the trailing values of its last packed
+        argument before them), which the plug-in takes as optional. Returns (form, slots) or
+        (None, None)."""
         names = set(given)
         for f in self.forms:
             want = set(f.names)
-            if "n_cpu" in want:
-                names_with = names | {"n_cpu"}
-            else:
-                names_with = names
-            if want == names_with:
-                return f
-        return None
+            if want == (names | {"n_cpu"} if "n_cpu" in want else names):
+                return f, f.slots
+        for f in self.forms:
+            if not names <= set(f.names):
+                continue
+            slots = [s for s in f.slots]
+            while slots and all(n not in names and n != "n_cpu" for n in slots[-1]):
+                slots.pop()
+            trimmed = []
+            for i, slot in enumerate(slots):
+                if len(slot) > 1 and i == max(j for j, t in enumerate(slots) if len(t) > 1):
+                    while len(slot) > 1 and slot[-1] not in names:
+                        slot = slot[:-1]
+                trimmed.append(slot)
+            if all(n in names or n == "n_cpu" for s in trimmed for n in s):
+                return f, trimmed
+        return None, None
 
     def describe(self):
         """The forms as Python calls, for messages."""

@@ -66,3 +66,39 @@ def test_nout_is_octaves_nargout():
     assert vemba.vemba_cellmodel() == "point"
     assert vemba.vemba_cellmodel("point") == "point"
     assert vemba.vemba_cellmodel("point", nout=0) is None
+
+
+def test_named_forms_take_the_optional_arguments_the_plugins_take():
+    # The trailing arguments and trailing packed values that a form may leave out, a 1 x 1
+    # result passed on as one number, and the empty window that stands for the default.
+    C = np.column_stack([np.arange(4) * 0.5 - 0.75, np.zeros(4), np.zeros(4)])
+    P2 = np.array([[0, 0, 10.0], [1, 0, 12]])
+    tau = np.zeros((4, 1))
+    delay, nt = vemba.vemba_timewin(P2, "rect", [0.4, 5], C, dx=0.05, dy=0.05, dt=0.01, cp=1500,
+                                    tau=tau, nout=2)
+    octave = vemba.vemba_timewin(P2, "rect", [0.4, 5], C, [0.05, 0.05, 0.01], 1500, tau, nout=2)
+    assert np.array_equal(delay, octave[0]) and np.array_equal(nt, octave[1])
+    h = vemba.vemba_arr_rect(P2, a=0.4, b=5, c=C, dx=0.05, dy=0.05, dt=0.01, nt=nt, delay=delay,
+                             v=1, cp=1500, alpha=0, foc_met="off", foc_par=0, steer_met="off",
+                             theta=0, phi=0, apod_met="off", w=0, apod_par=0)
+    assert h.shape == (int(nt.item()), 2)
+    with pytest.raises(TypeError, match="nt must be one number"):
+        vemba.vembarect(P2, 10, 10, 0.1, 0.1, 0.01, [100, 200], 0, 1, 1500, 0)
+    wav = np.sin(np.arange(20) / 3)
+    rest = ([0, 0, 6], 1, "rect", [0.4, 2], C, np.zeros((4, 1)), np.ones((4, 1)), "rect",
+            [0.4, 2], C)
+    named = vemba.vemba_pulse_echo(*rest, dx=0.05, dy=0.05, dt=0.02, v=1, cp=1500, alpha=0,
+                                   wavelet=wav, window=[7.0, 60])
+    assert np.array_equal(named, vemba.vemba_pulse_echo(*rest, [0.05, 0.05, 0.02], [1, 1500, 0],
+                                                        wav, [7.0, 60]))
+    pressure = vemba.vemba_pulse_echo(*rest, dx=0.05, dy=0.05, dt=0.02, v=1, cp=1500, alpha=0,
+                                      rho=1000, wavelet=wav, units="pressure")
+    assert np.array_equal(pressure, vemba.vemba_pulse_echo(
+        *rest, [0.05, 0.05, 0.02], [1, 1500, 0, 1000], wav, [], "pressure"))
+
+
+def test_one_dimensional_signals_are_columns_each():
+    assert vemba.mtconv(np.ones(3), np.ones((2, 1))).shape == (4, 1)
+    y = np.zeros(4)
+    assert vemba.mtconv(np.ones((3, 1)), np.ones(2), y=y) is y and np.array_equal(y, [1, 2, 2, 1])
+    assert vemba.mtconv(np.ones(3), np.ones(2)).shape == (4,)
