@@ -202,49 +202,6 @@ def _call(name, args, nout, cells):
     return tuple(values)
 
 
-_ALL_ARRAYS = ("Arguments: NumPy arrays (any dtype convertible to float64, any memory order), "
-               "numbers or\nlists, in the order of the Octave forms below (a 1-D array or list "
-               "is a row, 1 x n;\n[] is Octave's []); str for the options.")
-_RETURNS = {
-    "sir": "Returns H, a float64 array of shape (NT, no); nout=2 returns (H, ERR), ERR an int.",
-    "bfsum": "Returns H, a float64 array of shape (NT, no); nout=2 returns (H, ERR), ERR an int.",
-    "matrix": "Returns the result as a 2-D float64 array of Octave's shape.",
-    "mtconv": ("Returns Y; the in-place forms (argument 4 the target Y) write into Y and return "
-               "None:\nY must be a writable float64 array in Fortran order, such as "
-               "numpy.zeros(shape, order=\"F\")."),
-    "fft": ("Returns Y; nout=2 returns (Y, WISDOM), WISDOM a str. The in-place forms (argument 4 "
-            "the\ntarget Y) write into Y and return None: Y must be a writable float64 array "
-            "in Fortran\norder, such as numpy.zeros(shape, order=\"F\")."),
-    "mtcopy": ("Writes into A and returns None: A must be a writable float64 array in Fortran "
-               "order,\nsuch as numpy.zeros(shape, order=\"F\")."),
-    "echo": ("Returns RF, a float64 array of shape (NT, E, T), (NT, E) for one transmit; "
-             "nout=2 returns\n(RF, T0), T0 a 1 x 1 array (us). vemba.distributed.pulse_echo "
-             "runs it on a Dask cluster."),
-    "cellmodel": ("Returns a str: the model in force, or (given MODEL) the one before; "
-                  "nout=0 returns None\nwhen MODEL is given."),
-}
-_ERRORS = ("Errors: ValueError with the texts listed below; KeyboardInterrupt(\"CTRL-C "
-           "pressed!\") on Ctrl-C.")
-
-
-def _kind(name):
-    if name in DISCRETISED:
-        return "sir"
-    if name in ("bfsum", "bfsum_arr"):
-        return "bfsum"
-    if name == "mtconv":
-        return "mtconv"
-    if name in _WISDOM:
-        return "fft"
-    if name == "mtcopy":
-        return "mtcopy"
-    if name == "vemba_cellmodel":
-        return "cellmodel"
-    if name in ("vemba_pulse_echo", "vemba_pulse_echo_p"):
-        return "echo"
-    return "matrix"
-
-
 def _own_docs():
     """The numpydoc texts of the python/vemba/_docs_*.py modules, by function name."""
     import importlib
@@ -332,18 +289,7 @@ def _twin_doc(name, serial):
 def _docstring(name):
     if name in _DOCS:
         return _DOCS[name]
-    if name.endswith("_p") and name[:-2] in _DOCS:
-        return _twin_doc(name, name[:-2])
-    kind = _kind(name)
-    lines = [_ALL_ARRAYS, _RETURNS[kind]]
-    if name in CELLS:
-        lines.append("cells=\"point\", \"footprint\" or \"exact\": the cell model for this call "
-                     "alone (see vemba_cellmodel).")
-    errors = _ERRORS
-    if kind in ("sir", "bfsum"):
-        errors += "\nAn out-of-bounds stop (\"stop\" level) raises vemba.OutOfBoundsError."
-    lines += [errors, "Printed lines go to sys.stdout.", "", "Octave's help:", ""]
-    return "\n".join(lines) + "\n" + HELP[name]
+    return _twin_doc(name, name[:-2])
 
 
 # What the Python forms read and give beyond Octave's.

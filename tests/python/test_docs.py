@@ -17,9 +17,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 FAMILIES = ["analytic", "arr", "echo", "imaging", "model", "signal", "single"]
 HELP_FILES = {os.path.splitext(os.path.basename(p))[0]: p
               for f in FAMILIES for p in glob.glob(os.path.join(ROOT, f, "*.m"))}
-# The functions whose docstrings are their own (the others hold Octave's help for now).
-DOCUMENTED = {n for n in HELP_FILES
-              if not getattr(vemba, n).__doc__.startswith("Arguments: NumPy arrays")}
+
 
 
 def test_one_function_per_help_file():
@@ -37,8 +35,6 @@ IGNORED = {"GL01"}
 def test_each_function_has_its_own_numpydoc_docstring(name):
     f = getattr(vemba, name)
     assert f.__name__ == name and f.__module__ == "vemba"
-    if name not in DOCUMENTED:
-        pytest.skip("no docstring of its own yet")
     errors = [e for e in validate(f"vemba.{name}")["errors"] if e[0] not in IGNORED]
     assert errors == []
     first = f.__doc__.split("\n", 1)[0]
@@ -50,8 +46,6 @@ def test_each_function_has_its_own_numpydoc_docstring(name):
 @pytest.mark.parametrize("name", sorted(HELP_FILES))
 def test_docstring_examples_run(name):
     f = getattr(vemba, name)
-    if name not in DOCUMENTED:
-        pytest.skip("no docstring of its own yet")
     finder = doctest.DocTestFinder(recurse=False)
     runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE | doctest.ELLIPSIS)
     tests = finder.find(f, name, globs={})
