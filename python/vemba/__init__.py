@@ -53,8 +53,9 @@ import sys
 
 from . import _signatures, _vemba
 from ._help import HELP
+from ._version import __version__
 
-__all__ = ["OutOfBoundsError", "interrupt", "octave_help", "FUNCTIONS", "CELLS"]
+__all__ = ["__version__", "OutOfBoundsError", "interrupt", "octave_help", "FUNCTIONS", "CELLS"]
 
 
 class OutOfBoundsError(RuntimeError):
