@@ -16,7 +16,7 @@ what=${1:-test}
 
 packages=(build-essential cmake clang libclang-rt-dev octave liboctave-dev libfftw3-dev
           libgtest-dev libbenchmark-dev tmux gnuplot-nox fonts-freefont-otf ghostscript
-          pybind11-dev python3-pybind11 python3-numpy python3-pytest
+          pybind11-dev python3-pybind11 python3-dev python3-numpy python3-pytest python3-venv
           python3-dask python3-distributed python3-h5py python3-matplotlib python3-numpydoc
           python3-mypy)
 missing=()
