@@ -339,3 +339,49 @@ def test_same_bits_as_octave(case, octave_results, capsys):
         for j, (o, p) in enumerate(zip(octave, python)):
             assert same(o, p), \
                 f"{case}, call {k + 1} ({name}), output {j + 1} differs from Octave's"
+
+
+def named(name, args):
+    """The keywords of the named form for a call's Octave arguments: each packed vector spread
+    over its values' names. None when no form has as many arguments (or its vectors another
+    length)."""
+    from vemba import _signatures
+    for form in _signatures.signature_of(name, vemba.octave_help(name)).forms:
+        if len(form.slots) != len(args) or form.options:
+            continue
+        out = {}
+        for slot, value in zip(form.slots, args):
+            if len(slot) == 1:
+                out[slot[0]] = value
+                continue
+            values = np.ravel(value)
+            if len(values) != len(slot):
+                break
+            out.update(zip(slot, values))
+        else:
+            return out
+    return None
+
+
+# Every case but the setting's own, whose calls return the setting before them.
+@pytest.mark.parametrize("case", [c for c in CASES if c != "vemba_cellmodel"])
+def test_the_named_form_gives_the_octave_forms_bits(case):
+    vemba.vemba_cellmodel("point")
+    for name, args, keywords in CASES[case]:
+        keywords = dict(keywords)
+        if "nout" in keywords and name in ("mtfftconv", "mtsumfftconv") and keywords["nout"] > 1:
+            continue  # wisdom makes every later plan of the process another
+        words = named(name, args)
+        if words is None:
+            continue
+        copies = {k: v.copy(order="F") if isinstance(v, np.ndarray) else v
+                  for k, v in words.items()}
+        by_position = python_outputs(name, args, keywords)
+        by_name = getattr(vemba, name)(**copies, **keywords)
+        by_name = by_name if isinstance(by_name, tuple) else (by_name,)
+        for p, q in zip(by_position, by_name):
+            if isinstance(p, np.ndarray):
+                assert np.array_equal(np.asarray(p).view(np.uint64),
+                                      np.asarray(q).view(np.uint64)), name
+            else:
+                assert p == q, name
