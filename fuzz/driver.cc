@@ -2094,29 +2094,29 @@ void twin_check(const Input& x, const Verdict& v, const Outcome& first) {
   if (v.level == Level::Stop || v.level == Level::Warn) ignore_check(x, v, c);
 }
 
-// The same lossless call at the ignore level under the footprint cell model: it succeeds, and
-// where neither model dropped a cell each column adds up to the point model's column (the shares
-// of a cell add up to the cell), to rounding; but for the annular array, whose discs' columns are
-// moved and cut. The fuzzer's own environment is put back.
-void footprint_check(const Input& x) {
+}  // namespace
+
+Outcome ignore_run(const Input& x, const char* model) {
   const Plugin& p = *x.plugin;
   std::vector<const Arg*> args;
   for (std::size_t k = 0; k < p.required(); ++k) args.push_back(&x.args[k]);
   const Arg ignore = text_arg("ignore");
   args.push_back(&ignore);
-  const Outcome point = run(p.name, 2, args);
+  if (!model) return run(p.name, 2, args);
+  Outcome o;
+  under_cell_model(model, [&] { o = run(p.name, 2, args); });
+  return o;
+}
+
+namespace {
+
+// The same lossless call at the ignore level under the footprint cell model (foot; point the
+// call under the point model): it succeeds, and where neither model dropped a cell each column
+// adds up to the point model's column (the shares of a cell add up to the cell), to rounding;
+// but for the annular array, whose discs' columns are moved and cut.
+void footprint_check(const Input& x, const Outcome& point, const Outcome& foot) {
+  const Plugin& p = *x.plugin;
   if (point.call.failed && point.call.error == kCtrlC) return;
-  Outcome foot;
-  {
-    const char* before = std::getenv("VEMBA_CELL_MODEL");
-    const std::string saved = before ? before : "";
-    setenv("VEMBA_CELL_MODEL", "footprint", 1);
-    foot = run(p.name, 2, args);
-    if (before)
-      setenv("VEMBA_CELL_MODEL", saved.c_str(), 1);
-    else
-      unsetenv("VEMBA_CELL_MODEL");
-  }
   if (foot.call.failed && foot.call.error == kCtrlC) return;
   const std::string name = std::string(p.name) + " under the footprint model";
   if (point.call.failed || foot.call.failed) {
@@ -2363,7 +2363,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (x.args[static_cast<std::size_t>(x.plugin->at(Pos::Material))].re[2] == 0) {
       model_check(x, v, o);
       single_check(x, v);
-      footprint_check(x);
+      const Outcome point = ignore_run(x), foot = ignore_run(x, "footprint");
+      footprint_check(x, point, foot);
     }
     twin_check(x, v, o);
   }
