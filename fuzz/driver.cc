@@ -12,7 +12,8 @@
 // its own checks are in the file of its kind: single.cc (the single elements), arrays.cc (the
 // arrays), analytic.cc (the closed forms and vemba_att), imaging.cc (bfsum, bfsum_arr, synfoc and
 // synfoc_p), signal.cc (the signal plug-ins), model.cc (vemba_apodwin and vemba_cellmodel) and
-// echo.cc (the pulse-echo plug-ins); fuzz.h declares what they share.
+// echo.cc (the pulse-echo plug-ins); exact.cc holds the SIR calls under the exact cell model;
+// fuzz.h declares what they share.
 //
 // Input layout (bytes are read from the front; a missing byte reads as 0, and 0 everywhere picks
 // the first, ordinary choice, so that an empty input is a valid one-point vembarect call):
@@ -121,8 +122,10 @@
 // and the warnings of the model computed here cell by cell for its family (single.cc, arrays.cc).
 // Under the footprint cell model the same lossless call at the ignore level succeeds, and where
 // neither model dropped a cell each column adds up to the point model's column to 1e-9 of its
-// magnitudes (but for the annular array's moved discs). What the other families are held to is
-// at the top of their files (the pulse-echo plug-ins' bounds on their calls too).
+// magnitudes (but for the annular array's moved discs). Under the exact cell model it is held to
+// the closed forms' bounds and whole integrals, or to the footprint model's bits where the
+// surface has no exact form (exact.cc). What the other families are held to is at the top of
+// their files (the pulse-echo plug-ins' bounds on their calls too).
 //
 // Each call is bounded: inputs whose SIR matrix or window would exceed 2^22 samples, that would
 // start more than 128 threads, or whose attenuated pulses exceed 2^21 samples (one pulse is made
@@ -2365,6 +2368,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       single_check(x, v);
       const Outcome point = ignore_run(x), foot = ignore_run(x, "footprint");
       footprint_check(x, point, foot);
+      exact_check(x, v, point, foot);
     }
     twin_check(x, v, o);
   }

@@ -480,6 +480,10 @@ Model array_model(const Input& x, const Verdict& verdict);
 Model annular_model(const Input& x, const Verdict& verdict);
 void single_check(const Input& x, const Verdict& v);
 
+// A lossless SIR call under the exact cell model, against the same call at the ignore level under
+// the point model and under the footprint model (exact.cc).
+void exact_check(const Input& x, const Verdict& v, const Outcome& point, const Outcome& foot);
+
 // --- The calls and checks of the other families.
 
 void check_analytic(const Input& x, const Verdict& v, const Outcome& o);   // analytic.cc
