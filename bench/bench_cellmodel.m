@@ -5,8 +5,10 @@
 ##
 ## For every case below and every cell model ("point": each cell whole at the sample nearest to its
 ## arrival time; "footprint": each cell shared among the sampling intervals its arrival times
-## overlap; chosen for the whole process by the environment variable VEMBA_CELL_MODEL, which this
-## script sets before each call and restores at the end), the plug-in runs at the cell sides
+## overlap; "exact": no cells, every sample the exact mean of the SIR over its interval where the
+## surface has a closed form, the footprint model elsewhere; chosen for the whole process by the
+## environment variable VEMBA_CELL_MODEL, which this script sets before each call and restores at
+## the end), the plug-in runs at the cell sides
 ## dx = 0.4, 0.2, ..., 0.003125 mm (dy = dx, the cylinder's dy see below) and the table gives the
 ## relative L2 error norm(h - ref) / norm(ref) against the reference column ref, the SIR averaged
 ## over each sampling interval t_k - dt/2 .. t_k + dt/2 (a sample of a discretised plug-in tends
@@ -20,7 +22,12 @@
 ## wall time of repeated calls), and how many times sooner the footprint model reaches 1 % (its
 ## side over the point model's, squared, times its rate over the point model's). The script says
 ## so when a footprint column equals its point column bit for bit (a build whose kernels do not
-## read the setting).
+## read the setting). A last table gives the exact model's largest and smallest error over the
+## cell sides, its error against the reference's second evaluation (for the flat pistons the
+## finer Gauss rule: the errors against the first are those of the reference itself, the
+## differences of its check), and whether its columns are the same bits at every side (they do
+## not read DX and DY) or the footprint model's bits at every side (the cap and the cylinder,
+## without an exact form).
 ##
 ## The cases (lengths in mm):
 ##   rect    vembarect, a 3.2 x 2.4 piston (a whole number of cells along both sides at every dx),
@@ -80,7 +87,7 @@ cp = 1500;                 # m/s
 v = 1;                     # m/s
 c = cp / 1000;             # mm/us
 sizes = 0.4 ./ 2 .^ (0:7); # cell sides, mm
-models = {"point", "footprint"};
+models = {"point", "footprint", "exact"};
 nodes = 16;                # Gauss nodes per smooth piece of the flat pistons' references
 tol = 1e-12;               # quadgk's relative tolerance for the cylinder off its axis
 margin = 1;                # us before the first and after the last arrival
@@ -282,16 +289,23 @@ printf ("\n  cap: the cells' area rule alone gives a limit %.1e away from the re
 
 ## The runs. A case with a limit (the cap) also has its errors against that limit, from the same
 ## columns.
+## The exact model has no cells: it runs at every side (to show that DX and DY do not matter, or
+## that the footprint model stands in), but has no rate, no 1 % side and no order.
 previous = getenv ("VEMBA_CELL_MODEL");
 nm = numel (models); ns = numel (sizes);
+celled = find (! strcmp (models, "exact"));
+ex = find (strcmp (models, "exact"));
 err = zeros (nc, nm, ns);
 err_limit = zeros (nc, nm, ns);
 rate = zeros (nc, nm);
-same = true (nc, 1);
+same = true (nc, 1);          # footprint columns the point model's bits at every side
+exact_fixed = true (nc, 1);   # exact columns the same bits at every side
+exact_foot = true (nc, 1);    # exact columns the footprint model's bits at every side
+kept_exact = cell (nc, 1);    # the exact columns at the finest side
 wall = tic;
 for i = 1:nc
   k = cases{i};
-  kept = cell (1, ns);
+  kept = cell (nm, ns);
   for m = 1:nm
     setenv ("VEMBA_CELL_MODEL", models{m});
     for j = 1:ns
@@ -302,12 +316,12 @@ for i = 1:nc
       if (! isempty (k.limit))
         err_limit(i, m, j) = norm (h - k.limit) / norm (k.limit);
       endif
-      if (m == 1)
-        kept{j} = h;
-      else
-        same(i) = same(i) && isequal (h, kept{j});
-      endif
+      kept{m, j} = h;
     endfor
+    if (m == ex)
+      rate(i, m) = NaN;
+      continue;
+    endif
     calls = 1;
     while (took < least)
       tic;
@@ -321,6 +335,10 @@ for i = 1:nc
     endwhile
     rate(i, m) = k.count (sizes(end)) * calls / took;
   endfor
+  same(i) = all (cellfun (@isequal, kept(celled(1), :), kept(celled(2), :)));
+  exact_fixed(i) = all (cellfun (@(h) isequal (h, kept{ex, 1}), kept(ex, :)));
+  exact_foot(i) = all (cellfun (@isequal, kept(ex, :), kept(celled(2), :)));
+  kept_exact{i} = kept{ex, end};
 endfor
 if (isempty (previous))
   unsetenv ("VEMBA_CELL_MODEL");
@@ -361,9 +379,9 @@ printf ("  %-17s %8s %9s %7s   %-15s %-15s %9s %9s\n", "case", "point", "footpri
         "point", "footprint", "point", "footprint");
 fin = ns-3:ns;
 for i = 1:numel (labels)
-  side = zeros (1, nm); order = cell (1, nm);
-  for m = 1:nm
-    e = errs{i}(m, :);
+  side = zeros (1, 2); order = cell (1, 2);
+  for m = 1:2
+    e = errs{i}(celled(m), :);
     side(m) = side_at (sizes, e, 0.01);
     q = polyfit (log (sizes(fin)), log (e(fin)), 1)(1);
     steps = log2 (e(fin(1:end-1)) ./ e(fin(2:end)));
@@ -378,10 +396,11 @@ for i = 1:numel (labels)
   if (isempty (rates{i}))
     speed = "";
   else
-    speed = sprintf ("%9.1f %9.1f", rates{i} / 1e6);
+    r = rates{i}(celled);
+    speed = sprintf ("%9.1f %9.1f", r / 1e6);
     ## How many times sooner the footprint model reaches 1 %: the cells of a surface go as the
     ## inverse square of their side, and each costs what its rate says.
-    soon = (side(2) / side(1))^2 * rates{i}(2) / rates{i}(1);
+    soon = (side(2) / side(1))^2 * r(2) / r(1);
     if (isfinite (soon))
       speed = [speed sprintf("%9.1f", soon)];
     else
@@ -399,6 +418,24 @@ elseif (any (same))
   printf ("\n  The footprint setting gave the point model's bits for: %s.\n",
           strjoin (cellfun (@(k) k.label, cases(same), "UniformOutput", false), ", "));
 endif
+
+printf ("\nThe exact model: its largest and smallest error over the cell sides, its columns:\n\n");
+printf ("  %-17s %9s %9s %9s   %s\n", "case", "largest", "smallest", "second", "columns");
+for i = 1:nc
+  e = squeeze (err(i, ex, :));
+  again = norm (kept_exact{i} - cases{i}.again) / norm (cases{i}.again);
+  if (exact_foot(i) && ! exact_fixed(i))
+    what = "the footprint model's bits at every side (no exact form)";
+  elseif (exact_foot(i))
+    what = "the footprint model's bits, the same at every side";
+  elseif (exact_fixed(i))
+    what = "the same bits at every side";
+  else
+    what = "differ with the cell side";
+  endif
+  printf ("  %-17s %9.1e %9.1e %9.1e   %s\n", cases{i}.label, max (e), min (e), again, what);
+endfor
+
 printf ("\n  Cells at dx = %g mm:\n", sizes(end));
 for i = 1:nc
   printf ("    %-17s %9d\n", cases{i}.label, cases{i}.count (sizes(end)));

@@ -223,6 +223,25 @@ void element_laws(const Laws& l, std::size_t i, double xc, double yc, double& fo
   }
 }
 
+Laws laws_of(const Input& x, const Verdict& verdict) {
+  const std::vector<Arg>& a = x.args;
+  const std::size_t n = a[2].rows();
+  Laws laws;
+  laws.focus = verdict.focus;
+  laws.steer = verdict.steer;
+  laws.apod = verdict.apod;
+  // Without elements a "ud" delay vector is empty.
+  laws.F = a[7].re.empty() ? 0 : a[7].re[0];
+  laws.delays = a[7].re.data();
+  laws.theta = a[9].re[0];
+  laws.phi = a[9].re[1];
+  laws.weights = a[11].re.data();
+  laws.p = a[12].re[0];
+  laws.cp = a[5].re[1];
+  laws.e = extent_of(a[2].re.data(), a[2].re.data() + n, n);
+  return laws;
+}
+
 // The element arrays, as their help texts state them: for every point, every element in order
 // with its focusing delay, steering delay and weight (the methods' laws with the extent xmax,
 // ymax, rmax of all the centres), its cells in a column of their own, moved by the two delays
@@ -242,19 +261,7 @@ Model array_model(const Input& x, const Verdict& verdict) {
   const std::size_t rows = static_cast<std::size_t>(std::max<std::int64_t>(nt, 0));
   const double v = a[5].re[0], cp = a[5].re[1];
   const double two_pi = 2 * (4 * std::atan(1.0));
-  Laws laws;
-  laws.focus = verdict.focus;
-  laws.steer = verdict.steer;
-  laws.apod = verdict.apod;
-  // Without elements a "ud" delay vector is empty.
-  laws.F = a[7].re.empty() ? 0 : a[7].re[0];
-  laws.delays = a[7].re.data();
-  laws.theta = a[9].re[0];
-  laws.phi = a[9].re[1];
-  laws.weights = a[11].re.data();
-  laws.p = a[12].re[0];
-  laws.cp = cp;
-  laws.e = extent_of(cx, cy, n);
+  const Laws laws = laws_of(x, verdict);
   Model m;
   m.h.assign(rows * no, 0.0);
   // Without points there is no column to model (and the element's column of an enormous nt

@@ -12,7 +12,8 @@
 // its own checks are in the file of its kind: single.cc (the single elements), arrays.cc (the
 // arrays), analytic.cc (the closed forms and vemba_att), imaging.cc (bfsum, bfsum_arr, synfoc and
 // synfoc_p), signal.cc (the signal plug-ins), model.cc (vemba_apodwin and vemba_cellmodel) and
-// echo.cc (the pulse-echo plug-ins); fuzz.h declares what they share.
+// echo.cc (the pulse-echo plug-ins); exact.cc holds the SIR calls under the exact cell model;
+// fuzz.h declares what they share.
 //
 // Input layout (bytes are read from the front; a missing byte reads as 0, and 0 everywhere picks
 // the first, ordinary choice, so that an empty input is a valid one-point vembarect call):
@@ -121,8 +122,10 @@
 // and the warnings of the model computed here cell by cell for its family (single.cc, arrays.cc).
 // Under the footprint cell model the same lossless call at the ignore level succeeds, and where
 // neither model dropped a cell each column adds up to the point model's column to 1e-9 of its
-// magnitudes (but for the annular array's moved discs). What the other families are held to is
-// at the top of their files (the pulse-echo plug-ins' bounds on their calls too).
+// magnitudes (but for the annular array's moved discs). Under the exact cell model it is held to
+// the closed forms' bounds and whole integrals, or to the footprint model's bits where the
+// surface has no exact form (exact.cc). What the other families are held to is at the top of
+// their files (the pulse-echo plug-ins' bounds on their calls too).
 //
 // Each call is bounded: inputs whose SIR matrix or window would exceed 2^22 samples, that would
 // start more than 128 threads, or whose attenuated pulses exceed 2^21 samples (one pulse is made
@@ -2094,29 +2097,29 @@ void twin_check(const Input& x, const Verdict& v, const Outcome& first) {
   if (v.level == Level::Stop || v.level == Level::Warn) ignore_check(x, v, c);
 }
 
-// The same lossless call at the ignore level under the footprint cell model: it succeeds, and
-// where neither model dropped a cell each column adds up to the point model's column (the shares
-// of a cell add up to the cell), to rounding; but for the annular array, whose discs' columns are
-// moved and cut. The fuzzer's own environment is put back.
-void footprint_check(const Input& x) {
+}  // namespace
+
+Outcome ignore_run(const Input& x, const char* model) {
   const Plugin& p = *x.plugin;
   std::vector<const Arg*> args;
   for (std::size_t k = 0; k < p.required(); ++k) args.push_back(&x.args[k]);
   const Arg ignore = text_arg("ignore");
   args.push_back(&ignore);
-  const Outcome point = run(p.name, 2, args);
+  if (!model) return run(p.name, 2, args);
+  Outcome o;
+  under_cell_model(model, [&] { o = run(p.name, 2, args); });
+  return o;
+}
+
+namespace {
+
+// The same lossless call at the ignore level under the footprint cell model (foot; point the
+// call under the point model): it succeeds, and where neither model dropped a cell each column
+// adds up to the point model's column (the shares of a cell add up to the cell), to rounding;
+// but for the annular array, whose discs' columns are moved and cut.
+void footprint_check(const Input& x, const Outcome& point, const Outcome& foot) {
+  const Plugin& p = *x.plugin;
   if (point.call.failed && point.call.error == kCtrlC) return;
-  Outcome foot;
-  {
-    const char* before = std::getenv("VEMBA_CELL_MODEL");
-    const std::string saved = before ? before : "";
-    setenv("VEMBA_CELL_MODEL", "footprint", 1);
-    foot = run(p.name, 2, args);
-    if (before)
-      setenv("VEMBA_CELL_MODEL", saved.c_str(), 1);
-    else
-      unsetenv("VEMBA_CELL_MODEL");
-  }
   if (foot.call.failed && foot.call.error == kCtrlC) return;
   const std::string name = std::string(p.name) + " under the footprint model";
   if (point.call.failed || foot.call.failed) {
@@ -2363,7 +2366,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (x.args[static_cast<std::size_t>(x.plugin->at(Pos::Material))].re[2] == 0) {
       model_check(x, v, o);
       single_check(x, v);
-      footprint_check(x);
+      const Outcome point = ignore_run(x), foot = ignore_run(x, "footprint");
+      footprint_check(x, point, foot);
+      exact_check(x, v, point, foot);
     }
     twin_check(x, v, o);
   }

@@ -484,19 +484,6 @@ Arg matrix_arg(std::size_t m, std::size_t n, const std::vector<double>& values) 
   return a;
 }
 
-// Runs fn with VEMBA_CELL_MODEL at model, then puts the fuzzer's own setting back.
-template <class Fn>
-void under_cell_model(const char* model, Fn&& fn) {
-  const char* before = std::getenv("VEMBA_CELL_MODEL");
-  const std::string saved = before ? before : "";
-  setenv("VEMBA_CELL_MODEL", model, 1);
-  fn();
-  if (before)
-    setenv("VEMBA_CELL_MODEL", saved.c_str(), 1);
-  else
-    unsetenv("VEMBA_CELL_MODEL");
-}
-
 // A result that is a real double matrix of the dimensions.
 void check_matrix(const mxArray* m, const std::vector<std::size_t>& dims, const std::string& what) {
   if (!m) broken(what + " missing");

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -397,6 +398,23 @@ struct Outcome {
 
 std::string escaped(const std::string& s, std::size_t most = 80);
 Outcome run(const std::string& name, int nlhs, const std::vector<const Arg*>& args);
+
+// Runs fn with VEMBA_CELL_MODEL at model, then puts the fuzzer's own setting back.
+template <class Fn>
+void under_cell_model(const char* model, Fn&& fn) {
+  const char* before = std::getenv("VEMBA_CELL_MODEL");
+  const std::string saved = before ? before : "";
+  setenv("VEMBA_CELL_MODEL", model, 1);
+  fn();
+  if (before)
+    setenv("VEMBA_CELL_MODEL", saved.c_str(), 1);
+  else
+    unsetenv("VEMBA_CELL_MODEL");
+}
+
+// The call's required arguments at the ignore level, two outputs, under the model (nullptr: the
+// fuzzer's own setting).
+Outcome ignore_run(const Input& x, const char* model = nullptr);
 std::vector<std::string> lines_of(const std::string& s);
 void check_common(const Input& x, const Verdict& v, const standalone::Call& c);
 bool same_outputs(const standalone::Call& a, const standalone::Call& b);
@@ -456,9 +474,15 @@ struct Laws {
 };
 void element_laws(const Laws& l, std::size_t i, double xc, double yc, double& focus, double& steer,
                   double& weight);
+// The laws of a valid element array call (not the annular array).
+Laws laws_of(const Input& x, const Verdict& verdict);
 Model array_model(const Input& x, const Verdict& verdict);
 Model annular_model(const Input& x, const Verdict& verdict);
 void single_check(const Input& x, const Verdict& v);
+
+// A lossless SIR call under the exact cell model, against the same call at the ignore level under
+// the point model and under the footprint model (exact.cc).
+void exact_check(const Input& x, const Verdict& v, const Outcome& point, const Outcome& foot);
 
 // --- The calls and checks of the other families.
 

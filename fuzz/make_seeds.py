@@ -1502,6 +1502,26 @@ SEEDS["regression_timewin_cap_no_finite_slope_2"] = base64.b64decode("KwIAAwAQAA
 SEEDS["regression_timewin_cap_no_finite_slope_3"] = base64.b64decode("KwIAAwAQAAAGAADW1tb7AQAFAAYAAAAEAAMAAAMEBAAAAIEA")
 
 
+# The exact cell model on surfaces whose every column lies in bounds, where its columns are held
+# to their whole integrals: a disc on 16 points, compared with vembacirc_p on 3 threads; a
+# focused rectangle with focusing "off" (an exact form); discs out of the plane focused along x
+# with triangle weights; rectangles at three heights, xy focusing, y steering and raised weights.
+SEEDS.update({
+    "exact_circ_twin_ignore": header("vembacirc", 2, True, True, twin_cpus=3) + points(16) +
+    radius(5) + sampling(dx=0.25, dy=0.25, nt=4000) + delay() + material() + level("ignore"),
+    "exact_rect_f_off": header("vembarect_f", 2, True, False, twin_cpus=2) + points(10) +
+    sides(10, 5) + sampling() + delay() + material() + method("off") + focal(20),
+    "exact_arr_circ_focused": header("vemba_arr_circ", 2, True, False, twin_cpus=2) + points(5) +
+    radius(1) + centres(3, [-2, 0, 2], [0, 1, -1], [0, 2, 0]) +
+    sampling(dx=0.25, dy=0.25, nt=4000) + delay() + material() +
+    array_rest("x", (FOCAL[20],), "off", 0, 0, "triangle"),
+    "exact_arr_rect_heights": header("vemba_arr_rect", 2, True, False, twin_cpus=4) + points(5) +
+    sides(1, 5) + centres(3, [-1, 0, 1], [0, 0.5, 0], [1, 0, -1]) +
+    sampling(dx=0.25, dy=0.5, nt=4000) + delay() + material() +
+    array_rest("xy", (FOCAL[30],), "y", 0, 10, "raised", (), 0.5),
+})
+
+
 def main():
     out = os.path.join(HERE, "seeds")
     os.makedirs(out, exist_ok=True)

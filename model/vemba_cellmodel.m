@@ -57,18 +57,23 @@
 ##  Accuracy
 ##    Relative L2 error against the SIR averaged over each sampling interval (closed forms; dt =
 ##    0.025 us, cp = 1500 m/s; bench/bench_cellmodel.m): the cell side (mm) at which the error
-##    falls to 1 %, and the order at which it falls with the cell side, under each model:
-##    case                        1 % point  1 % footprint  order point  order footprint
-##    rectangle 3.2 x 2.4, on axis    0.062      0.24           1.6          2.0
-##    rectangle, off axis             0.030      0.37           1.8          2.0
-##    circle R = 2, on axis           0.046      0.19           1.5          1.1
-##    circle, off axis                0.048      0.17           1.4          1.6
-##    spherical cap, on axis          0.059      0.27           1.4          (1)
-##    cylinder, on its axis           0.0064     0.30           1.1          2.1
+##    falls to 1 %, and the order at which it falls with the cell side, under each model, and the
+##    error of the exact model:
+##    case                        1 % point  1 % footprint  order point  order footprint  exact
+##    rectangle 3.2 x 2.4, on axis    0.062      0.24           1.6          2.0         6e-14
+##    rectangle, off axis             0.030      0.37           1.8          2.0         5e-14
+##    circle R = 2, on axis           0.046      0.19           1.5          1.1         5e-14
+##    circle, off axis                0.048      0.17           1.4          1.6         5e-14
+##    spherical cap, on axis          0.059      0.27           1.4          (1)          (2)
+##    cylinder, on its axis           0.0064     0.30           1.1          2.1          (2)
 ##    (1) the cap's cell areas leave a floor of about 1e-4, which the footprint model reaches at
 ##    cells of 0.05 mm. A footprint cell costs about three times a point cell, so the same
 ##    accuracy comes some 4 to 700 times sooner. The circle's rim cells are counted whole in both
 ##    models (each cell adds the same total in both), so its outline limits it.
+##    (2) no exact form: the footprint model's columns, bit for bit, and its errors.
+##    exact: error <= 1e-12 at any cell size (the same columns at every DX and DY; measured
+##    6e-14 at most against the references' 32-node Gauss rule, 5e-13 against the 16-node rule of
+##    the other columns, which is that rule's own error).
 ##
 ##  Out of bounds
 ##    Under "footprint" a cell is reported ("SIR out of bounds") when any part of its footprint

@@ -1,21 +1,26 @@
 ## Tests of the "exact" cell model, run by run_test.m with the toolbox folder on the path: every
 ## sample the mean of the SIR over its interval, against the closed forms averaged over each
 ## interval (bench/refs), for the rectangle and the disc at points on the axis, inside and outside
-## the shadow, near the plane and over a corner and the rim; the line against its cells; the
-## arrays' laws; the twins' bits; and the families without an exact form under the footprint model.
+## the shadow, near the plane and over a corner and the rim; the point and footprint models
+## converging to it; the line against its cells; the arrays' laws; the twins' bits; and the
+## families without an exact form under the footprint model.
 
 %!shared cp, dt
 %! top = fileparts (fileparts (fileparts (fileparts (which ("round_even")))));
 %! addpath (fullfile (top, "bench", "refs"));
 %! cp = 1500; dt = 0.025;
 
-%!function h = exact (f, varargin)
-%!  old = vemba_cellmodel ("exact");
+%!function h = under (model, f, varargin)
+%!  old = vemba_cellmodel (model);
 %!  unwind_protect
 %!    h = f (varargin{:});
 %!  unwind_protect_cleanup
 %!    vemba_cellmodel (old);
 %!  end_unwind_protect
+%!endfunction
+
+%!function h = exact (f, varargin)
+%!  h = under ("exact", f, varargin{:});
 %!endfunction
 
 ## The rectangle and the disc against the interval means of anrect and ancirc, to 1e-10 of the
@@ -34,14 +39,35 @@
 %!    assert (max (abs (hc(:, k) - rc)) <= 1e-10 * max (abs (rc)), sprintf ("circ, point %d", k));
 %!  endfor
 
-## The cell models converge to it: finer point and footprint cells come closer.
+## The cell models converge to it: over three halvings of the cell side the relative L2 error of
+## the point and of the footprint model against the exact columns falls at every halving by at
+## least the factor of the case's row, and the footprint model is the closer at every side.
+## Measured (factors per halving, point; footprint): the rectangle off its axis, outside its
+## shadow in x, 1.70 .. 4.72; 3.91 .. 4.18; the disc off its axis 2.19 .. 3.02; 2.70 .. 3.60 (its
+## staircase outline holds the footprint model back); the array of rectangles, focused and
+## steered, 1.88 .. 2.87; 3.83 .. 4.88. The footprint model 3.8 .. 1400 times closer.
 %!test
-%!  P = [1.2 0.9 10];
-%!  he = exact (@vembarect, P, [3.2 2.4], [0.1 0.1 dt 120], 5.3, [1 cp 0]);
-%!  err = @(h) norm (h - he) / norm (he);
-%!  coarse = err (vembarect (P, [3.2 2.4], [0.1 0.1 dt 120], 5.3, [1 cp 0]));
-%!  fine = err (vembarect (P, [3.2 2.4], [0.025 0.025 dt 120], 5.3, [1 cp 0]));
-%!  assert (fine < coarse / 3);
+%!  C = [((0:7)' - 3.5) * 0.5, zeros(8, 2)];
+%!  cases = {
+%!    "rect", @(d) vembarect ([2 1 10], [3.2 2.4], [d d dt 200], 5.5, [1 cp 0]), 1.5, 3;
+%!    "disc", @(d) vembacirc ([1.2 0.9 10], 2, [d d dt 200], 5.5, [1 cp 0]), 1.5, 2;
+%!    "arr_rect", @(d) vemba_arr_rect ([3 0.5 6], [0.4 2], C, [d d dt 200], 3, [1 cp 0], "x", ...
+%!                                     10, "x", [5 0], "triangle", 0, 0), 1.5, 3};
+%!  sizes = [0.05 0.025 0.0125 0.00625];
+%!  for i = 1:rows (cases)
+%!    [label, run, point_falls, foot_falls] = cases{i, :};
+%!    he = exact (run, sizes(1));
+%!    assert (he([1 end]) == 0 && any (he), label);    # every arrival inside the column
+%!    e = zeros (2, numel (sizes));
+%!    for j = 1:numel (sizes)
+%!      e(:, j) = [norm(under ("point", run, sizes(j)) - he);
+%!                 norm(under ("footprint", run, sizes(j)) - he)] / norm (he);
+%!    endfor
+%!    falls = e(:, 1:end-1) ./ e(:, 2:end);
+%!    assert (min (falls(1, :)) >= point_falls, [label ", point: " mat2str(falls(1, :), 3)]);
+%!    assert (min (falls(2, :)) >= foot_falls, [label ", footprint: " mat2str(falls(2, :), 3)]);
+%!    assert (e(2, :) < e(1, :), label);
+%!  endfor
 
 ## The line: its strip of width DY, against fine segments.
 %!test
