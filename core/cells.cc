@@ -702,7 +702,9 @@ std::int32_t CellKernel::element(const Surface& surface, double x, double y, dou
     span = &own;
   }
   const SurfaceLayout& s = surface.layout();
-  if (m_.cells == CellModel::Exact && exact_surface(s)) {
+  // The exact means are those of intervals forward in time and of waves going out: a DT or a
+  // CP that is not positive (which the cells accept) takes the footprint model.
+  if (m_.cells == CellModel::Exact && exact_surface(s) && m_.dt > 0 && m_.cp > 0) {
     // The strength is the cells' (their area, the velocity, the weight): per unit area for the
     // closed form (per unit length of its strip for a line).
     const double area = s.outline == Outline::Line ? s.dx : s.dx * s.dy;

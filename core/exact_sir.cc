@@ -65,7 +65,10 @@ double line_piece(double p, double q, double d) {
   if (!(q > p)) return 0;
   if (d == 0) return p == 0 ? std::numeric_limits<double>::infinity() : std::log(q / p);
   const double Rp = std::hypot(p, d), Rq = std::hypot(q, d);
-  return std::log1p((q - p) * (1 + (q + p) / (Rq + Rp)) / (p + Rp));
+  // log((q + Rq) / (p + Rp)): near 1 as one logarithm of a ratio near 1, else as a difference
+  // (the ratio itself overflows for a point all but on the line).
+  const double ratio = (q - p) * (1 + (q + p) / (Rq + Rp)) / (p + Rp);
+  return ratio <= 1 ? std::log1p(ratio) : std::log(q + Rq) - std::log(p + Rp);
 }
 
 // Gauss-Legendre nodes and weights on [-1, 1], by Newton's iteration on the Legendre polynomial.
@@ -104,22 +107,28 @@ double gauss(const F& f, double lo, double hi) {
 
 // Adaptive: a piece is accepted when its two halves agree with it to tol; the halves' share of
 // tol halves with them down to floor (the rounding of the whole integral), so that rounding noise
-// of an integrand of both signs cannot keep a piece splitting.
+// of an integrand of both signs cannot keep a piece splitting. The integrand's own rounding,
+// noise per unit of the variable, bounds what any piece can reach: a piece within noise times
+// its width is accepted too (an interval just before the farthest arrival integrates a share
+// of a few ulps of L, all of it that rounding). A piece that is not a number ends the splitting.
 template <class F>
 double adaptive(const F& f, double lo, double hi, double whole, double tol, double floor,
-                int depth) {
+                double noise, int depth) {
   const double mid = 0.5 * (lo + hi);
   const double left = gauss(f, lo, mid), right = gauss(f, mid, hi);
-  if (depth == 0 || std::fabs(left + right - whole) <= tol || !(mid > lo && hi > mid))
+  const double gap = std::fabs(left + right - whole);
+  if (depth == 0 || gap <= tol || gap <= noise * (hi - lo) || !(gap == gap) ||
+      !(mid > lo && hi > mid))
     return left + right;
   const double half = std::max(0.5 * tol, floor);
-  return adaptive(f, lo, mid, left, half, floor, depth - 1) +
-         adaptive(f, mid, hi, right, half, floor, depth - 1);
+  return adaptive(f, lo, mid, left, half, floor, noise, depth - 1) +
+         adaptive(f, mid, hi, right, half, floor, noise, depth - 1);
 }
 
-// The integral of f over [0, pi], cut at the breakpoints (any order, outside ones ignored).
+// The integral of f over [0, pi], cut at the breakpoints (any order, outside ones ignored); noise
+// is the rounding of f's values (absolute).
 template <class F>
-double pieces(const F& f, std::array<double, 3> cuts) {
+double pieces(const F& f, std::array<double, 3> cuts, double noise) {
   std::sort(cuts.begin(), cuts.end());
   std::array<double, 5> at{};
   int n = 0;
@@ -137,7 +146,7 @@ double pieces(const F& f, std::array<double, 3> cuts) {
   }
   double sum = 0;
   for (int i = 0; i + 1 < n; ++i)
-    sum += adaptive(f, at[i], at[i + 1], first[i], 1e-14 * scale, 1e-17 * scale, 40);
+    sum += adaptive(f, at[i], at[i + 1], first[i], 1e-14 * scale, 1e-17 * scale, noise, 40);
   return sum;
 }
 
@@ -230,6 +239,8 @@ double disc_dK(double R, double x, double y, double z, double L1, double L2) {
   if (!(L2 > L1) || !(R > 0)) return 0;
   const double r0 = std::hypot(x, y);
   const double s1 = std::sqrt((L1 - k) * (L1 + k)), s2 = std::sqrt((L2 - k) * (L2 + k));
+  // A share is formed from distances of some L2 with a few roundings each.
+  const double noise = 16 * std::numeric_limits<double>::epsilon() * L2;
   // The ray's share between the two spheres, for a boundary point at distance B in the plane.
   const auto share = [&](double B) {
     if (B <= s1) return 0.0;
@@ -255,7 +266,7 @@ double disc_dK(double R, double x, double y, double z, double L1, double L2) {
     double c;
     if (meet(s1, c)) cuts[1] = std::acos(c);
     if (meet(s2, c)) cuts[2] = std::acos(c);
-    sum = pieces(f, cuts);
+    sum = pieces(f, cuts, noise);
   } else {
     // Outside the disc the rays within the tangents enter and leave it, and the square root of
     // the ray's chord vanishes at the tangent. The rim angle phi (sin theta = q sin phi,
@@ -276,7 +287,7 @@ double disc_dK(double R, double x, double y, double z, double L1, double L2) {
       const double sin_t = std::sqrt((1 - c) * (1 + c));
       cuts[1 + i] = std::atan2(r0 * sin_t / R, (s[i] - r0 * c) / R);
     }
-    sum = pieces(f, cuts);
+    sum = pieces(f, cuts, noise);
   }
   return kScale * 2 * sum;
 }

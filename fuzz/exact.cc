@@ -8,7 +8,7 @@
 // footprint model's bits and error value. Where it has one (the flat rectangles, discs and lines:
 // vembarect, vembacirc, vembaline, the focused pistons with focusing "off", vemba_arr_rect,
 // vemba_arr_circ, vemba_arr_annu, and their twins), with finite inputs and every scale of the
-// column within the normal range, its samples are finite (but near a line, see near_line), and
+// column within the normal range, its samples are finite (but for a point on a line), and
 // where no sample fell out of bounds under it and DT and CP are positive, each column adds up to
 // the SIR's whole integral over the column,
 //   sum h = (v / DT) (1000 / (2 pi)) integral of dA / R over the surface
@@ -143,14 +143,6 @@ bool unheld_rectangle(double a, double b, double far) {
   return !(a > 0 && b > 0) || std::min(a, b) < 1e-3 * far;
 }
 
-// A point on a line (its SIR is infinite there) or within 2^-900 of the line's reach from it,
-// where its foot is on the line or as close to an end: the closed form's quotient of the line's
-// length over that distance overflows (an infinite sample where the mean is finite).
-bool near_line(double a, const Part& q) {
-  const double hx = 0.5 * std::fabs(a), close = 0x1p-900 * (std::fabs(q.x) + hx);
-  return std::hypot(q.y, q.z) <= close && q.x >= -hx - close && q.x <= hx + close;
-}
-
 // The whole of K of a part, by its family.
 Whole whole_of(const Plugin& p, const std::vector<double>& g, const Part& q) {
   if (rectangle(p)) return rect_whole(g[0], g[1], q.x, q.y, q.z);
@@ -250,7 +242,13 @@ void exact_check(const Input& x, const Verdict& v, const Outcome& point, const O
   const double err = mxGetPr(c.out[1].get())[0];
   if (err != 0 && err != -3) broken(name + ": error value " + std::to_string(err));
 
-  const Form form = form_of(p, v);
+  // A DT or CP that is not positive takes the footprint model, as a surface without an exact
+  // form does.
+  const std::vector<Arg>& args = x.args;
+  const double dt0 = args[static_cast<std::size_t>(p.at(Pos::Sampling))].re[2];
+  const double cp0 = args[static_cast<std::size_t>(p.at(Pos::Material))].re[1];
+  Form form = form_of(p, v);
+  if (form == Form::Exact && !(dt0 > 0 && cp0 > 0)) form = Form::None;
   if (form == Form::Unknown) return;
   if (form == Form::None) {
     if (foot.call.failed && foot.call.error == kCtrlC) return;
@@ -303,7 +301,7 @@ void exact_check(const Input& x, const Verdict& v, const Outcome& point, const O
       const double T = q.far + std::fabs(c_mm) * (std::fabs(delay) + std::fabs(q.shift) +
                                                   static_cast<double>(nt) * std::fabs(dt));
       rounding += std::fabs(q.scale) * 1000 * T * eps64;
-      if (p.family == Family::Line) on_line = near_line(a[1].re[0], q);
+      if (p.family == Family::Line) on_line = on_line || (q.y == 0 && q.z == 0);
     }
     if (!fit || !std::isfinite(rounding)) continue;
     const std::string at = name + ", point " + std::to_string(i);

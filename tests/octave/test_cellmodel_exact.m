@@ -120,3 +120,22 @@
 %!  unwind_protect_cleanup
 %!    vemba_cellmodel (old);
 %!  end_unwind_protect
+
+## Intervals at the edges of what the closed forms hold: one that starts a hair before the disc's
+## farthest rim arrival (its share a few ulps of rounding, which once kept the quadrature
+## splitting for seconds) gives the column of an interval grid a little off it; a point all but
+## on a line gives finite means; a negative DT takes the footprint model's columns.
+%!test
+%!  P = [1.2 0.9 10]; R = 2; far = hypot (hypot (1.2, 0.9) + R, 10);
+%!  near_far = @(d) exact (@vembacirc, P, R, [0.1 0.1 dt 300], (far - d) / 1.5 - 199.5 * dt, ...
+%!                         [1 cp 0]);
+%!  h7 = near_far (1e-7);
+%!  h3 = near_far (1e-3);
+%!  assert (sum (h7), sum (h3), 1e-9 * sum (h3));
+%!  hl = exact (@vembaline, [0.5 2e-311 0], 3, [0.05 0.2 dt 100], 0, [1 cp 0]);
+%!  assert (all (isfinite (hl)) && any (hl > 0));
+%!  args = {[0 0 10; 2 0 8], [3 2], [0.2 0.2 -dt 400], 0, [1 cp 0], "ignore"};
+%!  old = vemba_cellmodel ("footprint");
+%!  hf = vembarect (args{:});
+%!  vemba_cellmodel (old);
+%!  assert (isequal (exact (@vembarect, args{:}), hf));
