@@ -179,9 +179,13 @@ __attribute__((always_inline)) inline typename L::V asinh_lanes(typename L::V x)
 //       rounded),
 //   strip = u asinh(D / cross) + k atan(k u a^2 D / (cross (u^2 m1 m2 + k^2 e1 e2)))
 //           - l1 atan(u D / ((e1 + e2)(u^2 + e1 e2))),  cross = e2 m1 + e1 m2,
-// (at least 0, and 0 unless D > 0) and rest = theta_c before the edge is reached, 0 past the
-// corner and atan(u (v - e2) / (u^2 + v e2)) between, the share being strip + dl rest. Each
-// arctangent takes its ratio as numerator and denominator (atan_ratio: one division).
+// (at least 0, and 0 unless D > 0), each arctangent of a ratio taken as numerator and
+// denominator (atan_ratio: one division), and with psi(l) = theta_c - theta_e(l) the share is
+// strip + dl psi(l2): psi is theta_c before the edge is reached and 0 past the corner, and
+// between it is carried along the run, psi(l2) = psi(l1) - dtheta, from its first boundary
+// (theta_c there, or atan(u (v - e) / (u^2 + v e)) for an edge reached before the run). The
+// carried psi gains at most a rounding of itself per sample (a run has at most kRectChunk) and
+// the dtheta's own errors, and it enters the share times dl, not l1: nothing magnifies them.
 
 // Where the sphere of radius l meets the side's edge, for the boundaries j .. j + width - 1.
 template <class L>
@@ -196,13 +200,15 @@ __attribute__((always_inline)) inline void side_meeting(const RectSide& s, const
 }
 
 // The side's shares of the samples j .. j + width - 1, added into value (e from side_meeting);
-// the strips kept in mine (for a later side on the same edge line) and taken from twin where the
-// limits allow.
+// the strips and the angles dtheta that the meeting point turns through kept in mine (for a later
+// side on the same edge line) and taken from twin where the limits allow. psi, in every lane, is
+// theta_c - theta_e at boundary j on entry and at boundary j + width on return.
 template <class L>
 __attribute__((always_inline)) inline void side_block(const RectSide& s, double k, const double* l,
                                                       const double* dl, const double* e,
-                                                      const double* twin, double* mine,
-                                                      std::size_t j, double* value) {
+                                                      const double* const* twin,
+                                                      double* const* mine, std::size_t j,
+                                                      typename L::V& psi, double* value) {
   using V = typename L::V;
   const V l1 = L::load(l + j), l2 = L::load(l + j + 1);
   const V e1 = L::load(e + j), e2 = L::load(e + j + 1);
@@ -214,13 +220,14 @@ __attribute__((always_inline)) inline void side_block(const RectSide& s, double 
   const V m2 = L::pick(before2, a, L::pick(past2, Rc, l2));
   const V D = L::pick(past2, (v - e1) * (v + e1), (m2 - m1) * (m2 + m1));
   const auto on = L::less(zero, D);
-  const V u = L::set(s.u), uu = L::set(s.uu);
-  V strip = zero;
+  V strip = zero, turn = zero;
   if (L::any(on)) {
     if (twin && L::all(L::less(l2, L::set(s.shared)))) {
-      strip = L::load(twin + j);
+      strip = L::load(twin[0] + j);
+      turn = L::load(twin[1] + j);
     } else {
       // Each argument a ratio, each difference of arctangents one division.
+      const V u = L::set(s.u), uu = L::set(s.uu);
       const V cross = e2 * m1 + e1 * m2, ee = e1 * e2;
       const V dtheta = atan_ratio<L>(u * D, (e1 + e2) * (uu + ee));
       V t = u * asinh_lanes<L>(D / cross);
@@ -230,21 +237,29 @@ __attribute__((always_inline)) inline void side_block(const RectSide& s, double 
                                           cross * (uu * (m1 * m2) + L::set(k * k) * ee));
       // The strip's integrand lies in [0, l2 - l1]: rounding alone can take it below 0.
       strip = L::pick(on, L::max(t - l1 * dtheta, zero), zero);
+      turn = L::pick(on, dtheta, zero);
     }
-    if (mine) L::store(mine + j, strip);
+    if (mine) {
+      L::store(mine[0] + j, strip);
+      L::store(mine[1] + j, turn);
+    }
   }
+  // The rest: theta_c before the edge is reached, 0 past the corner, psi between.
+  const V next = L::descend(psi, turn);
   const auto between = L::both(L::less(a, l2), L::less(l2, Rc));
-  V rest = L::pick(before2, L::set(s.theta_c), zero);
-  if (L::any(between)) rest = L::pick(between, atan_ratio<L>(u * (v - e2), uu + v * e2), rest);
+  const V rest = L::pick(before2, L::set(s.theta_c), L::pick(between, next, zero));
   L::store(value + j, L::load(value + j) + (strip + L::load(dl + j) * rest));
 }
 
-// How many j in 0 .. n - 1 hold past(j), which is false and then true along j: the first j that
-// does.
+// The first j in 0 .. n at which past(j) holds (n if none), past being false and then true
+// along j (n <= kRectChunk): a binary search without branches on past.
 template <class L, class P>
-inline int rect_first(int n, const P& past) {
+__attribute__((always_inline)) inline int rect_first(int n, const P& past) {
   int count = 0;
-  for (int j = 0; j < n; ++j) count += past(j) ? 0 : 1;
+  for (int step = kRectChunk; step > 0; step /= 2) {
+    const int j = count + step;
+    count = j <= n && !past(j - 1) ? j : count;
+  }
   return count;
 }
 
@@ -259,7 +274,8 @@ inline void rect_chunk(const RectCorners& r, const double* B, int n, double scal
   constexpr int W = L::width;
   const int np = (n + W - 1) / W * W;
   alignas(32) double l[kRectChunk + 8], dl[kRectChunk + 8], acc[kRectChunk + 8];
-  alignas(32) double value[4][kRectChunk + 8], strip[8][kRectChunk + 8], e[kRectChunk + 8];
+  alignas(32) double value[4][kRectChunk + 8], e[kRectChunk + 8];
+  alignas(32) double strip[8][2][kRectChunk + 8];  // a side's strips and turns
   const double k = r.k;
   // The limits, each at least k (no part of the plane is nearer); the block past n repeats the
   // last, its intervals empty.
@@ -289,9 +305,20 @@ inline void rect_chunk(const RectCorners& r, const double* B, int n, double scal
         if (from >= last) continue;
         const int to = from + (last - from + W - 1) / W * W;
         for (int j = from; j <= to; j += W) side_meeting<L>(s, l, static_cast<std::size_t>(j), e);
+        // psi at the first boundary: theta_c there unless the edge was reached before the run.
+        using V = typename L::V;
+        V psi = L::set(s.theta_c);
+        if (from == 0 && l[0] > s.a) {
+          const V e0 = L::set(e[0]), v = L::set(s.v);
+          psi = l[0] < s.Rc ? atan_ratio<L>(L::set(s.u) * (v - e0), L::set(s.uu) + v * e0)
+                            : L::set(0.0);
+        }
+        double* const twin[2] = {s.twin >= 0 ? strip[s.twin][0] : nullptr,
+                                 s.twin >= 0 ? strip[s.twin][1] : nullptr};
+        double* const mine[2] = {strip[2 * i + si][0], strip[2 * i + si][1]};
         for (int j = from; j < to; j += W)
-          side_block<L>(s, k, l, dl, e, s.twin >= 0 ? strip[s.twin] : nullptr,
-                        s.keep ? strip[2 * i + si] : nullptr, static_cast<std::size_t>(j), own);
+          side_block<L>(s, k, l, dl, e, s.twin >= 0 ? twin : nullptr, s.keep ? mine : nullptr,
+                        static_cast<std::size_t>(j), psi, own);
       }
     }
     for (int j = 0; j < np; ++j) acc[j] = acc[j] + c.sign * val[j];

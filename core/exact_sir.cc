@@ -55,6 +55,7 @@ struct ScalarLanes {
   static bool any(bool m) { return m; }
   static bool all(bool m) { return m; }
   static double pick(bool m, double yes, double no) { return m ? yes : no; }
+  static double descend(double& x, double d) { return x = x - d; }
   static double flip(double x, double y) {
     std::uint64_t bx, by;
     std::memcpy(&bx, &x, sizeof bx);

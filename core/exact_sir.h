@@ -33,9 +33,10 @@ class RectSir {
   RectSir(double a, double b, double x, double y, double z);
   double dK(double L1, double L2) const;
   // Samples 0 .. n - 1 of a column, sample j over the path lengths B[j] .. B[j + 1] (B holds
-  // n + 1): h[j] += dK(B[j], B[j + 1]) * scale, with the bits of those calls on either
-  // instruction set. Nondecreasing finite lengths take four consecutive samples at a time where
-  // the processor has AVX2.
+  // n + 1): h[j] += dK(B[j], B[j + 1]) * scale, nondecreasing finite lengths in runs that share
+  // what their boundaries have in common (so within rounding of those calls), four consecutive
+  // samples at a time where the processor has AVX2, with the scalar code's bits; any other
+  // lengths by those calls.
   void column(const double* B, std::int32_t n, double scale, double* h,
               Isa isa = best_isa()) const;
 

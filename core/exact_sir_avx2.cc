@@ -38,6 +38,16 @@ struct Lanes {
   static bool any(V4 m) { return _mm256_movemask_pd(m.v) != 0; }
   static bool all(V4 m) { return _mm256_movemask_pd(m.v) == 0xF; }
   static V4 pick(V4 m, V4 yes, V4 no) { return {_mm256_blendv_pd(no.v, yes.v, m.v)}; }
+  // x0 - d0, (x0 - d0) - d1, ... lane after lane as the scalar code steps (x in every lane),
+  // x becoming the last.
+  static V4 descend(V4& x, V4 d) {
+    const __m256d a = _mm256_sub_pd(x.v, d.v);
+    const __m256d b = _mm256_sub_pd(_mm256_permute4x64_pd(a, 0x00), d.v);
+    const __m256d c = _mm256_sub_pd(_mm256_permute4x64_pd(b, 0x55), d.v);
+    const __m256d f = _mm256_sub_pd(_mm256_permute4x64_pd(c, 0xAA), d.v);
+    x.v = _mm256_permute4x64_pd(f, 0xFF);
+    return {_mm256_blend_pd(_mm256_blend_pd(a, b, 0x2), _mm256_blend_pd(c, f, 0x8), 0xC)};
+  }
   static V4 flip(V4 x, V4 y) {
     return {_mm256_xor_pd(x.v, _mm256_and_pd(y.v, _mm256_set1_pd(-0.0)))};
   }

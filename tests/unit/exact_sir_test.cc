@@ -226,9 +226,9 @@ TEST(ExactSir, DiscMeansMatchTheTimeIntegralOfItsSir) {
 }
 
 // Columns as the cell loop forms them, RectSir::column over consecutive intervals, on either
-// instruction set: every sample against the time integral of the SIR to 1e-10 of the column's
-// largest, and the same bits from the scalar and the vector code and from dK one interval at a
-// time. The points include the lines of symmetry (corners of one size), the diagonal of a square
+// instruction set: every sample, and dK over each interval alone, against the time integral of
+// the SIR to 1e-10 of the column's largest, and the same bits from the scalar and the vector
+// code. The points include the lines of symmetry (corners of one size), the diagonal of a square
 // (a corner's two sides on one size), the plane itself, the edge lines, a point 1e-9 from a
 // corner (whose sides' corners round onto their edges' feet), near and far heights, and steps of
 // sampling from fine (columns of several runs) to coarser than the response.
@@ -259,15 +259,17 @@ TEST(ExactSir, RectangleColumnsMatchTheTimeIntegralOnEitherInstructionSet) {
     for (int j = 0; j <= n; ++j) B[j] = kC * (t0 + j * p.dt);
     const vemba::RectSir rect(p.a, p.b, p.x, p.y, p.z);
     const double scale = 1 / p.dt;
-    std::vector<double> once(n);
-    for (int j = 0; j < n; ++j) once[j] = 0 + rect.dK(B[j], B[j + 1]) * scale;
+    std::vector<double> once(n), scalar;
+    for (int j = 0; j < n; ++j) once[j] = rect.dK(B[j], B[j + 1]) * scale;
     for (vemba::Isa isa : isas) {
       std::vector<double> h(n, 0.0);
       rect.column(B.data(), n, scale, h.data(), isa);
-      const bool vector = isa == vemba::Isa::Avx2;
-      ASSERT_EQ(0, std::memcmp(h.data(), once.data(), sizeof(double) * n))
-          << (vector ? "vector" : "scalar") << " at (" << p.x << ", " << p.y << ", " << p.z
-          << "), dt " << p.dt;
+      if (isa == vemba::Isa::Scalar) {
+        scalar = h;
+        continue;
+      }
+      ASSERT_EQ(0, std::memcmp(h.data(), scalar.data(), sizeof(double) * n))
+          << "vector at (" << p.x << ", " << p.y << ", " << p.z << "), dt " << p.dt;
     }
     const auto angle = [&](double L) { return rect_angle(p.a, p.b, p.x, p.y, std::fabs(p.z), L); };
     std::vector<double> want(n);
@@ -276,12 +278,13 @@ TEST(ExactSir, RectangleColumnsMatchTheTimeIntegralOnEitherInstructionSet) {
       want[j] = reference_mean(angle, p.z, B[j] / kC, B[j + 1] / kC, arr);
       peak = std::max(peak, std::fabs(want[j]));
     }
-    for (int j = 0; j < n; ++j) {
-      const double err = std::fabs(once[j] - want[j]) / peak;
-      worst = std::max(worst, err);
-      EXPECT_LE(err, 1e-10) << "sample " << j << " at (" << p.x << ", " << p.y << ", " << p.z
-                            << "), dt " << p.dt << ": " << once[j] << " against " << want[j];
-    }
+    for (int j = 0; j < n; ++j)
+      for (double got : {scalar[j], once[j]}) {
+        const double err = std::fabs(got - want[j]) / peak;
+        worst = std::max(worst, err);
+        EXPECT_LE(err, 1e-10) << "sample " << j << " at (" << p.x << ", " << p.y << ", " << p.z
+                              << "), dt " << p.dt << ": " << got << " against " << want[j];
+      }
   }
   RecordWorst("rectangle_columns", worst);
 }
