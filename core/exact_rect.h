@@ -79,8 +79,9 @@ constexpr double kLn2_hi = 0x1.62e42fefa3800p-1, kLn2_lo = 0x1.ef35793c76730p-45
 
 // L is a lane type: V its values, M its masks, width lanes; set, load, store, sqrt, abs, max
 // (a > b ? a : b, as the vector instruction), less, less_equal, both, any, all, pick
-// (mask ? yes : no), flip (x with its sign bit flipped where y's is set) and split (w >= 1 as
-// 2^e f, f in [sqrt(1/2), sqrt(2)), e as a double).
+// (mask ? yes : no), flip (x with its sign bit flipped where y's is set), split (w >= 1 as
+// 2^e f, f in [sqrt(1/2), sqrt(2)), e as a double) and descend (psi less the angles turned, see
+// side_block).
 
 // The polynomials by Estrin's scheme (pairs, then pairs of pairs), for short chains of
 // dependent operations.
@@ -184,8 +185,11 @@ __attribute__((always_inline)) inline typename L::V asinh_lanes(typename L::V x)
 // strip + dl psi(l2): psi is theta_c before the edge is reached and 0 past the corner, and
 // between it is carried along the run, psi(l2) = psi(l1) - dtheta, from its first boundary
 // (theta_c there, or atan(u (v - e) / (u^2 + v e)) for an edge reached before the run). The
-// carried psi gains at most a rounding of itself per sample (a run has at most kRectChunk) and
-// the dtheta's own errors, and it enters the share times dl, not l1: nothing magnifies them.
+// carried psi gains at most a rounding of itself per four samples (a run has at most
+// kRectChunk), a rounding per sample and the dtheta's own errors, and it enters the share times
+// dl, not l1: nothing magnifies them. Within each four (of the run's grid) the angles add up
+// lane after lane, and psi at the four's first boundary less their sum is each sample's; the
+// chain from one four to the next is a single subtraction.
 
 // Where the sphere of radius l meets the side's edge, for the boundaries j .. j + width - 1.
 template <class L>
@@ -202,13 +206,15 @@ __attribute__((always_inline)) inline void side_meeting(const RectSide& s, const
 // The side's shares of the samples j .. j + width - 1, added into value (e from side_meeting);
 // the strips and the angles dtheta that the meeting point turns through kept in mine (for a later
 // side on the same edge line) and taken from twin where the limits allow. psi, in every lane, is
-// theta_c - theta_e at boundary j on entry and at boundary j + width on return.
+// theta_c - theta_e at the boundary that began the block of four samples (of the run's grid of
+// fours) that holds sample j; part, the angles turned since (L::descend).
 template <class L>
 __attribute__((always_inline)) inline void side_block(const RectSide& s, double k, const double* l,
                                                       const double* dl, const double* e,
                                                       const double* const* twin,
                                                       double* const* mine, std::size_t j,
-                                                      typename L::V& psi, double* value) {
+                                                      typename L::V& psi, typename L::V& part,
+                                                      double* value) {
   using V = typename L::V;
   const V l1 = L::load(l + j), l2 = L::load(l + j + 1);
   const V e1 = L::load(e + j), e2 = L::load(e + j + 1);
@@ -245,7 +251,7 @@ __attribute__((always_inline)) inline void side_block(const RectSide& s, double 
     }
   }
   // The rest: theta_c before the edge is reached, 0 past the corner, psi between.
-  const V next = L::descend(psi, turn);
+  const V next = L::descend(psi, part, turn, j);
   const auto between = L::both(L::less(a, l2), L::less(l2, Rc));
   const V rest = L::pick(before2, L::set(s.theta_c), L::pick(between, next, zero));
   L::store(value + j, L::load(value + j) + (strip + L::load(dl + j) * rest));
@@ -307,7 +313,7 @@ inline void rect_chunk(const RectCorners& r, const double* B, int n, double scal
         for (int j = from; j <= to; j += W) side_meeting<L>(s, l, static_cast<std::size_t>(j), e);
         // psi at the first boundary: theta_c there unless the edge was reached before the run.
         using V = typename L::V;
-        V psi = L::set(s.theta_c);
+        V psi = L::set(s.theta_c), part = L::set(0.0);
         if (from == 0 && l[0] > s.a) {
           const V e0 = L::set(e[0]), v = L::set(s.v);
           psi = l[0] < s.Rc ? atan_ratio<L>(L::set(s.u) * (v - e0), L::set(s.uu) + v * e0)
@@ -318,7 +324,7 @@ inline void rect_chunk(const RectCorners& r, const double* B, int n, double scal
         double* const mine[2] = {strip[2 * i + si][0], strip[2 * i + si][1]};
         for (int j = from; j < to; j += W)
           side_block<L>(s, k, l, dl, e, s.twin >= 0 ? twin : nullptr, s.keep ? mine : nullptr,
-                        static_cast<std::size_t>(j), psi, own);
+                        static_cast<std::size_t>(j), psi, part, own);
       }
     }
     for (int j = 0; j < np; ++j) acc[j] = acc[j] + c.sign * val[j];

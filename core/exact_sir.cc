@@ -55,7 +55,14 @@ struct ScalarLanes {
   static bool any(bool m) { return m; }
   static bool all(bool m) { return m; }
   static double pick(bool m, double yes, double no) { return m ? yes : no; }
-  static double descend(double& x, double d) { return x = x - d; }
+  // Sample j of its four: the angles turned since the four began, psi less them; psi moving on
+  // at the four's last sample.
+  static double descend(double& psi, double& part, double d, std::size_t j) {
+    part = j % 4 == 0 ? d : part + d;
+    const double out = psi - part;
+    if (j % 4 == 3) psi = out;
+    return out;
+  }
   static double flip(double x, double y) {
     std::uint64_t bx, by;
     std::memcpy(&bx, &x, sizeof bx);

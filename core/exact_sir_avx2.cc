@@ -8,6 +8,8 @@
 #if defined(__AVX2__)
 #include <immintrin.h>
 
+#include <cstddef>
+
 namespace vemba {
 namespace {
 
@@ -38,15 +40,19 @@ struct Lanes {
   static bool any(V4 m) { return _mm256_movemask_pd(m.v) != 0; }
   static bool all(V4 m) { return _mm256_movemask_pd(m.v) == 0xF; }
   static V4 pick(V4 m, V4 yes, V4 no) { return {_mm256_blendv_pd(no.v, yes.v, m.v)}; }
-  // x0 - d0, (x0 - d0) - d1, ... lane after lane as the scalar code steps (x in every lane),
-  // x becoming the last.
-  static V4 descend(V4& x, V4 d) {
-    const __m256d a = _mm256_sub_pd(x.v, d.v);
-    const __m256d b = _mm256_sub_pd(_mm256_permute4x64_pd(a, 0x00), d.v);
-    const __m256d c = _mm256_sub_pd(_mm256_permute4x64_pd(b, 0x55), d.v);
-    const __m256d f = _mm256_sub_pd(_mm256_permute4x64_pd(c, 0xAA), d.v);
-    x.v = _mm256_permute4x64_pd(f, 0xFF);
-    return {_mm256_blend_pd(_mm256_blend_pd(a, b, 0x2), _mm256_blend_pd(c, f, 0x8), 0xC)};
+  // psi - p for the sums p = d0, d0 + d1, (d0 + d1) + d2, ... of a block of four (j the first of
+  // them, part unused), psi becoming the last.
+  static V4 descend(V4& psi, V4&, V4 d, std::size_t) {
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d x =
+        _mm256_add_pd(d.v, _mm256_blend_pd(_mm256_permute4x64_pd(d.v, 0x90), zero, 1));
+    const __m256d y = _mm256_add_pd(d.v, _mm256_permute4x64_pd(x, 0x55));
+    const __m256d z = _mm256_add_pd(d.v, _mm256_permute4x64_pd(y, 0xAA));
+    const __m256d p =
+        _mm256_blend_pd(_mm256_blend_pd(d.v, x, 0x2), _mm256_blend_pd(y, z, 0x8), 0xC);
+    const __m256d out = _mm256_sub_pd(psi.v, p);
+    psi.v = _mm256_permute4x64_pd(out, 0xFF);
+    return {out};
   }
   static V4 flip(V4 x, V4 y) {
     return {_mm256_xor_pd(x.v, _mm256_and_pd(y.v, _mm256_set1_pd(-0.0)))};
