@@ -207,8 +207,10 @@ __attribute__((always_inline)) inline void side_meeting(const RectSide& s, const
 // the strips and the angles dtheta that the meeting point turns through kept in mine (for a later
 // side on the same edge line) and taken from twin where the limits allow. psi, in every lane, is
 // theta_c - theta_e at the boundary that began the block of four samples (of the run's grid of
-// fours) that holds sample j; part, the angles turned since (L::descend).
-template <class L>
+// fours) that holds sample j; part, the angles turned since (L::descend). Interior: every
+// boundary of the block between the edge's foot and the corner (a < l < Rc), where the clamps
+// and the choices of the formulas leave every lane as it is.
+template <class L, bool Interior>
 __attribute__((always_inline)) inline void side_block(const RectSide& s, double k, const double* l,
                                                       const double* dl, const double* e,
                                                       const double* const* twin,
@@ -219,12 +221,17 @@ __attribute__((always_inline)) inline void side_block(const RectSide& s, double 
   const V l1 = L::load(l + j), l2 = L::load(l + j + 1);
   const V e1 = L::load(e + j), e2 = L::load(e + j + 1);
   const V a = L::set(s.a), Rc = L::set(s.Rc), v = L::set(s.v), zero = L::set(0.0);
-  const auto before1 = L::less_equal(l1, a), before2 = L::less_equal(l2, a);
-  const auto past1 = L::both(L::less(a, l1), L::less_equal(Rc, l1));
-  const auto past2 = L::both(L::less(a, l2), L::less_equal(Rc, l2));
-  const V m1 = L::pick(before1, a, L::pick(past1, Rc, l1));
-  const V m2 = L::pick(before2, a, L::pick(past2, Rc, l2));
-  const V D = L::pick(past2, (v - e1) * (v + e1), (m2 - m1) * (m2 + m1));
+  V m1 = l1, m2 = l2, D;
+  if constexpr (Interior) {
+    D = (m2 - m1) * (m2 + m1);
+  } else {
+    const auto before1 = L::less_equal(l1, a), before2 = L::less_equal(l2, a);
+    const auto past1 = L::both(L::less(a, l1), L::less_equal(Rc, l1));
+    const auto past2 = L::both(L::less(a, l2), L::less_equal(Rc, l2));
+    m1 = L::pick(before1, a, L::pick(past1, Rc, l1));
+    m2 = L::pick(before2, a, L::pick(past2, Rc, l2));
+    D = L::pick(past2, (v - e1) * (v + e1), (m2 - m1) * (m2 + m1));
+  }
   const auto on = L::less(zero, D);
   V strip = zero, turn = zero;
   if (L::any(on)) {
@@ -251,9 +258,11 @@ __attribute__((always_inline)) inline void side_block(const RectSide& s, double 
     }
   }
   // The rest: theta_c before the edge is reached, 0 past the corner, psi between.
-  const V next = L::descend(psi, part, turn, j);
-  const auto between = L::both(L::less(a, l2), L::less(l2, Rc));
-  const V rest = L::pick(before2, L::set(s.theta_c), L::pick(between, next, zero));
+  V rest = L::descend(psi, part, turn, j);
+  if constexpr (!Interior) {
+    const auto between = L::both(L::less(a, l2), L::less(l2, Rc));
+    rest = L::pick(L::less_equal(l2, a), L::set(s.theta_c), L::pick(between, rest, zero));
+  }
   L::store(value + j, L::load(value + j) + (strip + L::load(dl + j) * rest));
 }
 
@@ -322,9 +331,15 @@ inline void rect_chunk(const RectCorners& r, const double* B, int n, double scal
         double* const twin[2] = {s.twin >= 0 ? strip[s.twin][0] : nullptr,
                                  s.twin >= 0 ? strip[s.twin][1] : nullptr};
         double* const mine[2] = {strip[2 * i + si][0], strip[2 * i + si][1]};
-        for (int j = from; j < to; j += W)
-          side_block<L>(s, k, l, dl, e, s.twin >= 0 ? twin : nullptr, s.keep ? mine : nullptr,
-                        static_cast<std::size_t>(j), psi, part, own);
+        for (int j = from; j < to; j += W) {
+          const auto at = static_cast<std::size_t>(j);
+          if (l[j] > s.a && l[j + W] < s.Rc)
+            side_block<L, true>(s, k, l, dl, e, s.twin >= 0 ? twin : nullptr,
+                                s.keep ? mine : nullptr, at, psi, part, own);
+          else
+            side_block<L, false>(s, k, l, dl, e, s.twin >= 0 ? twin : nullptr,
+                                 s.keep ? mine : nullptr, at, psi, part, own);
+        }
       }
     }
     for (int j = 0; j < np; ++j) acc[j] = acc[j] + c.sign * val[j];
