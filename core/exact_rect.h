@@ -54,6 +54,9 @@ constexpr int kRectChunk = 128;
 constexpr double kAtanP[8] = {-0x1.5555555555555p-2, 0x1.999999999930fp-3,  -0x1.24924923c925dp-3,
                               0x1.c71c70a055959p-4,  -0x1.745cad09d0d65p-4, 0x1.3afed76614140p-4,
                               -0x1.0ec927d966d35p-4, 0x1.9e5632a8b714cp-5};
+// Near 0, |x| <= 1/32, four coefficients suffice (P4, minimax on that range).
+constexpr double kAtanP4[4] = {-0x1.555555555554ap-2, 0x1.99999998dfc39p-3, -0x1.24923a9eed79fp-3,
+                               0x1.c6627bc95f54ap-4};
 constexpr double kTan1 = 0x1.a827999fcef32p-2, kTan3 = 0x1.3504f333f9de6p+1;
 constexpr double kAtanB1 = kTan1 / 2, kAtanB2 = 0x1.561b82ab7f990p-1,
                  kAtanB3 = 0x1.7f218e25a7461p+0, kAtanB4 = kTan3 * 2;
@@ -62,7 +65,8 @@ constexpr double kAtan2_hi = 0x1.921fb54442d18p-1, kAtan2_lo = 0x1.1a62633145c07
 constexpr double kAtan3_hi = 0x1.2d97c7f3321d2p+0, kAtan3_lo = 0x1.fc774dbe287a0p-56;
 constexpr double kAtan4_hi = 0x1.921fb54442d18p+0, kAtan4_lo = 0x1.1a62633145c07p-54;
 
-// asinh(x) = x + x s A(s), s = x^2, for |x| <= 1/4 (A minimax). Beyond, asinh(t) = log1p(y) with
+// asinh(x) = x + x s A(s), s = x^2, for |x| <= 1/4 (A minimax; four coefficients for
+// |x| <= 1/32). Beyond, asinh(t) = log1p(y) with
 // y = t + t^2 / (1 + sqrt(1 + t^2)), and for t > 2^28 log(2 t) (the two differ by less than
 // 2^-58 of it). log1p(y): w = 1 + y rounded, the rounding restored to first order by
 // (y - (w - 1)) / w (w - 1 is exact); w = 2^e f with f in [sqrt(1/2), sqrt(2)), and with
@@ -72,6 +76,8 @@ constexpr double kAtan4_hi = 0x1.921fb54442d18p+0, kAtan4_lo = 0x1.1a62633145c07
 constexpr double kAsinhA[8] = {-0x1.5555555555553p-3, 0x1.333333333136bp-4,  -0x1.6db6db6876d4ap-5,
                                0x1.f1c7172703c7dp-6,  -0x1.6e8a52e7c5bc3p-6, 0x1.1c215552a20c0p-6,
                                -0x1.c2bc3f63e2523p-7, 0x1.33ed3a3b5142cp-7};
+constexpr double kAsinhA4[4] = {-0x1.5555555555550p-3, 0x1.33333332d7b84p-4, -0x1.6db6cd21aae62p-5,
+                                0x1.f11009a95bd35p-6};
 constexpr double kLogQ[7] = {0x1.5555555555558p-1, 0x1.999999999522ep-2, 0x1.2492492e02b0cp-2,
                              0x1.c71c62d1c77dcp-3, 0x1.7462b9b7bfd07p-3, 0x1.39fdc7e1640a1p-3,
                              0x1.2b5f0a2d794afp-3};
@@ -95,6 +101,11 @@ __attribute__((always_inline)) inline typename L::V estrin8(const double (&c)[8]
 }
 
 template <class L>
+__attribute__((always_inline)) inline typename L::V estrin4(const double (&c)[4], typename L::V s) {
+  return (L::set(c[0]) + L::set(c[1]) * s) + (L::set(c[2]) + L::set(c[3]) * s) * (s * s);
+}
+
+template <class L>
 __attribute__((always_inline)) inline typename L::V estrin7(const double (&c)[7], typename L::V s) {
   using V = typename L::V;
   const V s2 = s * s, s4 = s2 * s2;
@@ -110,33 +121,48 @@ __attribute__((always_inline)) inline typename L::V atan_tail(typename L::V z, t
 }
 
 // atan(n / d) for d > 0, with one division: the reduction's (t - c) / (1 + t c) as
-// (|n| - c d) / (d + c |n|), and -1 / t as -d / |n|. At d = 1, t - c is exact (above).
+// (|n| - c d) / (d + c |n|), and -1 / t as -d / |n|. At d = 1, t - c is exact (above). Each lane
+// takes the polynomial of its own range, whatever the others': a block forms only those some
+// lane needs.
 template <class L>
 __attribute__((always_inline)) inline typename L::V atan_ratio(typename L::V n, typename L::V d) {
   using V = typename L::V;
   const V t = L::abs(n);
+  const auto tiny = L::less_equal(t, L::set(1.0 / 32) * d);
   const auto g1 = L::less(L::set(kAtanB1) * d, t);
+  if (L::all(tiny)) {
+    const V z = t / d, s = z * z;
+    return L::flip(z + z * (s * estrin4<L>(kAtanP4, s)), n);
+  }
+  V z, r;
   // Small lanes alone: no reduction. A reduced block gives those lanes the same bits: they
   // reduce by c = 0, z = t / d, and 0 + (z + (tail + 0)) is z + tail.
   if (!L::any(g1)) {
-    const V z = t / d;
-    return L::flip(z + atan_tail<L>(z, z * z), n);
+    z = t / d;
+    r = z + atan_tail<L>(z, z * z);
+  } else {
+    const auto g2 = L::less(L::set(kAtanB2) * d, t), g3 = L::less(L::set(kAtanB3) * d, t);
+    const auto g4 = L::less(L::set(kAtanB4) * d, t);
+    const V zero = L::set(0.0), one = L::set(1.0);
+    const V c = L::pick(g3, L::set(kTan3), L::pick(g2, one, L::pick(g1, L::set(kTan1), zero)));
+    const V num = L::pick(g4, zero - d, t - c * d), den = L::pick(g4, t, d + c * t);
+    const V hi =
+        L::pick(g4, L::set(kAtan4_hi),
+                L::pick(g3, L::set(kAtan3_hi),
+                        L::pick(g2, L::set(kAtan2_hi), L::pick(g1, L::set(kAtan1_hi), zero))));
+    const V lo =
+        L::pick(g4, L::set(kAtan4_lo),
+                L::pick(g3, L::set(kAtan3_lo),
+                        L::pick(g2, L::set(kAtan2_lo), L::pick(g1, L::set(kAtan1_lo), zero))));
+    z = num / den;
+    r = hi + (z + (atan_tail<L>(z, z * z) + lo));
   }
-  const auto g2 = L::less(L::set(kAtanB2) * d, t), g3 = L::less(L::set(kAtanB3) * d, t);
-  const auto g4 = L::less(L::set(kAtanB4) * d, t);
-  const V zero = L::set(0.0), one = L::set(1.0);
-  const V c = L::pick(g3, L::set(kTan3), L::pick(g2, one, L::pick(g1, L::set(kTan1), zero)));
-  const V num = L::pick(g4, zero - d, t - c * d), den = L::pick(g4, t, d + c * t);
-  const V hi =
-      L::pick(g4, L::set(kAtan4_hi),
-              L::pick(g3, L::set(kAtan3_hi),
-                      L::pick(g2, L::set(kAtan2_hi), L::pick(g1, L::set(kAtan1_hi), zero))));
-  const V lo =
-      L::pick(g4, L::set(kAtan4_lo),
-              L::pick(g3, L::set(kAtan3_lo),
-                      L::pick(g2, L::set(kAtan2_lo), L::pick(g1, L::set(kAtan1_lo), zero))));
-  const V z = num / den;
-  return L::flip(hi + (z + (atan_tail<L>(z, z * z) + lo)), n);
+  // The tiny lanes (z = t / d in either form).
+  if (L::any(tiny)) {
+    const V s = z * z;
+    r = L::pick(tiny, z + z * (s * estrin4<L>(kAtanP4, s)), r);
+  }
+  return L::flip(r, n);
 }
 
 template <class L>
@@ -149,7 +175,10 @@ __attribute__((always_inline)) inline typename L::V asinh_lanes(typename L::V x)
   using V = typename L::V;
   const V t = L::abs(x), s = t * t;
   const V one = L::set(1.0);
-  const V fast = t + t * (s * estrin8<L>(kAsinhA, s));
+  const auto tiny = L::less_equal(t, L::set(1.0 / 32));
+  const V near = t + t * (s * estrin4<L>(kAsinhA4, s));
+  if (L::all(tiny)) return L::flip(near, x);
+  const V fast = L::pick(tiny, near, t + t * (s * estrin8<L>(kAsinhA, s)));
   const auto small = L::less_equal(t, L::set(0.25));
   if (L::all(small)) return L::flip(fast, x);
   const auto huge = L::less(L::set(0x1p28), t);

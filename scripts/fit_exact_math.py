@@ -4,7 +4,9 @@
 Each polynomial is the minimax one (absolute error, by the Remez exchange in 60-digit arithmetic
 with mpmath) of the odd function's remainder after its leading term, as a polynomial in s = x^2:
   atan(x)  = x + x s P(s),  0 <= s <= (tan(pi/8) / 2)^2, 8 coefficients (error 6.6e-19 of x)
+                            0 <= s <= 1/32^2,              4 coefficients (error 6.3e-19 of x)
   asinh(x) = x + x s A(s),  0 <= s <= 1/16,              8 coefficients (error 3.4e-18 of x)
+                            0 <= s <= 1/32^2,              4 coefficients (error 1.6e-19 of x)
   log(1 + g) = 2 atanh(r) = 2 r + r R(z), R(z) = z Q(z), z = r^2, r = g / (2 + g),
   |r| <= (sqrt 2 - 1) / (sqrt 2 + 1),                    7 coefficients (error 4.5e-18 of 2 r)
 and the breakpoints' arctangents and ln 2 are split into a double and the rounded remainder.
@@ -82,7 +84,9 @@ t3 = mp.mpf(float(mp.tan(3 * mp.pi / 8)))
 reduced = (mp.mpf(float(t1)) / 2)**2
 lr = (mp.sqrt(2) - 1) / (mp.sqrt(2) + 1)
 for name, g, hi, n in [("kAtanP", remainder(mp.atan, mp.mpf(-1) / 3), reduced, 8),
+                       ("kAtanP4", remainder(mp.atan, mp.mpf(-1) / 3), mp.mpf(1) / 1024, 4),
                        ("kAsinhA", remainder(mp.asinh, mp.mpf(-1) / 6), mp.mpf(1) / 16, 8),
+                       ("kAsinhA4", remainder(mp.asinh, mp.mpf(-1) / 6), mp.mpf(1) / 1024, 4),
                        ("kLogQ", log_q, lr**2, 7)]:
     c, err = remez(g, mp.mpf(0), hi, n)
     print(f"// minimax error {mp.nstr(err, 3)}")

@@ -314,7 +314,8 @@ TEST(ExactSir, OwnArctangentAndInverseHyperbolicSineAreWithinTwoUlps) {
   std::vector<double> xs;
   for (double x = 1e-300; x < 1e300; x *= 1.001) xs.push_back(x);
   for (int i = 0; i <= 400000; ++i) xs.push_back(i * 2.5e-5);
-  for (double b : {vemba::kAtanB1, vemba::kAtanB2, vemba::kAtanB3, vemba::kAtanB4, 0.25, 0x1p28})
+  for (double b : {1.0 / 32, vemba::kAtanB1, vemba::kAtanB2, vemba::kAtanB3, vemba::kAtanB4, 0.25,
+                   0x1p28})
     for (int k = -300; k <= 300; ++k) xs.push_back(b + k * b * 0x1p-52);
   const std::size_t m = xs.size();
   for (std::size_t i = 0; i < m; ++i) xs.push_back(-xs[i]);
