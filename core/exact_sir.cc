@@ -81,21 +81,30 @@ struct ScalarLanes {
   }
 };
 
-// The constants of a corner's side (u, v > 0). The distances as square roots of sums of squares
-// (k, u, v are lengths of the geometry, far from overflow), so that a >= k and Rc >= a, with
-// a = u at k = 0.
-RectSide rect_side(double k, double u, double v) {
-  RectSide s{};
-  s.u = u;
-  s.v = v;
-  s.uu = u * u;
-  s.a = std::sqrt(s.uu + k * k);
-  s.Rc = std::sqrt((s.uu + k * k) + v * v);
-  s.theta_c = atan_ratio<ScalarLanes>(v, u);
-  s.kua2 = k * u * s.a * s.a;
-  s.twin = -1;
-  s.keep = false;
-  return s;
+// The constants of a corner's two sides (u, v > 0). The distances as square roots of sums of
+// squares (k, u, v are lengths of the geometry, far from overflow): a >= k, a = u at k = 0, and
+// the corner's one distance Rc is at least either a (rounding keeps the order of the sums). The
+// sides' angles add up to pi/2: the smaller by the arctangent, the other as its complement.
+void rect_sides(double k, double u, double v, RectSide* side) {
+  const double kk = k * k;
+  const double ratio_small = u < v ? u : v, ratio_big = u < v ? v : u;
+  const double small = atan_ratio<ScalarLanes>(ratio_small, ratio_big);
+  const double big = (kAtan4_hi - small) + kAtan4_lo;
+  const double Rc = std::sqrt((u * u + kk) + v * v);
+  for (int i = 0; i < 2; ++i) {
+    RectSide& s = side[i];
+    const double a = i == 0 ? u : v, b = i == 0 ? v : u;
+    s.u = a;
+    s.v = b;
+    s.uu = a * a;
+    s.a = std::sqrt(s.uu + kk);
+    s.Rc = Rc;
+    s.theta_c = b < a ? small : big;
+    s.kua2 = k * a * s.a * s.a;
+    s.shared = 0;
+    s.twin = -1;
+    s.keep = false;
+  }
 }
 
 // The integral of dxi / sqrt(xi^2 + d^2) over [p, q], 0 <= p <= q, as one logarithm of a ratio
@@ -200,8 +209,7 @@ RectSir::RectSir(double a, double b, double x, double y, double z) {
       for (int j = 0; j < r_.n && c.same < 0; ++j)
         if (r_.corner[j].side[0].u == au && r_.corner[j].side[0].v == av) c.same = j;
       if (c.same < 0) {
-        c.side[0] = rect_side(k, au, av);
-        c.side[1] = rect_side(k, av, au);
+        rect_sides(k, au, av, c.side);
       } else {
         c.side[0] = c.side[1] = r_.corner[c.same].side[0];
       }
