@@ -15,7 +15,7 @@
 namespace vemba {
 
 // A side of a corner rectangle [0, u] x [0, v] (see exact_sir.cc): the part of it bounded by the
-// edge X = u, at distance a = hypot(u, k), its corner at Rc = hypot(a, v), seen over
+// edge X = u, at distance a = sqrt(u^2 + k^2), its corner at Rc = sqrt(a^2 + v^2), seen over
 // theta_c = atan(v / u), with uu = u^2 and kua2 = k u a^2 (k = |z|). A side whose edge line an
 // earlier side shares (twin >= 0: the same u, so the same a) takes that side's strip wherever both
 // clamp the limits alike: for upper limits below shared, the nearer of the two corners.
@@ -40,7 +40,7 @@ struct RectCorners {
   RectCorner corner[4];
 };
 
-// The samples that one call of rect_chunk takes.
+// The samples that one call of rect_chunk takes: a run.
 constexpr int kRectChunk = 128;
 
 // ---- Arctangent and inverse hyperbolic sine ----
@@ -310,7 +310,7 @@ __attribute__((always_inline)) inline int rect_first(int n, const P& past) {
 // K's constant: 1000 / (2 pi), per unit of the angular integral (mm).
 constexpr double kRectScale = 1000 / (2 * 3.14159265358979323846);
 
-// Samples 0 .. n - 1 (n <= kRectChunk), sample j over the path lengths B[j] .. B[j + 1]
+// The run of samples 0 .. n - 1 (n <= kRectChunk), sample j over the path lengths B[j] .. B[j + 1]
 // (nondecreasing, finite): h[j] += dK * scale. Side by side, each over the samples that reach its
 // edge and not yet its corner, blocks of L::width samples.
 template <class L>
