@@ -91,9 +91,16 @@ std::int32_t exact_element(const SurfaceLayout& s, double x, double y, double z,
   const double scale = per_area / dt;
   switch (s.outline) {
     case Outline::Rectangle: {
+      // The samples in runs, each run over its intervals' path lengths (sample k's interval ends
+      // where sample k + 1's begins).
       const RectSir rect(2 * s.half_x, 2 * s.half_y, px, py, pz);
-      exact_samples([&](double L1, double L2) { return rect.dK(L1, L2); }, lo, hi, delay, shift,
-                    c, dt, scale, h);
+      double B[kRectChunk + 1];
+      for (std::int32_t from = lo; from <= hi; from += kRectChunk) {
+        const std::int32_t n = std::min<std::int32_t>(kRectChunk, hi - from + 1);
+        for (std::int32_t j = 0; j <= n; ++j)
+          B[j] = c * ((delay + ((from + j) - 0.5) * dt) - shift);
+        rect.column(B, n, scale, h + from);
+      }
       break;
     }
     case Outline::Disc:

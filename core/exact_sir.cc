@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace vemba {
@@ -29,34 +31,80 @@ void limits(double k, double& L1, double& L2) {
 // and the integral of R_edge = sqrt(u^2 sec^2 theta + k^2) is
 //   u asinh(u tan theta / a) + k atan(k tan theta / R_edge).
 // Every difference of the asinh and atan terms is formed in one function call from
-// D = m2^2 - m1^2 (e2^2 - e1^2 = D, e2 m1 - e1 m2 = a^2 D / (e2 m1 + e1 m2)).
+// D = m2^2 - m1^2 (e2^2 - e1^2 = D, e2 m1 - e1 m2 = a^2 D / (e2 m1 + e1 m2)); where the interval
+// passes the corner, e2 = v is exact and Rc rounded, so D = (v - e1)(v + e1) there. exact_rect.h
+// evaluates the sides, a sample at a time or four consecutive samples at a time.
 //
 // The first term (the strip) depends on the edge line and the clamped limits alone, so the two
 // corners on one edge share it while neither corner is reached; the second is the corner's own.
 
-// The sphere's meeting point with the edge, for m in [a, Rc]: the corner itself at Rc.
-double meeting(const RectSir::Side& s, double m) {
-  return m == s.Rc ? s.v : std::sqrt((m - s.a) * (m + s.a));
-}
+// One lane of double: the scalar loop of exact_rect.h.
+struct ScalarLanes {
+  using V = double;
+  using M = bool;
+  static constexpr int width = 1;
+  static double set(double x) { return x; }
+  static double load(const double* p) { return *p; }
+  static void store(double* p, double x) { *p = x; }
+  static double sqrt(double x) { return std::sqrt(x); }
+  static double abs(double x) { return std::fabs(x); }
+  static double max(double a, double b) { return a > b ? a : b; }
+  static bool less(double a, double b) { return a < b; }
+  static bool less_equal(double a, double b) { return a <= b; }
+  static bool both(bool a, bool b) { return a && b; }
+  static bool any(bool m) { return m; }
+  static bool all(bool m) { return m; }
+  static double pick(bool m, double yes, double no) { return m ? yes : no; }
+  // Sample j of its four: the angles turned since the four began, psi less them; psi moving on
+  // at the four's last sample.
+  static double descend(double& psi, double& part, double d, std::size_t j) {
+    part = j % 4 == 0 ? d : part + d;
+    const double out = psi - part;
+    if (j % 4 == 3) psi = out;
+    return out;
+  }
+  static double flip(double x, double y) {
+    std::uint64_t bx, by;
+    std::memcpy(&bx, &x, sizeof bx);
+    std::memcpy(&by, &y, sizeof by);
+    bx ^= by & 0x8000000000000000u;
+    std::memcpy(&x, &bx, sizeof bx);
+    return x;
+  }
+  static void split(double w, double& e, double& f) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &w, sizeof bits);
+    bits += 0x00095f6200000000u;  // the exponent of w / sqrt(1/2) in the top bits
+    e = static_cast<double>(static_cast<std::int64_t>(bits >> 52)) - 1023;
+    bits = (bits & 0x000fffffffffffffu) + 0x3fe6a09e00000000u;
+    std::memcpy(&f, &bits, sizeof bits);
+  }
+};
 
-double strip(const RectSir::Side& s, double k, double L1, double m1, double m2, double e1,
-             double e2) {
-  const double u = s.u, a = s.a;
-  const double D = (m2 - m1) * (m2 + m1);
-  if (!(D > 0)) return 0;
-  const double cross = e2 * m1 + e1 * m2;
-  const double t1 = u * std::asinh(D / cross);
-  const double dtheta = std::atan(u * (D / (e1 + e2)) / (u * u + e1 * e2));
-  const double dphi = std::atan(k * u * a * a * (D / cross) / (u * u * m1 * m2 + k * k * e1 * e2));
-  // The strip's integrand lies in [0, L2 - L1]: rounding alone can take it below 0.
-  return std::max(t1 + k * dphi - L1 * dtheta, 0.0);
-}
-
-// The rest: the rays of the side beyond the meeting point end on the sphere.
-double rest(const RectSir::Side& s, double m2, double e2) {
-  if (m2 == s.a) return s.theta_c;
-  if (m2 == s.Rc) return 0;
-  return std::atan(s.u * (s.v - e2) / (s.u * s.u + s.v * e2));
+// The constants of a corner's two sides (u, v > 0). The distances as square roots of sums of
+// squares (k, u, v are lengths of the geometry, far from overflow): a >= k, a = u at k = 0, and
+// the corner's one distance Rc is at least either a (rounding keeps the order of the sums). The
+// sides' angles add up to pi/2: the smaller by the arctangent, the other as its complement.
+void rect_sides(double k, double u, double v, RectSide* side) {
+  const double kk = k * k;
+  const double ratio_small = u < v ? u : v, ratio_big = u < v ? v : u;
+  const double small = atan_ratio<ScalarLanes>(ratio_small, ratio_big);
+  const double big = (kAtan4_hi - small) + kAtan4_lo;
+  const double Rc = std::sqrt((u * u + kk) + v * v);
+  for (int i = 0; i < 2; ++i) {
+    RectSide& s = side[i];
+    const double a = i == 0 ? u : v, b = i == 0 ? v : u;
+    s.u = a;
+    s.v = b;
+    s.uu = a * a;
+    s.a = std::sqrt(s.uu + kk);
+    s.Rc = Rc;
+    s.theta_c = b < a ? small : big;
+    s.kua2 = k * a * s.a * s.a;
+    s.shared = 0;
+    s.twin = -1;
+    s.keep = false;
+  }
 }
 
 // The integral of dxi / sqrt(xi^2 + d^2) over [p, q], 0 <= p <= q, as one logarithm of a ratio
@@ -152,68 +200,79 @@ double pieces(const F& f, std::array<double, 3> cuts, double noise) {
 
 }  // namespace
 
-RectSir::RectSir(double a, double b, double x, double y, double z) : k_(std::fabs(z)) {
+RectSir::RectSir(double a, double b, double x, double y, double z) {
+  const double k = std::fabs(z);
+  r_.k = k;
+  r_.n = 0;
   // Four corner rectangles with a vertex at the projection, each signed by the side of the edge
   // that the projection lies on: the strip [-a/2, a/2] - x is [0, a/2 - x] + [-(a/2 + x), 0].
   const double us[2] = {0.5 * a - x, 0.5 * a + x}, vs[2] = {0.5 * b - y, 0.5 * b + y};
   for (double u : us)
     for (double v : vs) {
       if (u == 0 || v == 0) continue;
-      Corner& c = corners_[n_];
+      RectCorner& c = r_.corner[r_.n];
       c.sign = (u < 0) != (v < 0) ? -1 : 1;
       const double au = std::fabs(u), av = std::fabs(v);
       // A corner equal to an earlier one (the point on a line of symmetry) takes its value.
       c.same = -1;
-      for (int j = 0; j < n_ && c.same < 0; ++j)
-        if (corners_[j].side[0].u == au && corners_[j].side[0].v == av) c.same = j;
-      const double ha = std::hypot(au, k_), hb = std::hypot(av, k_);
-      c.side[0] = {au, av, ha, std::hypot(ha, av), std::atan(av / au)};
-      c.side[1] = {av, au, hb, std::hypot(hb, au), std::atan(au / av)};
-      ++n_;
+      for (int j = 0; j < r_.n && c.same < 0; ++j)
+        if (r_.corner[j].side[0].u == au && r_.corner[j].side[0].v == av) c.same = j;
+      if (c.same < 0) {
+        rect_sides(k, au, av, c.side);
+      } else {
+        c.side[0] = c.side[1] = r_.corner[c.same].side[0];
+      }
+      ++r_.n;
     }
+  // A side on the edge line of an earlier side (the same u) takes its strips while the upper
+  // limit lies below both corners.
+  for (int i = 0; i < 2 * r_.n; ++i) {
+    RectSide& s = r_.corner[i / 2].side[i % 2];
+    if (r_.corner[i / 2].same >= 0) continue;
+    for (int j = 0; j < i; ++j) {
+      RectSide& t = r_.corner[j / 2].side[j % 2];
+      if (r_.corner[j / 2].same >= 0 || t.u != s.u) continue;
+      s.twin = j;
+      s.shared = std::min(s.Rc, t.Rc);
+      t.keep = true;
+      break;
+    }
+  }
 }
 
 double RectSir::dK(double L1, double L2) const {
   if (L2 < L1) return -dK(L2, L1);
-  limits(k_, L1, L2);
-  if (!(L2 > L1)) return 0;
-  // The strips formed so far, by edge line (its u) and clamped limits: a later side of the same
-  // line and limits takes the value.
-  struct Known {
-    double u, m1, m2, value;
-  } known[8];
-  int nk = 0;
-  double value[4];
-  double sum = 0;
-  for (int i = 0; i < n_; ++i) {
-    const Corner& c = corners_[i];
-    if (c.same >= 0) {
-      value[i] = value[c.same];
-    } else {
-      double v = 0;
-      for (const Side& s : c.side) {
-        const double m1 = std::clamp(L1, s.a, s.Rc), m2 = std::clamp(L2, s.a, s.Rc);
-        if (m1 == m2) {
-          // Not reached yet (every ray to the side ends on the sphere) or passed whole.
-          v += (L2 - L1) * (m2 == s.a ? s.theta_c : 0.0);
-          continue;
-        }
-        const double e2 = meeting(s, m2);
-        double w = -1;
-        for (int j = 0; j < nk && w < 0; ++j)
-          if (known[j].u == s.u && known[j].m1 == m1 && known[j].m2 == m2) w = known[j].value;
-        if (w < 0) {
-          w = strip(s, k_, L1, m1, m2, meeting(s, m1), e2);
-          known[nk++] = {s.u, m1, m2, w};
-        }
-        v += w + (L2 - L1) * rest(s, m2, e2);
-      }
-      value[i] = v;
-    }
-    sum += c.sign * value[i];
-  }
-  return kScale * sum;
+  const double k = r_.k;
+  if (!(std::max(L2, k) > std::max(L1, k))) return 0;
+  const double B[2] = {L1, L2};
+  double h = 0;
+  rect_chunk<ScalarLanes>(r_, B, 1, 1.0, &h);
+  return h;
 }
+
+void RectSir::column(const double* B, std::int32_t n, double scale, double* h, Isa isa) const {
+  for (std::int32_t from = 0; from < n; from += kRectChunk) {
+    const int m = static_cast<int>(std::min<std::int32_t>(kRectChunk, n - from));
+    const double* b = B + from;
+    bool ordered = std::isfinite(b[0]) && std::isfinite(b[m]);
+    for (int j = 0; j < m && ordered; ++j) ordered = b[j + 1] >= b[j];
+    if (!ordered) {
+      for (int j = 0; j < m; ++j) h[from + j] += dK(b[j], b[j + 1]) * scale;
+      continue;
+    }
+#ifdef VEMBA_X86
+    if (isa == Isa::Avx2) {
+      rect_chunk_avx2(r_, b, m, scale, h + from);
+      continue;
+    }
+#endif
+    (void)isa;
+    rect_chunk<ScalarLanes>(r_, b, m, scale, h + from);
+  }
+}
+
+double exact_atan(double x) { return atan_lanes<ScalarLanes>(x); }
+double exact_asinh(double x) { return asinh_lanes<ScalarLanes>(x); }
 
 double rect_dK(double a, double b, double x, double y, double z, double L1, double L2) {
   return RectSir(a, b, x, y, z).dK(L1, L2);

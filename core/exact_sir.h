@@ -19,6 +19,11 @@
 // Every function takes the distances L = c t (mm); K(L) is the difference from L1 = 0.
 #pragma once
 
+#include <cstdint>
+
+#include "exact_rect.h"
+#include "isa.h"
+
 namespace vemba {
 
 // The rectangle |X| <= a/2, |Y| <= b/2 seen from (x, y, z): K(L2) - K(L1) in closed form, with
@@ -27,22 +32,16 @@ class RectSir {
  public:
   RectSir(double a, double b, double x, double y, double z);
   double dK(double L1, double L2) const;
-
-  // A side of a corner rectangle [0, u] x [0, v]: the part of it bounded by the edge X = u, at
-  // distance a = hypot(u, k), its corner at Rc = hypot(a, v), seen over theta_c = atan(v / u).
-  struct Side {
-    double u, v, a, Rc, theta_c;
-  };
+  // Samples 0 .. n - 1 of a column, sample j over the path lengths B[j] .. B[j + 1] (B holds
+  // n + 1): h[j] += dK(B[j], B[j + 1]) * scale, nondecreasing finite lengths in runs that share
+  // what their boundaries have in common (so within rounding of those calls), four consecutive
+  // samples at a time where the processor has AVX2, with the scalar code's bits; any other
+  // lengths by those calls.
+  void column(const double* B, std::int32_t n, double scale, double* h,
+              Isa isa = best_isa()) const;
 
  private:
-  struct Corner {
-    double sign;
-    int same;  // an earlier corner of the same size, or -1
-    Side side[2];
-  };
-  double k_;
-  Corner corners_[4];
-  int n_ = 0;
+  RectCorners r_;
 };
 
 // The same for one interval.

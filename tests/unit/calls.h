@@ -86,13 +86,15 @@ inline bool same_bits(const std::vector<double>& a, const std::vector<double>& b
          (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
-// Runs the call while another thread asks for an interrupt 150 ms after the call started: by
-// raising SIGINT (the guard's handler runs on that thread) or as an interactive host's Ctrl-C.
-inline standalone::Call interrupted_call(const std::string& name, const Inputs& in,
-                                         bool by_signal) {
+// Runs the call while another thread asks for an interrupt some time after the call started
+// (150 ms unless given): by raising SIGINT (the guard's handler runs on that thread) or as an
+// interactive host's Ctrl-C.
+inline standalone::Call interrupted_call(
+    const std::string& name, const Inputs& in, bool by_signal,
+    std::chrono::milliseconds after = std::chrono::milliseconds(150)) {
   std::atomic<bool> done{false};
   std::thread user([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::this_thread::sleep_for(after);
     if (done) return;
     if (by_signal)
       std::raise(SIGINT);

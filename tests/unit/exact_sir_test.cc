@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -222,6 +223,147 @@ TEST(ExactSir, DiscMeansMatchTheTimeIntegralOfItsSir) {
     }
   }
   RecordWorst("disc", worst);
+}
+
+// Columns as the cell loop forms them, RectSir::column over consecutive intervals, on either
+// instruction set: every sample, and dK over each interval alone, against the time integral of
+// the SIR to 1e-10 of the column's largest, and the same bits from the scalar and the vector
+// code. The points include the lines of symmetry (corners of one size), the diagonal of a square
+// (a corner's two sides on one size), the plane itself, the edge lines, a point 1e-9 from a
+// corner (whose sides' corners round onto their edges' feet), near and far heights, and steps of
+// sampling from fine (columns of several runs) to coarser than the response.
+TEST(ExactSir, RectangleColumnsMatchTheTimeIntegralOnEitherInstructionSet) {
+  struct Case {
+    double a, b, x, y, z, dt;
+  };
+  const Case cases[] = {{10, 6, 0, 0, 20, 0.02},     {10, 6, 2, 1, 5, 0.02},
+                        {10, 6, 8, 5, 10, 0.02},     {10, 6, 3, 0, 4, 0.02},
+                        {6, 6, 1.5, 1.5, 7, 0.02},   {6, 6, 4, 4, 2, 0.05},
+                        {10, 6, 1, 1, 0, 0.02},      {10, 6, 5, 1, 3, 0.02},
+                        {10, 6, 12, 3, 2, 0.02},     {10, 6, 5 - 1e-9, 3 - 1e-9, 20, 0.02},
+                        {10, 6, 1, 0.5, 1e-3, 0.02}, {10, 6, 3, 2, 500, 0.02},
+                        {0.4, 10, 0.1, 0, 30, 0.01}, {0.4, 10, 9.7, 0, 30, 0.01},
+                        {10, 6, 2, 1, 5, 0.002},     {10, 6, 2, 1, 1, 0.7},
+                        {1, 1, 0.2, 0.1, 0.3, 2.5}};
+  std::vector<vemba::Isa> isas{vemba::Isa::Scalar};
+  if (vemba::best_isa() == vemba::Isa::Avx2) isas.push_back(vemba::Isa::Avx2);
+  double worst = 0;
+  for (const Case& p : cases) {
+    const std::vector<double> arr = rect_arrivals(p.a, p.b, p.x, p.y, p.z);
+    const double first = *std::min_element(arr.begin(), arr.end()) / kC;
+    const double last = *std::max_element(arr.begin(), arr.end()) / kC;
+    // Intervals off the grid of arrivals: from before the first to past the last.
+    const double t0 = first - 2.3 * p.dt;
+    const int n = static_cast<int>(std::ceil((last - t0) / p.dt)) + 3;
+    std::vector<double> B(n + 1);
+    for (int j = 0; j <= n; ++j) B[j] = kC * (t0 + j * p.dt);
+    const vemba::RectSir rect(p.a, p.b, p.x, p.y, p.z);
+    const double scale = 1 / p.dt;
+    std::vector<double> once(n), scalar;
+    for (int j = 0; j < n; ++j) once[j] = rect.dK(B[j], B[j + 1]) * scale;
+    for (vemba::Isa isa : isas) {
+      std::vector<double> h(n, 0.0);
+      rect.column(B.data(), n, scale, h.data(), isa);
+      if (isa == vemba::Isa::Scalar) {
+        scalar = h;
+        continue;
+      }
+      ASSERT_EQ(0, std::memcmp(h.data(), scalar.data(), sizeof(double) * n))
+          << "vector at (" << p.x << ", " << p.y << ", " << p.z << "), dt " << p.dt;
+    }
+    const auto angle = [&](double L) { return rect_angle(p.a, p.b, p.x, p.y, std::fabs(p.z), L); };
+    std::vector<double> want(n);
+    double peak = 0;
+    for (int j = 0; j < n; ++j) {
+      want[j] = reference_mean(angle, p.z, B[j] / kC, B[j + 1] / kC, arr);
+      peak = std::max(peak, std::fabs(want[j]));
+    }
+    for (int j = 0; j < n; ++j)
+      for (double got : {scalar[j], once[j]}) {
+        const double err = std::fabs(got - want[j]) / peak;
+        worst = std::max(worst, err);
+        EXPECT_LE(err, 1e-10) << "sample " << j << " at (" << p.x << ", " << p.y << ", " << p.z
+                              << "), dt " << p.dt << ": " << got << " against " << want[j];
+      }
+  }
+  RecordWorst("rectangle_columns", worst);
+}
+
+// Lengths out of order or not finite take dK sample by sample (which orders each pair).
+TEST(ExactSir, RectangleColumnsOutOfOrderTakeTheSamplesOneByOne) {
+  const vemba::RectSir rect(10, 6, 2, 1, 5);
+  const double B[] = {6, 6.3, 6.1, 7, std::nan(""), 8, 9, INFINITY};
+  for (vemba::Isa isa : {vemba::Isa::Scalar, vemba::best_isa()}) {
+    std::vector<double> h(7, 1.0);
+    rect.column(B, 7, 2.0, h.data(), isa);
+    for (int j = 0; j < 7; ++j) {
+      const double want = 1.0 + rect.dK(B[j], B[j + 1]) * 2.0;
+      EXPECT_TRUE(std::memcmp(&h[j], &want, sizeof want) == 0) << j << ": " << h[j] << " " << want;
+    }
+  }
+  EXPECT_EQ(rect.dK(6.3, 6.1), -rect.dK(6.1, 6.3));
+  EXPECT_EQ(rect.dK(std::nan(""), 8), 0);
+}
+
+// The arctangent and inverse hyperbolic sine of the columns against the C library's in long
+// double, over a dense grid of magnitudes from 1e-300 to 1e300, a fine linear grid over the
+// breakpoints' range and each breakpoint's neighbours, both signs: within 2 units in the last
+// place, and the vector code's bits those of the scalar code, the grid shuffled so that blocks of
+// four mix the branches.
+TEST(ExactSir, OwnArctangentAndInverseHyperbolicSineAreWithinTwoUlps) {
+  std::vector<double> xs;
+  for (double x = 1e-300; x < 1e300; x *= 1.001) xs.push_back(x);
+  for (int i = 0; i <= 400000; ++i) xs.push_back(i * 2.5e-5);
+  for (double b : {1.0 / 32, vemba::kAtanB1, vemba::kAtanB2, vemba::kAtanB3, vemba::kAtanB4, 0.25,
+                   0x1p28})
+    for (int k = -300; k <= 300; ++k) xs.push_back(b + k * b * 0x1p-52);
+  const std::size_t m = xs.size();
+  for (std::size_t i = 0; i < m; ++i) xs.push_back(-xs[i]);
+  const auto ulps = [](double got, long double want) {
+    const double w = std::fabs(static_cast<double>(want));
+    return static_cast<double>(std::fabs(got - want) / (std::nextafter(w, INFINITY) - w));
+  };
+  // The vector form where the processor family has it.
+  using Four = void (*)(const double*, double*, std::size_t);
+  struct Fn {
+    const char* name;
+    double (*own)(double);
+    long double (*ref)(long double);
+    Four four;
+  };
+#ifdef VEMBA_X86
+  const Four atan4 = vemba::exact_atan_avx2, asinh4 = vemba::exact_asinh_avx2;
+#else
+  const Four atan4 = nullptr, asinh4 = nullptr;
+#endif
+  const Fn fns[] = {{"atan", vemba::exact_atan, [](long double x) { return atanl(x); }, atan4},
+                    {"asinh", vemba::exact_asinh, [](long double x) { return asinhl(x); }, asinh4}};
+  // A fixed permutation: stride 7919 (prime) through the grid.
+  std::vector<double> mixed(xs.size());
+  for (std::size_t i = 0; i < xs.size(); ++i) mixed[i] = xs[(i * 7919) % xs.size()];
+  for (const Fn& f : fns) {
+    double worst = 0;
+    for (double x : xs) {
+      const double e = ulps(f.own(x), f.ref(x));
+      worst = std::max(worst, e);
+      ASSERT_LE(e, 2.0) << f.name << "(" << x << ")";
+    }
+    RecordWorst(f.name, worst);
+    if (f.four && vemba::best_isa() == vemba::Isa::Avx2) {
+      std::vector<double> four(mixed.size());
+      f.four(mixed.data(), four.data(), mixed.size());
+      for (std::size_t i = 0; i < mixed.size(); ++i) {
+        const double one = f.own(mixed[i]);
+        ASSERT_EQ(0, std::memcmp(&one, &four[i], sizeof one)) << f.name << "(" << mixed[i] << ")";
+      }
+    }
+    EXPECT_TRUE(std::signbit(f.own(-0.0)) && f.own(-0.0) == 0) << f.name;
+    EXPECT_TRUE(std::isnan(f.own(std::nan("")))) << f.name;
+  }
+  EXPECT_EQ(vemba::exact_atan(INFINITY), std::atan(1.0) * 2);
+  EXPECT_EQ(vemba::exact_atan(-INFINITY), -std::atan(1.0) * 2);
+  EXPECT_EQ(vemba::exact_asinh(INFINITY), INFINITY);
+  EXPECT_EQ(vemba::exact_asinh(-INFINITY), -INFINITY);
 }
 
 // The line's K: the integral of dX / R along the part within reach, here by quadrature in X.

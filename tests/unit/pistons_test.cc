@@ -427,7 +427,8 @@ TEST(Pistons, AnInterruptEndsAPointOfAnEnormousSurface) {
 
 // Under the exact cell model, where no cell is counted, a call of many long columns stops as
 // well: a 100 mm square 1 mm away (some 4,000 samples a point, each a closed form), lossless
-// and attenuated, serially and on 4 threads.
+// and attenuated, serially and on 4 threads. The lossless columns come four samples at a time
+// and the whole call lasts about a tenth of a second: the interrupt comes 10 ms in.
 TEST(Pistons, AnInterruptEndsAnExactCall) {
   testing_calls::CellModelScope exact(vemba::CellModel::Exact);
   std::vector<double> points;
@@ -439,7 +440,8 @@ TEST(Pistons, AnInterruptEndsAnExactCall) {
       Inputs in(points, {100, 100}, {1, 1, 0.01, 4000}, {0}, {1, 1500, alpha});
       if (name[9] == '_') in.add(standalone::scalar(4));
       in.add(standalone::text("ignore"));
-      const standalone::Call c = interrupted_call(name, in, false);
+      const standalone::Call c =
+          interrupted_call(name, in, false, std::chrono::milliseconds(10));
       EXPECT_EQ(c.error, "CTRL-C pressed!\n") << name << " " << alpha;
     }
 }
