@@ -67,6 +67,8 @@ void exact_samples(const DK& dK, std::int32_t lo, std::int32_t hi, double delay,
 std::int32_t exact_element(const SurfaceLayout& s, double x, double y, double z, double delay,
                            double shift, double per_area, double cp, double dt, std::int32_t nt,
                            double* h, std::int32_t level, CellKernel::Span& span, bool& stop) {
+  // A surface of no positive size has no area (and the cells none, nor any report).
+  if (!(s.half_x > 0) || (s.outline == Outline::Rectangle && !(s.half_y > 0))) return 0;
   const double px = x - s.cx, py = y - s.cy, pz = z - s.cz;
   double near, far;
   exact_reach(s, px, py, pz, near, far);

@@ -339,6 +339,15 @@ inline void rect_chunk(const RectCorners& r, const double* B, int n, double scal
       for (int j = 0; j < np; ++j) own[j] = 0;
       for (int si = 0; si < 2; ++si) {
         const RectSide& s = c.side[si];
+        if (!(s.Rc > s.a)) {
+          // A side too thin for its corner's distance to differ from its edge's in doubles:
+          // its rays end on the sphere up to a, and at a (its strip has no width in L).
+          for (int j = 0; j < np; ++j) {
+            const double lo = l[j] < s.a ? l[j] : s.a, hi = l[j + 1] < s.a ? l[j + 1] : s.a;
+            own[j] = own[j] + (0.0 + (hi - lo) * s.theta_c);
+          }
+          continue;
+        }
         // Before first every ray of the side ends on the sphere (a share of dl theta_c); from
         // last on the sphere is past the corner (none). The blocks in between take the formulas,
         // which give those samples the same bits.

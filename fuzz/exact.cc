@@ -134,11 +134,10 @@ bool rectangle(const Plugin& p) {
   return p.family == Family::Rect || p.family == Family::RectF || p.family == Family::ArrRect;
 }
 
-// The rectangles whose values are not held here: a side not positive (the closed form gives a
-// rectangle of negative area where the cell models have no cell), or one below 1e-3 of the
-// farthest distance (the closed form's rounding grows as the side shrinks, some (R / side)^1.5
-// eps of the column's sum; a corner thinner than the rounding of its distance is counted as not
-// reached after it has passed; in the plane, a side below some 1e-150 mm gives NaN).
+// The rectangles whose sums are not held here: a side not positive (no surface: zero columns,
+// as the cells', which the whole integral's closed form does not give), or one below 1e-3 of
+// the farthest distance (the closed form's rounding grows as the side shrinks, some
+// (R / side)^1.5 eps of the column's sum; in the plane, a side below some 1e-150 mm gives NaN).
 bool unheld_rectangle(double a, double b, double far) {
   return !(a > 0 && b > 0) || std::min(a, b) < 1e-3 * far;
 }

@@ -34,7 +34,12 @@
 ##                 weight shift and scale its column), their twins, and the pulse-echo plug-ins'
 ##                 rectangular and circular elements. Every other surface (focused pistons,
 ##                 whose cells carry their own delays, caps, cylinders) takes the footprint
-##                 model.
+##                 model, and so does every call with a DT or a CP that is not positive. A
+##                 surface of no positive size has no area: its columns are zero, as the cells'.
+##                 A rectangle's means hold to about 1e-10 of the column's largest sample for
+##                 sides down to 1e-5 of the distance to the point; a thinner side loses digits
+##                 as (distance/side)^1.5 times the double's rounding (3e-6 of its sum for a side
+##                 of 1e-8 mm seen from 30 mm).
 ##
 ##  Which plug-ins
 ##    Every discretised plug-in of the process: vembarect, vembacirc, vembaline, the focused

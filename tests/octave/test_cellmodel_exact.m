@@ -139,3 +139,19 @@
 %!  hf = vembarect (args{:});
 %!  vemba_cellmodel (old);
 %!  assert (isequal (exact (@vembarect, args{:}), hf));
+
+## A rectangle of a negative side has no surface: zero columns, as the cells give. A thin one
+## (1 um by 10 mm, seen from 30 mm along its normal and from beside it in its plane's height of
+## 1 mm) adds up to the integral of dA/R over it, (v/DT) (1000/(2 pi)) times that.
+%!test
+%!  s = [0.5 0.5 0.01 4000];
+%!  assert (all (exact (@vembarect, [0.5 0 10], [-3 2], s, 0, [1 cp 0], "ignore") == 0));
+%!  corner = @(u, v, k) u * asinh (v / hypot (u, k)) + v * asinh (u / hypot (v, k)) ...
+%!                      - k * atan (u * v / (k * hypot (hypot (u, v), k)));
+%!  for p = {[0 0 30], [4 0 1]}
+%!    x = p{1}(1); z = p{1}(3); b = 1e-3;
+%!    w = corner (5 - x, b / 2, z) + corner (5 + x, b / 2, z);
+%!    whole = 2 * w * 1000 / (2 * pi) / s(3);
+%!    h = exact (@vembarect, p{1}, [10 b], s, 0, [1 cp 0], "ignore");
+%!    assert (sum (h), whole, 1e-9 * whole);
+%!  endfor
