@@ -29,8 +29,29 @@ std::atomic<int> caught{0};
 
 }  // namespace
 
+const char* error_kind(const char* text) {
+  const std::string t = text;
+  const auto has = [&](const char* part) { return t.find(part) != std::string::npos; };
+  if (t.empty()) return "outOfBounds";
+  if (t == "CTRL-C pressed!\n") return "interrupted";
+  if (has("input argument")) return "nargin";
+  if (has("output arg")) return "nargout";
+  if (has("thread")) return "threads";
+  if (has("share its data")) return "sharedTarget";
+  if (has("memory") || t.rfind("The result would need", 0) == 0) return "outOfMemory";
+  if (has("wisdom") || has("FFT plans")) return "fftw";
+  if (t.rfind("Unknown ", 0) == 0 || has("Non-valid string") || has("not a valid string"))
+    return "unknownOption";
+  if (has("outside its window")) return "internal";
+  return "badArgument";
+}
+
 void host_error(const char* text) {
-  mexErrMsgTxt(text);
+  // The identifier vemba:<function>:<kind>, from the host's name of the running function.
+  const char* name = mexFunctionName();
+  const std::string id =
+      std::string("vemba:") + (name && *name ? name : "vemba") + ":" + error_kind(text);
+  mexErrMsgIdAndTxt(id.c_str(), "%s", text);
   // A host's error exit does not return; should one return after all, end the call anyway.
   throw std::runtime_error(text);
 }

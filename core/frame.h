@@ -27,6 +27,19 @@ enum ErrorLevel : std::int32_t {
 
 // Raises a host error with the text; never returns.
 [[noreturn]] void host_error(const char* text);
+// The kind of an error text, the last part of its identifier vemba:<function>:<kind>:
+//   nargin        a wrong count of input arguments ("... requires N input arguments!")
+//   nargout       too many output arguments
+//   badArgument   an argument of the wrong class, size or value ("Argument N must ...")
+//   unknownOption an option text that is not one of its choices ("Unknown focusing method!")
+//   sharedTarget  an in-place target that shares its data with another array
+//   outOfBounds   the "stop" error level's error of no text, after its printed report
+//   interrupted   Ctrl-C ("CTRL-C pressed!")
+//   outOfMemory   a result or work space larger than the machine's memory
+//   threads       a worker thread that could not be started or joined
+//   fftw          FFTW wisdom that cannot be read, plans that cannot be made
+//   internal      a check of the toolbox's own that failed ("An echo fell outside its window!")
+const char* error_kind(const char* text);
 
 // --- Argument tests. Each raises its message (given by the caller, exact per plug-in) when the
 // test fails. pos is the 1-based argument number, used by the class test.

@@ -188,10 +188,12 @@ octave_value value_of(mxArray* a) {
 // Raises the error as Octave raises a MEX file's: the function's name before the text (a text
 // ending in a newline keeps Octave from adding where the error happened); an empty text gives
 // an empty message.
-[[noreturn]] void raise(const char* name, const std::string& text) {
-  if (text.empty()) error(" ");
-  if (text.back() == '\n') error("%s: %s\n", name, text.substr(0, text.size() - 1).c_str());
-  error("%s: %s", name, text.c_str());
+[[noreturn]] void raise(const char* name, const std::string& text, const std::string& id) {
+  const char* ident = id.c_str();
+  if (text.empty()) error_with_id(ident, " ");
+  if (text.back() == '\n')
+    error_with_id(ident, "%s: %s\n", name, text.substr(0, text.size() - 1).c_str());
+  error_with_id(ident, "%s: %s", name, text.c_str());
 }
 
 }  // namespace
@@ -206,9 +208,9 @@ octave_value_list call(vemba::Entry entry, const char* name, octave::interpreter
       explicit Running(const Inputs* in) { running = in; }
       ~Running() { running = nullptr; }
     } during(&inputs);
-    result = standalone::call(entry, nargout, inputs.arrays());
+    result = standalone::call(entry, nargout, inputs.arrays(), name);
   }
-  if (result.failed) raise(name, result.error);
+  if (result.failed) raise(name, result.error, result.identifier);
   octave_value_list out;
   for (std::size_t k = 0; k < result.out.size() && result.out[k]; ++k)
     out(static_cast<octave_idx_type>(k)) = value_of(result.out[k].get());

@@ -409,12 +409,13 @@ py::object to_python(mxArray* a) {
 
 bool on_main_thread() { return PyThread_get_thread_ident() == main_thread; }
 
-// call(name, args, nlhs, cells, target) -> (outputs, console, error, forward)
+// call(name, args, nlhs, cells, target) -> (outputs, console, error, forward, identifier)
 //   target   the index of the in-place target among args, or -1
 //   outputs  list of nlhs (at least one) entries: None where the plug-in wrote none
 //   console  what the call printed
 //   error    None, or the text of the host error that ended the call
 //   forward  True when an interrupt of a signal is to be handed on to Python's main thread
+//   identifier  the error's identifier, vemba:<function>:<kind> ("" without an error)
 py::tuple call(const std::string& name, const py::tuple& args, int nlhs, const py::object& cells,
                int target) {
   // A daemon thread's call once the interpreter finalizes goes no further (its GIL given up).
@@ -484,7 +485,7 @@ py::tuple call(const std::string& name, const py::tuple& args, int nlhs, const p
       !outcome.requested && ((interrupted && !on_main) || (outcome.left && !interrupted));
   py::object error = result.failed ? py::object(py::str(result.error)) : py::object(py::none());
   py::bytes console(result.console);
-  return py::make_tuple(outputs, console, error, forward);
+  return py::make_tuple(outputs, console, error, forward, py::str(result.identifier));
 }
 
 // Ends the running call as Ctrl-C does; false when none runs. Safe from any thread.
@@ -541,7 +542,8 @@ PYBIND11_MODULE(_vemba, m) {
   standalone::set_unset_as_nan(false);
   m.def("call", &call, py::arg("name"), py::arg("args"), py::arg("nlhs"),
         py::arg("cells") = py::none(), py::arg("target") = -1,
-        "call(name, args, nlhs, cells=None, target=-1) -> (outputs, console, error, forward)");
+        "call(name, args, nlhs, cells=None, target=-1) -> (outputs, console, error, forward, "
+        "identifier)");
   m.def("interrupt", &interrupt, "Ends the running call as Ctrl-C does; False when none runs.");
   m.def("running", &running, "True while a call computes.");
   m.def("known", [](const std::string& name) { return standalone::known(name); });

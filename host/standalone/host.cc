@@ -107,6 +107,8 @@ namespace {
 
 std::mutex console_lock;
 std::string console_text;
+// The name of the function the calling thread runs, for mexFunctionName().
+thread_local const char* function_name = "";
 std::atomic<int> interrupt_flag{0};
 // What a host built on this one sets: where printed text goes, and its own interrupt request.
 void (*console_sink)(const std::string&) = nullptr;
@@ -258,6 +260,21 @@ int mexPrintf(const char* format, ...) {
 
 void mexErrMsgTxt(const char* text) { throw standalone::HostError(text); }
 
+void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  throw standalone::HostError(text, identifier ? identifier : "");
+}
+
+const char* mexFunctionName() { return function_name; }
+
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
   if (std::strcmp(name, "ifft") != 0 || nlhs != 1 || nrhs != 1 || !mxIsDouble(prhs[0]))
     mexErrMsgTxt("standalone host: only ifft of one double array is known");
@@ -377,8 +394,16 @@ Array char_array(std::vector<mwSize> dims, const std::string& chars) {
   return a;
 }
 
-Call call(vemba::Entry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
+Call call(vemba::Entry entry, int nlhs, const std::vector<const mxArray*>& inputs,
+          const char* name) {
   take_console();
+  // The running function's name for mexFunctionName(), the one before it put back after (a
+  // plug-in that a host built on this one runs inside another's call).
+  struct Named {
+    const char* before;
+    explicit Named(const char* n) : before(function_name) { function_name = n; }
+    ~Named() { function_name = before; }
+  } named(name ? name : "");
   // Like a host, room for at least one output even when none is asked for. No plug-in gives
   // more than a few outputs (each refuses a larger count before it makes any), so the room
   // stops at 16 slots, whatever count is asked for.
@@ -390,6 +415,7 @@ Call call(vemba::Entry entry, int nlhs, const std::vector<const mxArray*>& input
   } catch (const HostError& e) {
     result.failed = true;
     result.error = e.what();
+    result.identifier = e.identifier();
   }
   // A failed call's outputs are discarded, as a host does.
   for (mxArray* a : out) {
@@ -412,6 +438,7 @@ Call call_function(const std::function<void()>& body) {
   } catch (const HostError& e) {
     result.failed = true;
     result.error = e.what();
+    result.identifier = e.identifier();
   }
   result.console = take_console();
   return result;

@@ -54,6 +54,10 @@ void mxDestroyArray(mxArray* a);
 
 int mexPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void mexErrMsgTxt(const char* text);
+[[noreturn]] void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+// The name of the function being called ("" when the host was not told it).
+const char* mexFunctionName();
 
 // Only "ifft" is known: the inverse DFT with the 1/n factor, x[k] = 1/n sum_j X[j] e^(+2 pi i
 // jk/n), of a column (or row) vector; the result is complex and has the input's shape.

@@ -23,6 +23,13 @@ vemba::Entry entry_named(const std::string& name) {
   return nullptr;
 }
 
+// The registered spelling of a known name (it outlives the call).
+const char* registered_name(const std::string& name) {
+  for (std::size_t k = 0; k < registered_count; ++k)
+    if (name == registered_entries[k].name) return registered_entries[k].name;
+  return "";
+}
+
 }  // namespace
 
 bool known(const std::string& name) { return entry_named(name) != nullptr; }
@@ -30,7 +37,7 @@ bool known(const std::string& name) { return entry_named(name) != nullptr; }
 Call call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs) {
   const vemba::Entry entry = entry_named(name);
   if (!entry) throw std::invalid_argument("standalone host: no plug-in called " + name);
-  return call(entry, nlhs, inputs);
+  return call(entry, nlhs, inputs, registered_name(name));
 }
 
 }  // namespace standalone

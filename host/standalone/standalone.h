@@ -14,10 +14,16 @@
 
 namespace standalone {
 
-// What mexErrMsgTxt raises; what() is the message text, exactly as the plug-in gave it.
+// What mexErrMsgTxt and mexErrMsgIdAndTxt raise; what() is the message text, exactly as the
+// plug-in gave it, identifier() the identifier (empty from mexErrMsgTxt).
 class HostError : public std::runtime_error {
  public:
-  explicit HostError(const std::string& text) : std::runtime_error(text) {}
+  explicit HostError(const std::string& text, std::string identifier = "")
+      : std::runtime_error(text), identifier_(std::move(identifier)) {}
+  const std::string& identifier() const { return identifier_; }
+
+ private:
+  std::string identifier_;
 };
 
 enum class Class { Double, Single, Int32, Uint8, Logical, Char, Cell, Struct };
@@ -84,12 +90,14 @@ struct Call {
   std::string console;
   bool failed = false;
   std::string error;
+  std::string identifier;  // the error's identifier, when it has one
 };
 
 // Calls the plug-in called name with the inputs; never throws HostError (it lands in Call::error).
 Call call(const std::string& name, int nlhs, const std::vector<const mxArray*>& inputs);
-// The same for an entry in hand.
-Call call(vemba::Entry entry, int nlhs, const std::vector<const mxArray*>& inputs);
+// The same for an entry in hand; name is what mexFunctionName() gives it.
+Call call(vemba::Entry entry, int nlhs, const std::vector<const mxArray*>& inputs,
+          const char* name = "");
 // Runs body as an entry would run: its host error and its console text land in the Call.
 Call call_function(const std::function<void()>& body);
 bool known(const std::string& name);

@@ -182,15 +182,18 @@ def _call(name, args, nout, cells):
             raise ValueError(f"{name}(): nout must be at least 0")
         if nlhs > _NOUT_MAX:
             raise ValueError(f"{name}(): nout must be at most {_NOUT_MAX}")
-    outputs, console, error, forward = _vemba.call(name, tuple(args), nlhs, cells,
-                                                   -1 if target is None else target)
+    outputs, console, error, forward, identifier = _vemba.call(
+        name, tuple(args), nlhs, cells, -1 if target is None else target)
     console = console.decode("utf-8", "replace")
     if console:
         _print(console)
     if forward:
         _thread.interrupt_main()
     if error is not None:
-        raise _error(error, console) from None
+        e = _error(error, console)
+        # The plug-in's error identifier, vemba:<function>:<kind>, as Octave's errors have it.
+        e.identifier = identifier
+        raise e from None
     if name == "vemba_cellmodel" and args:
         # The setting is the process's environment variable: os.environ shows it too.
         os.environ["VEMBA_CELL_MODEL"] = args[0] if isinstance(args[0], str) else \

@@ -199,3 +199,15 @@ def test_values_the_package_cannot_pass_raise_value_error(what, name, args, keyw
         getattr(vemba, name)(*args, **keywords)
     assert type(caught.value) is ValueError and str(caught.value) == text
     assert vemba.vemba_cellmodel() == "point"
+
+
+def test_errors_carry_the_plugins_identifier(capsys):
+    with pytest.raises(ValueError) as caught:
+        vemba.vembarect([[0, 0]], *REST)
+    assert caught.value.identifier == "vemba:vembarect:badArgument"
+    with pytest.raises(vemba.OutOfBoundsError) as caught:
+        vemba.vembarect(P, [10, 10], [0.1, 0.1, 0.01, 1000], 0, [1, 1500, 0])
+    assert caught.value.identifier == "vemba:vembarect:outOfBounds"
+    with pytest.raises(ValueError) as caught:
+        vemba.vemba_cellmodel("Point")
+    assert caught.value.identifier == "vemba:vemba_cellmodel:unknownOption"
