@@ -51,6 +51,12 @@ void host_error(const char* text) {
   const char* name = mexFunctionName();
   const std::string id =
       std::string("vemba:") + (name && *name ? name : "vemba") + ":" + error_kind(text);
+  // An empty text goes as an empty format: a host that formats one prints an empty message then
+  // (Octave's MEX interface drops the identifier of such an error; the native entries keep it).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-zero-length"
+  if (!*text) mexErrMsgIdAndTxt(id.c_str(), "");
+#pragma GCC diagnostic pop
   mexErrMsgIdAndTxt(id.c_str(), "%s", text);
   // A host's error exit does not return; should one return after all, end the call anyway.
   throw std::runtime_error(text);
