@@ -2,7 +2,8 @@
 
     python3 make_help.py OUT.py NAME.m ...
 
-Each help file is the text that Octave's help prints, every line behind a comment leader "##  ";
+Each help file is the text that Octave's help prints, every line behind a comment leader ("%  ",
+or "##  ");
 the module holds that text (the leaders stripped) by function name: HELP["vembarect"].
 """
 import os
@@ -10,13 +11,18 @@ import sys
 
 
 def help_text(path):
+    """The leading block of comment lines (## or %), up to the test and demo blocks (%!), each
+    without its leader and the two spaces after it."""
     lines = []
     with open(path, encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\n")
-            if not line.startswith("##"):
+            if line.startswith("##"):
+                line = line[2:]
+            elif line.startswith("%") and not line.startswith("%!"):
+                line = line[1:]
+            else:
                 break
-            line = line[2:]
             lines.append(line[2:] if line.startswith("  ") else line.lstrip())
     while lines and not lines[-1].strip():
         lines.pop()

@@ -119,13 +119,14 @@ def _split(arglist):
 
 
 def forms_of(name, help_text):
-    """The forms of the synopsis lines of help_text (the lines before its first empty line,
-    continued lines joined)."""
+    """The forms of the synopsis lines of help_text (the first block of lines that call the
+    function, after its one-line summary if it has one; continued lines joined)."""
     lines, cur = [], ""
     for line in help_text.split("\n"):
         if not line.strip():
-            if lines or cur:
+            if any(_FORM.match(x) for x in lines + [cur]):
                 break
+            lines, cur = [], ""
             continue
         if cur and cur.count("(") > cur.count(")"):
             cur += " " + line.strip()
