@@ -3,9 +3,10 @@
 #   cmake -DSOURCE=<source tree> -DWORK=<scratch folder> -DNAME=vemba-<version>
 #         -DTARBALL=<output .tar.gz> -P make_tarball.cmake
 #
-# The tarball holds one folder NAME/ with the package's DESCRIPTION, COPYING, NEWS and INDEX, and
-# src/ with package/src/Makefile beside the sources of the plug-ins and the CMakeLists.txt that
-# builds them (no tests, benchmarks or fuzzers).
+# The tarball holds one folder NAME/ with the package's DESCRIPTION, COPYING, NEWS, INDEX and
+# CITATION, inst/examples/ with the gallery's scripts, and src/ with package/src/Makefile beside
+# the sources of the plug-ins and the CMakeLists.txt that builds them (no tests, benchmarks or
+# fuzzers); each plug-in's help file goes with it, its test and demo blocks included.
 foreach(var SOURCE WORK NAME TARBALL)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "make_tarball.cmake: ${var} is not set")
@@ -16,8 +17,12 @@ set(top ${WORK}/${NAME})
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${top}/src)
 file(COPY ${SOURCE}/package/DESCRIPTION ${SOURCE}/package/COPYING ${SOURCE}/package/NEWS
-          ${SOURCE}/package/INDEX DESTINATION ${top})
-file(COPY ${SOURCE}/package/src/Makefile ${SOURCE}/CMakeLists.txt DESTINATION ${top}/src)
+          ${SOURCE}/package/INDEX ${SOURCE}/package/CITATION DESTINATION ${top})
+# The gallery's scripts, installed into the package's folder (not on the path).
+file(COPY ${SOURCE}/examples DESTINATION ${top}/inst
+     PATTERN "*.png" EXCLUDE PATTERN octave-workspace EXCLUDE PATTERN "*~" EXCLUDE)
+file(COPY ${SOURCE}/package/src/Makefile ${SOURCE}/CMakeLists.txt ${SOURCE}/package/vemba.m
+     DESTINATION ${top}/src)
 file(COPY ${SOURCE}/core ${SOURCE}/single ${SOURCE}/arr ${SOURCE}/analytic ${SOURCE}/echo
           ${SOURCE}/imaging
           ${SOURCE}/signal ${SOURCE}/model ${SOURCE}/host
