@@ -46,7 +46,7 @@ case "$what" in
     gallery="$build/gallery"
     mkdir -p "$gallery"
     examples=(demo_rect closed_forms beam_array annular_focus saft_image attenuated_pulse
-              pulse_echo phantom_rf plane_wave_image)
+              pulse_echo phantom_rf plane_wave_image frame)
     for name in "${examples[@]}"; do
       echo
       echo "== examples/$name.m"
