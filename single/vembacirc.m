@@ -111,3 +111,70 @@
 %
 %  See also: vembacirc_p, vembacirc_f, vembarect, vemba_arr_circ, vemba_timewin,
 %            vemba_pressure, vemba_cellmodel.
+
+%!demo
+%! ## A disc of radius 5 mm seen from 20 mm: on the axis the plateau
+%! ## v*cp = 1500 m/s until the rim's arrival, inside the shadow (x = 3 mm) a
+%! ## step down from it, outside (x = 6 mm) a late, low response.
+%! P = [0 0 20; 3 0 20; 6 0 20];
+%! h = vembacirc (P, 5, [0.05 0.05 0.01 2000], 0, [1 1500 0]);
+%! t = (0:1999) * 0.01;
+%! plot (t, h);
+%! xlim ([13 15.5]);
+%! xlabel ("t [us]"); ylabel ("SIR [m/s]");
+%! legend ("x = 0 mm", "x = 3 mm", "x = 6 mm");
+%! title ("vembacirc: disc of radius 5 mm, points 20 mm in front");
+
+%!test
+%! ## The cells in rows, every centre inside the disc; each adds
+%! ## (DX*DY*V) / (2*pi*r) / DT * 1000 at the sample of its arrival. On the
+%! ## axis the plateau v*cp from z/cp to sqrt(z^2 + R^2)/cp.
+%! old = vemba_cellmodel ("point");
+%! unwind_protect
+%!   R = 5;
+%!   d = 0.1;
+%!   P = [0 0 20; 3 0 20; 6 0 20];
+%!   h = vembacirc (P, R, [d d 0.01 2000], 0, [1 1500 0]);
+%!   assert (size (h), [2000 3]);
+%!   xs = ys = [];
+%!   y = -R + d/2;
+%!   while (y <= R)
+%!     xl = sqrt (R^2 - y^2);
+%!     x = -xl + d/2;
+%!     while (x <= xl)
+%!       xs(end+1) = x;
+%!       ys(end+1) = y;
+%!       x += d;
+%!     endwhile
+%!     y += d;
+%!   endwhile
+%!   for i = 1:3
+%!     r = sqrt ((P(i,1) - xs).^2 + (P(i,2) - ys).^2 + P(i,3)^2);
+%!     s = sum (d * d ./ (2 * pi * r)) / 0.01 * 1000;
+%!     assert (sum (h(:,i)), s, 1e-10 * s);
+%!     assert (find (h(:,i), 1) - 1, round (min (r) / 1.5 / 0.01));
+%!     assert (find (h(:,i), 1, "last") - 1, round (max (r) / 1.5 / 0.01));
+%!   endfor
+%!   k = (1333 + 5):(round (sqrt (425) / 1.5 / 0.01) - 5);
+%!   assert (mean (h(k + 1, 1)), 1500, 0.005 * 1500);
+%! unwind_protect_cleanup
+%!   vemba_cellmodel (old);
+%! end_unwind_protect
+
+%!test
+%! ## A window too short for the arrivals: "ignore" drops those cells (ERR -3),
+%! ## "stop" prints the offset of the first and ends with the identifier
+%! ## vemba:vembacirc:outOfBounds.
+%! [h, err] = vembacirc ([0 0 10], 5, [0.1 0.1 0.01 10], 0, [1 1500 0], ...
+%!                       "ignore");
+%! assert (err, -3);
+%! assert (h, zeros (10, 1));
+%! f = @() vembacirc ([0 0 10], 5, [0.1 0.1 0.01 10], 0, [1 1500 0]);
+%! out = evalc ("try, f (); catch e, end");
+%! assert (e.identifier, "vemba:vembacirc:outOfBounds");
+%! pat = '^SIR out of bounds \(offset = \d+ samples\)$';
+%! assert (! isempty (regexp (strtrim (out), pat)));
+
+%!error <vembacirc requires 5 or 6 input arguments!> vembacirc ([0 0 10], 5)
+%!error <Argument 2 must hold a finite radius!>
+%! vembacirc ([0 0 10], NaN, [0.1 0.1 0.01 100], 0, [1 1500 0])

@@ -138,3 +138,79 @@
 %
 %  See also: vembacirc_f_p, vembacirc, vembarect_f, vemba_timewin,
 %            vemba_pressure, vemba_cellmodel.
+
+%!demo
+%! ## The peak SIR along the axis of a disc of radius 8 mm, unfocused and
+%! ## focused at F = 30 mm: at the focus every cell falls into one sample.
+%! z = (10:0.5:60)';
+%! P = [zeros(size(z)), zeros(size(z)), z];
+%! h0 = vembacirc_f (P, 8, [0.05 0.05 0.01 5000], 0, [1 1500 0], "off", 30);
+%! h = vembacirc_f (P, 8, [0.05 0.05 0.01 5000], 0, [1 1500 0], "xy", 30);
+%! semilogy (z, max (h0), z, max (h));
+%! xlabel ("z [mm]"); ylabel ("peak SIR [m/s]");
+%! legend ("off", "xy, F = 30 mm");
+%! title ("vembacirc_f: disc of radius 8 mm, peak SIR on the axis", ...
+%!        "interpreter", "none");
+
+%!test
+%! ## "xy": the waves of all cells meet at the focal point at the time
+%! ## sqrt(R^2 + F^2)/cp: one sample holds every cell, each adding
+%! ## (DX*DY*V) / (2*pi*r) / DT * 1000.
+%! old = vemba_cellmodel ("point");
+%! unwind_protect
+%!   R = 8;
+%!   F = 30;
+%!   d = 0.1;
+%!   h = vembacirc_f ([0 0 F], R, [d d 0.01 3000], 0, [1 1500 0], "xy", F);
+%!   assert (find (h) - 1, round (sqrt (R^2 + F^2) / 1.5 / 0.01));
+%!   xs = ys = [];
+%!   y = -R + d/2;
+%!   while (y <= R)
+%!     xl = sqrt (R^2 - y^2);
+%!     x = -xl + d/2;
+%!     while (x <= xl)
+%!       xs(end+1) = x;
+%!       ys(end+1) = y;
+%!       x += d;
+%!     endwhile
+%!     y += d;
+%!   endwhile
+%!   s = sum (d * d ./ (2 * pi * sqrt (xs.^2 + ys.^2 + F^2))) / 0.01 * 1000;
+%!   assert (sum (h), s, 1e-10 * s);
+%! unwind_protect_cleanup
+%!   vemba_cellmodel (old);
+%! end_unwind_protect
+
+%!test
+%! ## "off" is the piston of vembacirc; the delays of "x", "y" and "xy" are
+%! ## never negative, so no response starts before the unfocused one.
+%! P = [0 0 30; 0 0 15; 3 1 30];
+%! h0 = vembacirc_f (P, 8, [0.1 0.1 0.01 3000], 0, [1 1500 0], "off", 30);
+%! h = vembacirc (P, 8, [0.1 0.1 0.01 3000], 0, [1 1500 0]);
+%! assert (h0, h, 1e-12 * max (h(:)));
+%! for law = {"x", "y", "xy"}
+%!   hf = vembacirc_f (P, 8, [0.1 0.1 0.01 3000], 0, [1 1500 0], law{1}, 30);
+%!   for i = 1:3
+%!     assert (find (hf(:,i), 1) >= find (h0(:,i), 1));
+%!   endfor
+%! endfor
+
+%!test
+%! ## A window too short for the arrivals: "ignore" drops those cells (ERR -3),
+%! ## "stop" prints the offset of the first and ends with the identifier
+%! ## vemba:vembacirc_f:outOfBounds.
+%! [h, err] = vembacirc_f ([0 0 10], 5, [0.1 0.1 0.01 10], 0, [1 1500 0], ...
+%!                         "xy", 10, "ignore");
+%! assert (err, -3);
+%! assert (h, zeros (10, 1));
+%! f = @() vembacirc_f ([0 0 10], 5, [0.1 0.1 0.01 10], 0, [1 1500 0], "xy", ...
+%!                      10);
+%! out = evalc ("try, f (); catch e, end");
+%! assert (e.identifier, "vemba:vembacirc_f:outOfBounds");
+%! pat = '^SIR out of bounds \(offset = \d+ samples\)$';
+%! assert (! isempty (regexp (strtrim (out), pat)));
+
+%!error <Unknown focusing method!>
+%! vembacirc_f ([0 0 10], 5, [0.1 0.1 0.01 100], 0, [1 1500 0], "XY", 10)
+%!error <vembacirc_f requires 7 or 8 input arguments!>
+%! vembacirc_f ([0 0 10], 5, [0.1 0.1 0.01 100], 0, [1 1500 0])

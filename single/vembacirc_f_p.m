@@ -124,3 +124,55 @@
 %
 %  See also: vembacirc_f, vembacirc_p, vemba_timewin, vemba_pressure,
 %            vemba_cellmodel.
+
+%!demo
+%! ## The peak SIR over the x-z plane of a disc of radius 8 mm focused at
+%! ## F = 30 mm, threaded over the points.
+%! [x, z] = meshgrid (linspace (-10, 10, 41), linspace (10, 50, 41));
+%! P = [x(:), zeros(numel (x), 1), z(:)];
+%! h = vembacirc_f_p (P, 8, [0.1 0.1 0.01 4000], 0, [1 1500 0], "xy", 30, ...
+%!                    nproc ());
+%! imagesc (x(1,:), z(:,1), log10 (reshape (max (h), size (x))));
+%! axis xy; colorbar;
+%! xlabel ("x [mm]"); ylabel ("z [mm]");
+%! title ("vembacirc_f_p: log10 of the peak SIR [m/s], focus at 30 mm", ...
+%!        "interpreter", "none");
+
+%!test
+%! ## Bit for bit the result of vembacirc_f, whatever the number of threads
+%! ## (more threads than points too), ERR as well: the window starts at 8 us
+%! ## and ends before the last arrivals, which "ignore" drops.
+%! P = [(-6:1.5:6)', zeros(9, 1), 15 * ones(9, 1)];
+%! [h1, e1] = vembacirc_f (P, 5, [0.1 0.1 0.01 400], 8, [1 1500 0], "xy", ...
+%!                         12, "ignore");
+%! assert (e1, -3);
+%! assert (any (h1(:)));
+%! for n = [1 3 20 2.9]
+%!   [h, e] = vembacirc_f_p (P, 5, [0.1 0.1 0.01 400], 8, [1 1500 0], "xy", ...
+%!                           12, n, "ignore");
+%!   assert (isequal (h, h1));
+%!   assert (e, e1);
+%! endfor
+%! h = vembacirc_f_p (P(2:end, :), 5, [0.1 0.1 0.01 400], 8 + (1:8) * 0.1, ...
+%!                    [1 1500 0], "xy", 12, 4, "ignore");
+%! h1 = vembacirc_f (P(2:end, :), 5, [0.1 0.1 0.01 400], 8 + (1:8) * 0.1, ...
+%!                   [1 1500 0], "xy", 12, "ignore");
+%! assert (isequal (h, h1));
+
+%!test
+%! ## "stop": every thread that meets a sample out of bounds prints its offset
+%! ## and stops; the call ends with the identifier
+%! ## vemba:vembacirc_f_p:outOfBounds.
+%! f = @() vembacirc_f_p ([0 0 10; 0 0 11; 0 0 12], 5, [0.1 0.1 0.01 10], 0, ...
+%!                        [1 1500 0], "xy", 12, 3);
+%! out = evalc ("try, f (); catch e, end");
+%! assert (e.identifier, "vemba:vembacirc_f_p:outOfBounds");
+%! lines = strsplit (strtrim (out), "\n");
+%! assert (numel (lines), 3);
+%! pat = '^SIR out of bounds \(offset = \d+ samples\)$';
+%! assert (all (! cellfun (@isempty, regexp (lines, pat))));
+
+%!error <vembacirc_f requires 8 or 9 input arguments!>
+%! vembacirc_f_p ([0 0 10], 5)
+%!error <Argument 8 must be larger or equal to 1 \(min number of CPUs\)!>
+%! vembacirc_f_p ([0 0 10], 5, [0.1 0.1 0.01 100], 0, [1 1500 0], "xy", 12, 0)

@@ -112,3 +112,52 @@
 %
 %  See also: vembacirc, vembacirc_f_p, vemba_timewin, vemba_pressure,
 %            vemba_cellmodel.
+
+%!demo
+%! ## The SIR along a line 20 mm in front of a disc of radius 5 mm, threaded
+%! ## over the points.
+%! x = linspace (-10, 10, 101)';
+%! P = [x, zeros(size(x)), 20 * ones(size(x))];
+%! h = vembacirc_p (P, 5, [0.05 0.05 0.01 1800], 0, [1 1500 0], nproc ());
+%! imagesc (x, (0:1799) * 0.01, h);
+%! axis xy; ylim ([13 17]); colorbar;
+%! xlabel ("x [mm]"); ylabel ("t [us]");
+%! title ("vembacirc_p: SIR [m/s] along a line 20 mm in front", ...
+%!        "interpreter", "none");
+
+%!test
+%! ## Bit for bit the result of vembacirc, whatever the number of threads
+%! ## (more threads than points too), ERR as well: the window starts at 8 us
+%! ## and ends before the last arrivals, which "ignore" drops.
+%! P = [(-6:1.5:6)', zeros(9, 1), 15 * ones(9, 1)];
+%! [h1, e1] = vembacirc (P, 5, [0.1 0.1 0.01 400], 8, [1 1500 0], "ignore");
+%! assert (e1, -3);
+%! assert (any (h1(:)));
+%! for n = [1 3 20 2.9]
+%!   [h, e] = vembacirc_p (P, 5, [0.1 0.1 0.01 400], 8, [1 1500 0], n, ...
+%!                         "ignore");
+%!   assert (isequal (h, h1));
+%!   assert (e, e1);
+%! endfor
+%! h = vembacirc_p (P(2:end, :), 5, [0.1 0.1 0.01 400], 8 + (1:8) * 0.1, ...
+%!                  [1 1500 0], 4, "ignore");
+%! h1 = vembacirc (P(2:end, :), 5, [0.1 0.1 0.01 400], 8 + (1:8) * 0.1, ...
+%!                 [1 1500 0], "ignore");
+%! assert (isequal (h, h1));
+
+%!test
+%! ## "stop": every thread that meets a sample out of bounds prints its offset
+%! ## and stops; the call ends with the identifier
+%! ## vemba:vembacirc_p:outOfBounds.
+%! f = @() vembacirc_p ([0 0 10; 0 0 11; 0 0 12], 5, [0.1 0.1 0.01 10], 0, ...
+%!                      [1 1500 0], 3);
+%! out = evalc ("try, f (); catch e, end");
+%! assert (e.identifier, "vemba:vembacirc_p:outOfBounds");
+%! lines = strsplit (strtrim (out), "\n");
+%! assert (numel (lines), 3);
+%! pat = '^SIR out of bounds \(offset = \d+ samples\)$';
+%! assert (all (! cellfun (@isempty, regexp (lines, pat))));
+
+%!error <vembacirc_p requires 6 or 7 input arguments!> vembacirc_p ([0 0 10], 5)
+%!error <Argument 6 must be larger or equal to 1 \(min number of CPUs\)!>
+%! vembacirc_p ([0 0 10], 5, [0.1 0.1 0.01 100], 0, [1 1500 0], 0)

@@ -138,3 +138,64 @@
 %
 %  See also: vembacylind_d_p, vembacylind_f, vembarect, vemba_arr_cylind_d,
 %            vemba_timewin, vemba_pressure, vemba_cellmodel.
+
+%!demo
+%! ## A convex cylinder (length 10 mm, chord width 12 mm, radius 20 mm): near
+%! ## the surface, farther, and beside the axis.
+%! P = [0 0 5; 0 0 20; 0 8 20];
+%! h = vembacylind_d (P, [10 12 20], [0.05 0.05 0.01 2000], 0, [1 1500 0]);
+%! t = (0:1999) * 0.01;
+%! plot (t, h);
+%! xlim ([2 17]);
+%! xlabel ("t [us]"); ylabel ("SIR [m/s]");
+%! legend ("(0, 0, 5) mm", "(0, 0, 20) mm", "(0, 8, 20) mm");
+%! title ("vembacylind_d: convex cylinder 10 x 12 mm, R = 20 mm", ...
+%!        "interpreter", "none");
+
+%!test
+%! ## Rows at the arc angles -phimax + (k + 1/2)*dphi, every cell of area
+%! ## R*DX*dphi adding R*DX*dphi * V / (2*pi*r) / DT * 1000 (a point far in
+%! ## front sees every cell).
+%! old = vemba_cellmodel ("point");
+%! unwind_protect
+%!   A = 10; B = 12; R = 20; d = 0.05;
+%!   phimax = asin (B / (2*R));
+%!   dphi = asin (d / R);
+%!   phi = -phimax + ((0:1000) + 0.5) * dphi;
+%!   phi = phi(phi <= phimax);
+%!   [x, ph] = meshgrid (-A/2 + d/2:d:A/2, phi);
+%!   y = R * sin (ph);
+%!   z = -(R - sqrt (R^2 - y.^2));
+%!   r = sqrt (x(:).^2 + y(:).^2 + (30 - z(:)).^2);
+%!   h = vembacylind_d ([0 0 30], [A B R], [d d 0.01 3000], 0, [1 1500 0]);
+%!   s = sum (R * d * dphi ./ (2 * pi * r)) / 0.01 * 1000;
+%!   assert (sum (h), s, 1e-10 * s);
+%!   assert (find (h, 1) - 1, round (min (r) / 1.5 / 0.01));
+%!   assert (find (h, 1, "last") - 1, round (max (r) / 1.5 / 0.01));
+%! unwind_protect_cleanup
+%!   vemba_cellmodel (old);
+%! end_unwind_protect
+
+%!test
+%! ## With DY > R no row (the columns zero, ERR 0); a window too short for the
+%! ## arrivals: "ignore" drops those cells (ERR -3), "stop" prints the offset
+%! ## of the first and ends with the identifier vemba:vembacylind_d:outOfBounds.
+%! [h, err] = vembacylind_d ([0 0 30], [10 12 20], [0.05 25 0.01 100], 0, ...
+%!                           [1 1500 0]);
+%! assert (h, zeros (100, 1));
+%! assert (err, 0);
+%! [h, err] = vembacylind_d ([0 0 10], [10 12 20], [0.1 0.1 0.01 10], 0, ...
+%!                           [1 1500 0], "ignore");
+%! assert (err, -3);
+%! assert (h, zeros (10, 1));
+%! f = @() vembacylind_d ([0 0 10], [10 12 20], [0.1 0.1 0.01 10], 0, ...
+%!                        [1 1500 0]);
+%! out = evalc ("try, f (); catch e, end");
+%! assert (e.identifier, "vemba:vembacylind_d:outOfBounds");
+%! pat = '^SIR out of bounds \(offset = \d+ samples\)$';
+%! assert (! isempty (regexp (strtrim (out), pat)));
+
+%!error <the y-size, b, must be less than the diameter 2R!>
+%! vembacylind_d ([0 0 10], [10 50 20], [0.1 0.1 0.01 100], 0, [1 1500 0])
+%!error <Argument 2 must be a vector of length 3!>
+%! vembacylind_d ([0 0 10], [10 12], [0.1 0.1 0.01 100], 0, [1 1500 0])

@@ -143,3 +143,61 @@
 %
 %  See also: vembacylind_f_p, vembacylind_d, vembarect, vemba_arr_cylind_f,
 %            vemba_timewin, vemba_pressure, vemba_cellmodel.
+
+%!demo
+%! ## A concave cylinder (length 10 mm, chord width 12 mm, radius 20 mm): on
+%! ## its axis (the line focus), before it, and beside it.
+%! P = [0 0 20; 0 0 10; 0 3 20];
+%! h = vembacylind_f (P, [10 12 20], [0.05 0.05 0.01 2000], 0, [1 1500 0]);
+%! t = (0:1999) * 0.01;
+%! plot (t, h);
+%! xlim ([6 15]);
+%! xlabel ("t [us]"); ylabel ("SIR [m/s]");
+%! legend ("(0, 0, 20) mm", "(0, 0, 10) mm", "(0, 3, 20) mm");
+%! title ("vembacylind_f: concave cylinder 10 x 12 mm, R = 20 mm", ...
+%!        "interpreter", "none");
+
+%!test
+%! ## Seen from the cylinder axis every cell faces the point: the response
+%! ## starts at R/cp and lasts until sqrt((A/2)^2 + R^2)/cp, its sum that of
+%! ## the cells, R*DX*dphi * V / (2*pi*r) / DT * 1000 each.
+%! old = vemba_cellmodel ("point");
+%! unwind_protect
+%!   A = 10; B = 12; R = 20; d = 0.05;
+%!   h = vembacylind_f ([0 0 R], [A B R], [d d 0.01 2000], 0, [1 1500 0]);
+%!   assert (find (h, 1) - 1, round (R / 1.5 / 0.01));
+%!   last = find (h, 1, "last") - 1;
+%!   assert (abs (last - sqrt ((A/2)^2 + R^2) / 1.5 / 0.01) <= 1);
+%!   phimax = asin (B / (2*R));
+%!   dphi = asin (d / R);
+%!   nrows = numel (find (-phimax + ((0:1000) + 0.5) * dphi <= phimax));
+%!   x = -A/2 + d/2:d:A/2;
+%!   r = sqrt (x.^2 + R^2);
+%!   s = nrows * sum (R * d * dphi ./ (2 * pi * r)) / 0.01 * 1000;
+%!   assert (sum (h), s, 1e-10 * s);
+%! unwind_protect_cleanup
+%!   vemba_cellmodel (old);
+%! end_unwind_protect
+
+%!test
+%! ## A window too short for the arrivals: "ignore" drops those cells (ERR -3),
+%! ## "stop" prints the offset of the first and ends with the identifier
+%! ## vemba:vembacylind_f:outOfBounds; no points give NT x 0, even for B > 2R.
+%! [h, err] = vembacylind_f ([0 0 10], [10 12 20], [0.1 0.1 0.01 10], 0, ...
+%!                           [1 1500 0], "ignore");
+%! assert (err, -3);
+%! assert (h, zeros (10, 1));
+%! f = @() vembacylind_f ([0 0 10], [10 12 20], [0.1 0.1 0.01 10], 0, ...
+%!                        [1 1500 0]);
+%! out = evalc ("try, f (); catch e, end");
+%! assert (e.identifier, "vemba:vembacylind_f:outOfBounds");
+%! pat = '^SIR out of bounds \(offset = \d+ samples\)$';
+%! assert (! isempty (regexp (strtrim (out), pat)));
+%! h = vembacylind_f (zeros (0, 3), [10 50 20], [0.1 0.1 0.01 10], 0, ...
+%!                    [1 1500 0]);
+%! assert (size (h), [10 0]);
+
+%!error <the y-size, b, must be less than the diameter 2R!>
+%! vembacylind_f ([0 0 10], [10 50 20], [0.1 0.1 0.01 100], 0, [1 1500 0])
+%!error <Argument 2 must hold a finite size and radius!>
+%! vembacylind_f ([0 0 10], [10 NaN 20], [0.1 0.1 0.01 100], 0, [1 1500 0])

@@ -128,3 +128,58 @@
 %
 %  See also: vembacylind_f, vembacylind_d_p, vemba_timewin, vemba_pressure,
 %            vemba_cellmodel.
+
+%!demo
+%! ## The peak SIR over the y-z plane through the line focus of a concave
+%! ## cylinder (length 10 mm, chord width 12 mm, radius 20 mm), threaded over
+%! ## the points.
+%! [y, z] = meshgrid (linspace (-10, 10, 41), linspace (5, 35, 41));
+%! P = [zeros(numel (y), 1), y(:), z(:)];
+%! h = vembacylind_f_p (P, [10 12 20], [0.1 0.1 0.01 3000], 0, [1 1500 0], ...
+%!                      nproc ());
+%! imagesc (y(1,:), z(:,1), log10 (reshape (max (h), size (y))));
+%! axis xy; colorbar;
+%! xlabel ("y [mm]"); ylabel ("z [mm]");
+%! title ("vembacylind_f_p: log10 of the peak SIR [m/s], concave cylinder", ...
+%!        "interpreter", "none");
+
+%!test
+%! ## Bit for bit the result of vembacylind_f, whatever the number of threads
+%! ## (more threads than points too), ERR as well: the window starts at 8 us
+%! ## and ends before the last arrivals, which "ignore" drops.
+%! P = [(-6:1.5:6)', zeros(9, 1), 15 * ones(9, 1)];
+%! [h1, e1] = vembacylind_f (P, [10 12 20], [0.1 0.1 0.01 400], 8, ...
+%!                           [1 1500 0], "ignore");
+%! assert (e1, -3);
+%! assert (any (h1(:)));
+%! for n = [1 3 20 2.9]
+%!   [h, e] = vembacylind_f_p (P, [10 12 20], [0.1 0.1 0.01 400], 8, ...
+%!                             [1 1500 0], n, "ignore");
+%!   assert (isequal (h, h1));
+%!   assert (e, e1);
+%! endfor
+%! h = vembacylind_f_p (P(2:end, :), [10 12 20], [0.1 0.1 0.01 400], ...
+%!                      8 + (1:8) * 0.1, [1 1500 0], 4, "ignore");
+%! h1 = vembacylind_f (P(2:end, :), [10 12 20], [0.1 0.1 0.01 400], ...
+%!                     8 + (1:8) * 0.1, [1 1500 0], "ignore");
+%! assert (isequal (h, h1));
+
+%!test
+%! ## "stop": every thread that meets a sample out of bounds prints its offset
+%! ## and stops; the call ends with the identifier
+%! ## vemba:vembacylind_f_p:outOfBounds.
+%! f = @() vembacylind_f_p ([0 0 10; 0 0 11; 0 0 12], [10 12 20], ...
+%!                          [0.1 0.1 0.01 10], 0, [1 1500 0], 3);
+%! out = evalc ("try, f (); catch e, end");
+%! assert (e.identifier, "vemba:vembacylind_f_p:outOfBounds");
+%! lines = strsplit (strtrim (out), "\n");
+%! assert (numel (lines), 3);
+%! pat = '^SIR out of bounds \(offset = \d+ samples\)$';
+%! assert (all (! cellfun (@isempty, regexp (lines, pat))));
+
+%!error <vembacylind_f_p requires 6 or 7 input arguments!>
+%! vembacylind_f_p ([0 0 10], [10 12 20])
+%!error <Argument 6 must be larger or equal to 1 \(min number of CPUs\)!>
+%! vembacylind_f_p ([0 0 10], [10 12 20], [0.1 0.1 0.01 100], 0, [1 1500 0], 0)
+%!error <Error in vembacylind_f: the y-size, b, must be less than the diameter>
+%! vembacylind_f_p ([0 0 10], [10 50 20], [0.1 0.1 0.01 100], 0, [1 1500 0], 2)

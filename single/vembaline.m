@@ -108,3 +108,58 @@
 %
 %  See also: vembaline_p, vembarect, vemba_timewin, vemba_pressure,
 %            vemba_cellmodel.
+
+%!demo
+%! ## A line of 10 mm seen from 10 mm: facing its middle, beside it (the same
+%! ## distance, so the same response all around the line) and past its end.
+%! P = [0 0 10; 0 6 8; 8 0 10];
+%! h = vembaline (P, 10, [0.01 0.1 0.01 1200], 0, [1 1500 0]);
+%! t = (0:1199) * 0.01;
+%! plot (t, h(:,1), t, h(:,2), "--", t, h(:,3));
+%! xlim ([6 11.5]);
+%! xlabel ("t [us]"); ylabel ("SIR [m/s]");
+%! legend ("(0, 0, 10) mm", "(0, 6, 8) mm", "(8, 0, 10) mm");
+%! title ("vembaline: line of 10 mm, strip width 0.1 mm");
+
+%!test
+%! ## Each segment adds (DX*DY*V) / (2*pi*r) / DT * 1000 at the sample of its
+%! ## arrival; y and z count only through y^2 + z^2.
+%! old = vemba_cellmodel ("point");
+%! unwind_protect
+%!   P = [0 0 5; 0 3 4; 0 4 3; 2 0 5];
+%!   h = vembaline (P, 10, [0.01 0.1 0.01 1200], 0, [1 1500 0]);
+%!   assert (size (h), [1200 4]);
+%!   xs = -4.995:0.01:4.995;
+%!   for i = [1 4]
+%!     r = sqrt ((P(i,1) - xs).^2 + P(i,3)^2);
+%!     s = sum (0.01 * 0.1 ./ (2 * pi * r)) / 0.01 * 1000;
+%!     assert (sum (h(:,i)), s, 1e-10 * s);
+%!     assert (find (h(:,i), 1) - 1, round (min (r) / 1.5 / 0.01));
+%!     assert (find (h(:,i), 1, "last") - 1, round (max (r) / 1.5 / 0.01));
+%!   endfor
+%!   assert (h(:,2), h(:,1), 1e-12 * max (h(:,1)));
+%!   assert (h(:,3), h(:,1), 1e-12 * max (h(:,1)));
+%!   ## DY only scales the result
+%!   h2 = vembaline (P, 10, [0.01 0.3 0.01 1200], 0, [1 1500 0]);
+%!   assert (h2, 3 * h, 1e-12 * max (h2(:)));
+%! unwind_protect_cleanup
+%!   vemba_cellmodel (old);
+%! end_unwind_protect
+
+%!test
+%! ## A window too short for the arrivals: "ignore" drops those segments
+%! ## (ERR -3), "stop" prints the offset of the first and ends with the
+%! ## identifier vemba:vembaline:outOfBounds.
+%! [h, err] = vembaline ([0 0 10], 10, [0.01 0.1 0.01 10], 0, [1 1500 0], ...
+%!                       "ignore");
+%! assert (err, -3);
+%! assert (h, zeros (10, 1));
+%! f = @() vembaline ([0 0 10], 10, [0.01 0.1 0.01 10], 0, [1 1500 0]);
+%! out = evalc ("try, f (); catch e, end");
+%! assert (e.identifier, "vemba:vembaline:outOfBounds");
+%! pat = '^SIR out of bounds \(offset = \d+ samples\)$';
+%! assert (! isempty (regexp (strtrim (out), pat)));
+
+%!error <vembaline requires 5 or 6 input arguments!> vembaline ([0 0 10], 10)
+%!error <Argument 3 must hold a positive finite cell size dx!>
+%! vembaline ([0 0 10], 10, [0 0.1 0.01 100], 0, [1 1500 0])

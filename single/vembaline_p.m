@@ -111,3 +111,52 @@
 %    imagesc(reshape(max(h), size(y))); title('peak SIR [m/s]');
 %
 %  See also: vembaline, vemba_timewin, vemba_pressure, vemba_cellmodel.
+
+%!demo
+%! ## The peak SIR over a plane across the middle of a line of 10 mm,
+%! ## threaded over the points: the same all around the line.
+%! [y, z] = meshgrid (linspace (-5, 5, 41), linspace (1, 11, 41));
+%! P = [zeros(numel (y), 1), y(:), z(:)];
+%! h = vembaline_p (P, 10, [0.01 0.1 0.01 1000], 0, [1 1500 0], nproc ());
+%! imagesc (y(1,:), z(:,1), reshape (max (h), size (y)));
+%! axis xy; axis equal tight; colorbar;
+%! xlabel ("y [mm]"); ylabel ("z [mm]");
+%! title ("vembaline_p: peak SIR [m/s], plane x = 0", "interpreter", "none");
+
+%!test
+%! ## Bit for bit the result of vembaline, whatever the number of threads
+%! ## (more threads than points too), ERR as well: the window starts at 8 us
+%! ## and ends before the last arrivals, which "ignore" drops.
+%! P = [(-6:1.5:6)', zeros(9, 1), 15 * ones(9, 1)];
+%! [h1, e1] = vembaline (P, 10, [0.01 0.1 0.01 400], 8, [1 1500 0], "ignore");
+%! assert (e1, -3);
+%! assert (any (h1(:)));
+%! for n = [1 3 20 2.9]
+%!   [h, e] = vembaline_p (P, 10, [0.01 0.1 0.01 400], 8, [1 1500 0], n, ...
+%!                         "ignore");
+%!   assert (isequal (h, h1));
+%!   assert (e, e1);
+%! endfor
+%! h = vembaline_p (P(2:end, :), 10, [0.01 0.1 0.01 400], 8 + (1:8) * 0.1, ...
+%!                  [1 1500 0], 4, "ignore");
+%! h1 = vembaline (P(2:end, :), 10, [0.01 0.1 0.01 400], 8 + (1:8) * 0.1, ...
+%!                 [1 1500 0], "ignore");
+%! assert (isequal (h, h1));
+
+%!test
+%! ## "stop": every thread that meets a sample out of bounds prints its offset
+%! ## and stops; the call ends with the identifier
+%! ## vemba:vembaline_p:outOfBounds.
+%! f = @() vembaline_p ([0 0 10; 0 0 11; 0 0 12], 10, [0.1 0.1 0.01 10], 0, ...
+%!                      [1 1500 0], 3);
+%! out = evalc ("try, f (); catch e, end");
+%! assert (e.identifier, "vemba:vembaline_p:outOfBounds");
+%! lines = strsplit (strtrim (out), "\n");
+%! assert (numel (lines), 3);
+%! pat = '^SIR out of bounds \(offset = \d+ samples\)$';
+%! assert (all (! cellfun (@isempty, regexp (lines, pat))));
+
+%!error <vembaline_p requires 6 or 7 input arguments!>
+%! vembaline_p ([0 0 10], 10)
+%!error <Argument 6 must be larger or equal to 1 \(min number of CPUs\)!>
+%! vembaline_p ([0 0 10], 10, [0.1 0.1 0.01 100], 0, [1 1500 0], 0)

@@ -103,3 +103,60 @@
 %
 %  See also: vembarect_p, vembarect_f, vemba_arr_rect, vemba_timewin,
 %            vemba_pressure, vemba_cellmodel.
+
+%!demo
+%! ## The SIR of a 10 x 10 mm piston 20 mm away: on the axis the plateau
+%! ## v*cp = 1500 m/s from the centre's arrival to the nearest edge's, beside
+%! ## it longer and lower responses.
+%! P = [0 0 20; 5 0 20; 10 0 20];
+%! h = vembarect (P, [10 10], [0.05 0.05 0.01 2000], 0, [1 1500 0]);
+%! t = (0:1999) * 0.01;
+%! plot (t, h);
+%! xlim ([13 17.5]);
+%! xlabel ("t [us]"); ylabel ("SIR [m/s]");
+%! legend ("x = 0 mm", "x = 5 mm", "x = 10 mm");
+%! title ("vembarect: 10 x 10 mm piston, points 20 mm in front");
+
+%!test
+%! ## Each cell adds (DX*DY*V) / (2*pi*r) / DT * 1000 at the sample of its
+%! ## arrival: a column sums the cells, starts at the nearest cell's sample and
+%! ## ends at the farthest's; on the axis the plateau v*cp.
+%! old = vemba_cellmodel ("point");
+%! unwind_protect
+%!   P = [0 0 20; 3 1 15];
+%!   h = vembarect (P, [10 10], [0.05 0.05 0.01 2000], 0, [1 1500 0]);
+%!   assert (size (h), [2000 2]);
+%!   [x, y] = meshgrid (-4.975:0.05:4.975);
+%!   for i = 1:2
+%!     r = sqrt ((P(i,1) - x(:)).^2 + (P(i,2) - y(:)).^2 + P(i,3)^2);
+%!     s = sum (0.05 * 0.05 ./ (2 * pi * r)) / 0.01 * 1000;
+%!     assert (sum (h(:,i)), s, 1e-10 * s);
+%!     assert (find (h(:,i), 1) - 1, round (min (r) / 1.5 / 0.01));
+%!     assert (find (h(:,i), 1, "last") - 1, round (max (r) / 1.5 / 0.01));
+%!   endfor
+%!   k = (1333 + 5):(round (sqrt (425) / 1.5 / 0.01) - 5);
+%!   assert (mean (h(k + 1, 1)), 1500, 0.005 * 1500);
+%! unwind_protect_cleanup
+%!   vemba_cellmodel (old);
+%! end_unwind_protect
+
+%!test
+%! ## No points give NT x 0; a window too short for the arrivals: "ignore"
+%! ## drops those cells (ERR -3), "stop" prints the offset of the first and ends
+%! ## with the identifier vemba:vembarect:outOfBounds.
+%! h = vembarect (zeros (0, 3), [10 10], [0.1 0.1 0.01 50], 0, [1 1500 0]);
+%! assert (size (h), [50 0]);
+%! [h, err] = vembarect ([0 0 10], [10 10], [0.1 0.1 0.01 10], 0, ...
+%!                       [1 1500 0], "ignore");
+%! assert (err, -3);
+%! assert (h, zeros (10, 1));
+%! f = @() vembarect ([0 0 10], [10 10], [0.1 0.1 0.01 10], 0, [1 1500 0]);
+%! out = evalc ("try, f (); catch e, end");
+%! assert (e.identifier, "vemba:vembarect:outOfBounds");
+%! pat = '^SIR out of bounds \(offset = \d+ samples\)$';
+%! assert (! isempty (regexp (strtrim (out), pat)));
+
+%!error <vembarect requires 5 or 6 input arguments!>
+%! vembarect ([0 0 10], [10 10])
+%!error <Argument 2 must hold finite piston sides!>
+%! vembarect ([0 0 10], [10 Inf], [0.1 0.1 0.01 100], 0, [1 1500 0])

@@ -142,3 +142,68 @@
 %
 %  See also: vembarect_f_p, vembarect, vembacirc_f, vemba_timewin,
 %            vemba_pressure, vemba_cellmodel.
+
+%!demo
+%! ## The peak SIR along the axis of a 20 x 5 mm piston, unfocused and focused
+%! ## in x at F = 30 mm: the line focus along y lifts the peak near 30 mm.
+%! z = (10:0.5:60)';
+%! P = [zeros(size(z)), zeros(size(z)), z];
+%! h0 = vembarect_f (P, [20 5], [0.05 0.05 0.01 5000], 0, [1 1500 0], "off", ...
+%!                   30);
+%! h = vembarect_f (P, [20 5], [0.05 0.05 0.01 5000], 0, [1 1500 0], "x", 30);
+%! plot (z, max (h0), z, max (h));
+%! xlabel ("z [mm]"); ylabel ("peak SIR [m/s]");
+%! legend ("off", "x, F = 30 mm");
+%! title ("vembarect_f: 20 x 5 mm piston, peak SIR on the axis", ...
+%!        "interpreter", "none");
+
+%!test
+%! ## "xy": the waves of all cells meet at the focal point at the time
+%! ## sqrt(D^2 + F^2)/cp, D the diagonal: one sample holds every cell. "x": the
+%! ## cells of the middle rows arrive together at sqrt(A^2 + F^2)/cp.
+%! old = vemba_cellmodel ("point");
+%! unwind_protect
+%!   F = 30;
+%!   h = vembarect_f ([0 0 F], [20 5], [0.05 0.05 0.01 4000], 0, [1 1500 0], ...
+%!                    "xy", F);
+%!   assert (find (h) - 1, round (sqrt (20^2 + 5^2 + F^2) / 1.5 / 0.01));
+%!   [x, y] = meshgrid (-9.975:0.05:9.975, -2.475:0.05:2.475);
+%!   r = sqrt (x(:).^2 + y(:).^2 + F^2);
+%!   s = sum (0.05 * 0.05 ./ (2 * pi * r)) / 0.01 * 1000;
+%!   assert (sum (h), s, 1e-10 * s);
+%!   h = vembarect_f ([0 0 F], [20 5], [0.05 0.05 0.01 4000], 0, [1 1500 0], ...
+%!                    "x", F);
+%!   assert (find (h, 1) - 1, round (sqrt (20^2 + F^2) / 1.5 / 0.01));
+%!   assert (sum (h), s, 1e-10 * s);
+%! unwind_protect_cleanup
+%!   vemba_cellmodel (old);
+%! end_unwind_protect
+
+%!test
+%! ## "off" is the piston of vembarect (to the rounding of the cell centres).
+%! P = [0 0 30; 0 0 15; 5 2 30];
+%! h0 = vembarect_f (P, [20 5], [0.05 0.05 0.01 4000], 0, [1 1500 0], "off", ...
+%!                   30);
+%! h = vembarect (P, [20 5], [0.05 0.05 0.01 4000], 0, [1 1500 0]);
+%! assert (h0, h, 1e-12 * max (h(:)));
+
+%!test
+%! ## A window too short for the arrivals: "ignore" drops those cells (ERR -3),
+%! ## "stop" prints the offset of the first and ends with the identifier
+%! ## vemba:vembarect_f:outOfBounds.
+%! [h, err] = vembarect_f ([0 0 10], [10 10], [0.1 0.1 0.01 10], 0, ...
+%!                         [1 1500 0], "xy", 10, "ignore");
+%! assert (err, -3);
+%! assert (h, zeros (10, 1));
+%! f = @() vembarect_f ([0 0 10], [10 10], [0.1 0.1 0.01 10], 0, [1 1500 0], ...
+%!                      "xy", 10);
+%! out = evalc ("try, f (); catch e, end");
+%! assert (e.identifier, "vemba:vembarect_f:outOfBounds");
+%! pat = '^SIR out of bounds \(offset = \d+ samples\)$';
+%! assert (! isempty (regexp (strtrim (out), pat)));
+
+%!error <Unknown focusing method!>
+%! vembarect_f ([0 0 10], [10 10], [0.1 0.1 0.01 100], 0, [1 1500 0], "z", 10)
+%!error <Argument 7 must be a scalar!>
+%! vembarect_f ([0 0 10], [10 10], [0.1 0.1 0.01 100], 0, [1 1500 0], "x", ...
+%!              [10 20])

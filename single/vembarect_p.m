@@ -111,3 +111,54 @@
 %
 %  See also: vembarect, vembarect_f_p, vemba_timewin, vemba_pressure,
 %            vemba_cellmodel.
+
+%!demo
+%! ## The SIR along a line 30 mm in front of a 10 x 10 mm piston, threaded
+%! ## over the points: the plateau in the shadow, the edge waves outside it.
+%! x = linspace (-15, 15, 121)';
+%! P = [x, zeros(size(x)), 30 * ones(size(x))];
+%! h = vembarect_p (P, [10 10], [0.05 0.05 0.01 2600], 0, [1 1500 0], nproc ());
+%! imagesc (x, (0:2599) * 0.01, h);
+%! axis xy; ylim ([19.5 25]); colorbar;
+%! xlabel ("x [mm]"); ylabel ("t [us]");
+%! title ("vembarect_p: SIR [m/s] along a line 30 mm in front", ...
+%!        "interpreter", "none");
+
+%!test
+%! ## Bit for bit the result of vembarect, whatever the number of threads
+%! ## (more threads than points too), ERR as well: the window starts at 8 us
+%! ## and ends before the last arrivals, which "ignore" drops.
+%! P = [(-6:1.5:6)', zeros(9, 1), 15 * ones(9, 1)];
+%! [h1, e1] = vembarect (P, [10 10], [0.1 0.1 0.01 400], 8, [1 1500 0], ...
+%!                       "ignore");
+%! assert (e1, -3);
+%! assert (any (h1(:)));
+%! for n = [1 3 20 2.9]
+%!   [h, e] = vembarect_p (P, [10 10], [0.1 0.1 0.01 400], 8, [1 1500 0], n, ...
+%!                         "ignore");
+%!   assert (isequal (h, h1));
+%!   assert (e, e1);
+%! endfor
+%! h = vembarect_p (P(2:end, :), [10 10], [0.1 0.1 0.01 400], ...
+%!                  8 + (1:8) * 0.1, [1 1500 0], 4, "ignore");
+%! h1 = vembarect (P(2:end, :), [10 10], [0.1 0.1 0.01 400], ...
+%!                 8 + (1:8) * 0.1, [1 1500 0], "ignore");
+%! assert (isequal (h, h1));
+
+%!test
+%! ## "stop": every thread that meets a sample out of bounds prints its offset
+%! ## and stops; the call ends with the identifier
+%! ## vemba:vembarect_p:outOfBounds.
+%! f = @() vembarect_p ([0 0 10; 0 0 11; 0 0 12], [10 10], ...
+%!                      [0.1 0.1 0.01 10], 0, [1 1500 0], 3);
+%! out = evalc ("try, f (); catch e, end");
+%! assert (e.identifier, "vemba:vembarect_p:outOfBounds");
+%! lines = strsplit (strtrim (out), "\n");
+%! assert (numel (lines), 3);
+%! pat = '^SIR out of bounds \(offset = \d+ samples\)$';
+%! assert (all (! cellfun (@isempty, regexp (lines, pat))));
+
+%!error <vembarect_p requires 6 or 7 input arguments!>
+%! vembarect_p ([0 0 10], [10 10])
+%!error <Argument 6 must be larger or equal to 1 \(min number of CPUs\)!>
+%! vembarect_p ([0 0 10], [10 10], [0.1 0.1 0.01 100], 0, [1 1500 0], 0)

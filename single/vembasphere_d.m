@@ -138,3 +138,56 @@
 %
 %  See also: vembasphere_d_p, vembasphere_f, vembacirc, vemba_timewin,
 %            vemba_pressure, vemba_cellmodel.
+
+%!demo
+%! ## A convex cap (outline radius 10 mm, radius of curvature 40 mm): on the
+%! ## axis the plateau v*cp*RCURV/(z + RCURV), lower than a flat disc's, from
+%! ## the apex's arrival; beside the axis a longer, lower response.
+%! P = [0 0 5; 0 0 20; 8 0 20];
+%! h = vembasphere_d (P, [10 40], [0.05 0.05 0.01 2000], 0, [1 1500 0]);
+%! t = (0:1999) * 0.01;
+%! plot (t, h);
+%! xlim ([2 17]);
+%! xlabel ("t [us]"); ylabel ("SIR [m/s]");
+%! legend ("(0, 0, 5) mm", "(0, 0, 20) mm", "(8, 0, 20) mm");
+%! title ("vembasphere_d: convex cap, R = 10 mm, RCURV = 40 mm", ...
+%!        "interpreter", "none");
+
+%!test
+%! ## On the axis the plateau v*cp*RCURV/(zo + RCURV) from the apex's arrival
+%! ## zo/cp.
+%! old = vemba_cellmodel ("point");
+%! unwind_protect
+%!   zo = [20 5];
+%!   h = vembasphere_d ([0 0 zo(1); 0 0 zo(2)], [10 40], ...
+%!                      [0.05 0.05 0.01 3000], 0, [1 1500 0]);
+%!   assert (size (h), [3000 2]);
+%!   for i = 1:2
+%!     first = find (h(:,i), 1) - 1;
+%!     last = find (h(:,i), 1, "last") - 1;
+%!     assert (first, round (zo(i) / 1.5 / 0.01));
+%!     k = (first + 5):(last - 5);
+%!     assert (mean (h(k + 1, i)), 1500 * 40 / (zo(i) + 40), 0.005 * 1500);
+%!   endfor
+%! unwind_protect_cleanup
+%!   vemba_cellmodel (old);
+%! end_unwind_protect
+
+%!test
+%! ## A window too short for the arrivals: "ignore" drops those cells (ERR -3),
+%! ## "stop" prints the offset of the first and ends with the identifier
+%! ## vemba:vembasphere_d:outOfBounds.
+%! [h, err] = vembasphere_d ([0 0 10], [10 40], [0.1 0.1 0.01 10], 0, ...
+%!                           [1 1500 0], "ignore");
+%! assert (err, -3);
+%! assert (h, zeros (10, 1));
+%! f = @() vembasphere_d ([0 0 10], [10 40], [0.1 0.1 0.01 10], 0, [1 1500 0]);
+%! out = evalc ("try, f (); catch e, end");
+%! assert (e.identifier, "vemba:vembasphere_d:outOfBounds");
+%! pat = '^SIR out of bounds \(offset = \d+ samples\)$';
+%! assert (! isempty (regexp (strtrim (out), pat)));
+
+%!error <vembasphere_d requires 5 or 6 input arguments!>
+%! vembasphere_d ([0 0 10], [10 40])
+%!error <Argument 2 must hold a finite radius and radius of curvature!>
+%! vembasphere_d ([0 0 10], [10 Inf], [0.1 0.1 0.01 100], 0, [1 1500 0])

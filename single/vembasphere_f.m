@@ -141,3 +141,58 @@
 %
 %  See also: vembasphere_f_p, vembasphere_d, vembacirc, vemba_timewin,
 %            vemba_pressure, vemba_cellmodel.
+
+%!demo
+%! ## The peak SIR along the axis of a concave cap (outline radius 10 mm,
+%! ## radius of curvature 40 mm): at the centre of curvature the whole cap
+%! ## falls into one sample.
+%! z = (5:0.5:80)';
+%! P = [zeros(size(z)), zeros(size(z)), z];
+%! h = vembasphere_f (P, [10 40], [0.05 0.05 0.01 6000], 0, [1 1500 0]);
+%! semilogy (z, max (h));
+%! xlabel ("z [mm]"); ylabel ("peak SIR [m/s]");
+%! title ("vembasphere_f: concave cap, R = 10 mm, RCURV = 40 mm",
+%!        "interpreter", "none");
+
+%!test
+%! ## On the axis the plateau v*cp*RCURV/|zo - RCURV| between the arrivals from
+%! ## the apex, zo/cp, and from the rim; at the centre of curvature one sample
+%! ## of about v * zrim / DT * 1000.
+%! old = vemba_cellmodel ("point");
+%! unwind_protect
+%!   R = 10;
+%!   RC = 40;
+%!   zrim = RC - sqrt (RC^2 - R^2);
+%!   h = vembasphere_f ([0 0 20; 0 0 RC], [R RC], [0.05 0.05 0.01 3000], 0, ...
+%!                      [1 1500 0]);
+%!   assert (size (h), [3000 2]);
+%!   first = find (h(:,1), 1) - 1;
+%!   last = find (h(:,1), 1, "last") - 1;
+%!   assert (first, round (20 / 1.5 / 0.01));
+%!   assert (abs (last - sqrt (R^2 + (20 - zrim)^2) / 1.5 / 0.01) <= 1);
+%!   k = (first + 5):(last - 5);
+%!   assert (mean (h(k + 1, 1)), 1500 * RC / 20, 0.005 * 3000);
+%!   assert (find (h(:,2)) - 1, round (RC / 1.5 / 0.01));
+%!   assert (sum (h(:,2)), zrim / 0.01 * 1000, 0.001 * zrim / 0.01 * 1000);
+%! unwind_protect_cleanup
+%!   vemba_cellmodel (old);
+%! end_unwind_protect
+
+%!test
+%! ## A window too short for the arrivals: "ignore" drops those cells (ERR -3),
+%! ## "stop" prints the offset of the first and ends with the identifier
+%! ## vemba:vembasphere_f:outOfBounds.
+%! [h, err] = vembasphere_f ([0 0 10], [10 40], [0.1 0.1 0.01 10], 0, ...
+%!                           [1 1500 0], "ignore");
+%! assert (err, -3);
+%! assert (h, zeros (10, 1));
+%! f = @() vembasphere_f ([0 0 10], [10 40], [0.1 0.1 0.01 10], 0, [1 1500 0]);
+%! out = evalc ("try, f (); catch e, end");
+%! assert (e.identifier, "vemba:vembasphere_f:outOfBounds");
+%! pat = '^SIR out of bounds \(offset = \d+ samples\)$';
+%! assert (! isempty (regexp (strtrim (out), pat)));
+
+%!error <vembasphere_f requires 5 or 6 input arguments!>
+%! vembasphere_f ([0 0 10], [10 40])
+%!error <Argument 2 must be a vector of length 2!>
+%! vembasphere_f ([0 0 10], 10, [0.1 0.1 0.01 100], 0, [1 1500 0])

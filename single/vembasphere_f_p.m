@@ -121,3 +121,59 @@
 %
 %  See also: vembasphere_f, vembasphere_d_p, vemba_timewin, vemba_pressure,
 %            vemba_cellmodel.
+
+%!demo
+%! ## The peak SIR over the x-z plane around the centre of curvature of a
+%! ## concave cap (outline radius 10 mm, radius of curvature 40 mm), threaded
+%! ## over the points.
+%! [x, z] = meshgrid (linspace (-10, 10, 41), linspace (20, 60, 41));
+%! P = [x(:), zeros(numel (x), 1), z(:)];
+%! h = vembasphere_f_p (P, [10 40], [0.1 0.1 0.01 4500], 0, [1 1500 0], ...
+%!                      nproc ());
+%! imagesc (x(1,:), z(:,1), log10 (reshape (max (h), size (x))));
+%! axis xy; colorbar;
+%! xlabel ("x [mm]"); ylabel ("z [mm]");
+%! title ("vembasphere_f_p: log10 of the peak SIR [m/s], concave cap", ...
+%!        "interpreter", "none");
+
+%!test
+%! ## Bit for bit the result of vembasphere_f, whatever the number of threads
+%! ## (more threads than points too), ERR as well: the window starts at 8 us
+%! ## and ends before the last arrivals, which "ignore" drops.
+%! P = [(-6:1.5:6)', zeros(9, 1), 15 * ones(9, 1)];
+%! [h1, e1] = vembasphere_f (P, [10 40], [0.1 0.1 0.01 400], 8, [1 1500 0], ...
+%!                           "ignore");
+%! assert (e1, -3);
+%! assert (any (h1(:)));
+%! for n = [1 3 20 2.9]
+%!   [h, e] = vembasphere_f_p (P, [10 40], [0.1 0.1 0.01 400], 8, ...
+%!                             [1 1500 0], n, "ignore");
+%!   assert (isequal (h, h1));
+%!   assert (e, e1);
+%! endfor
+%! h = vembasphere_f_p (P(2:end, :), [10 40], [0.1 0.1 0.01 400], ...
+%!                      8 + (1:8) * 0.1, [1 1500 0], 4, "ignore");
+%! h1 = vembasphere_f (P(2:end, :), [10 40], [0.1 0.1 0.01 400], ...
+%!                     8 + (1:8) * 0.1, [1 1500 0], "ignore");
+%! assert (isequal (h, h1));
+
+%!test
+%! ## "stop": every thread that meets a sample out of bounds prints its offset
+%! ## and stops; the call ends with the identifier
+%! ## vemba:vembasphere_f_p:outOfBounds.
+%! f = @() vembasphere_f_p ([0 0 10; 0 0 11; 0 0 12], [10 40], ...
+%!                          [0.1 0.1 0.01 10], 0, [1 1500 0], 3);
+%! out = evalc ("try, f (); catch e, end");
+%! assert (e.identifier, "vemba:vembasphere_f_p:outOfBounds");
+%! lines = strsplit (strtrim (out), "\n");
+%! assert (numel (lines), 3);
+%! pat = '^SIR out of bounds \(offset = \d+ samples\)$';
+%! assert (all (! cellfun (@isempty, regexp (lines, pat))));
+
+%!error <vembasphere_f_p requires 6 or 7 input arguments!>
+%! vembasphere_f_p ([0 0 10], [10 40])
+%!error <Argument 6 must be larger or equal to 1 \(min number of CPUs\)!>
+%! vembasphere_f_p ([0 0 10], [10 40], [0.1 0.1 0.01 100], 0, [1 1500 0], 0)
+%!error <vembasphere_f_p: vembasphere_f_p: Unknown error level!>
+%! vembasphere_f_p ([0 0 10], [10 40], [0.1 0.1 0.01 100], 0, [1 1500 0], 2, ...
+%!                  "all")
