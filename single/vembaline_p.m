@@ -1,85 +1,162 @@
-##  H = vembaline_p(P, A, [DX DY DT NT], DELAY, [V CP ALPHA], N_CPU)
-##  [H, ERR] = vembaline_p(P, A, [DX DY DT NT], DELAY, [V CP ALPHA], N_CPU, ERR_LEVEL)
-##
-##  vembaline with the observation points shared out among N_CPU worker threads: the same
-##  result, bit for bit, in a fraction of the time on a many-core machine.
-##
-##  Spatial impulse response (SIR) of a line source of length A along the x axis, centred at the
-##  origin, cut into segments of length DX, each counting with the area DX*DY (see help
-##  vembaline for the segments and the model).
-##
-##  Inputs
-##    P          no x 3 matrix of observation points [x y z], mm.
-##    A          length of the line, mm.
-##    [DX DY DT NT]  segment length DX (mm, positive and finite), strip width DY (mm),
-##               sampling period DT (us), number of samples NT per column (truncated toward zero).
-##    DELAY      start time of the columns, us: one value for every point, or one per point
-##               (any shape with as many values as P has rows).
-##    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation ALPHA
-##               (dB/(cm MHz)).
-##    N_CPU      threads to use, one value (finite, at least 1; truncated toward zero); never
-##               more threads than points are started. nproc() gives the machine's cores.
-##    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore" (see help vembaline).
-##    Each bracketed argument is a vector of as many values (a row or a column), A and N_CPU one
-##    value each. Every number is read from a double matrix (of a complex one only the real part).
-##
-##  Outputs
-##    H          NT x no matrix; column i is the SIR of point i, in m/s (NT x 0 for no points).
-##    ERR        optional, also without ERR_LEVEL: 0, or -2 ("warn") / -3 ("ignore") when a
-##               segment fell out of bounds.
-##
-##  Errors
-##    Octave shows each text after the name: "error: vembaline_p: <text>".
-##    Error levels, for a segment whose sample k lies outside 0 .. NT-1:
-##      "stop"     every thread that meets such a segment prints
-##                 "SIR out of bounds (offset = N samples)" and stops; once all threads
-##                 are done, the call ends with an error of no text (Octave shows
-##                 "error: " alone). N < 0: N samples before the first; N > 0: N samples
-##                 past the end (N = k - NT + 1).
-##      "warn"     prints the line for every such segment and goes on; ERR is -2.
-##      "ignore"   drops such segments silently; ERR is -3.
-##    Argument counts
-##      "vembaline_p requires 6 or 7 input arguments!"
-##      "Too many output arguments for vembaline_p!"   more than two outputs.
-##    Arguments, tested in the order of the arguments
-##      "Argument N must be a double matrix!"   argument N (1 to 6) of another class (single,
-##                 integer, logical, sparse, char, cell ...).
-##      "Argument 1 must be a (number of observation points) x 3 matrix!"
-##      "Argument 2 must be a scalar!"
-##      "Argument 2 must hold a finite length!"   A is Inf or NaN.
-##      "Argument 3 must be a vector of length 4!"
-##      "Argument 3 must hold a positive finite cell size dx!"   (DY may be any number.)
-##      "Argument 3 must hold a number of samples NT of at most 2147483647!"
-##      "Argument 3 holds a cell size dx too small for the line length!"   more than 2^50 segments
-##                 along the line, a loop that would not end.
-##      "Argument 4 must be a scalar or a vector with a length equal to the number of
-##       observation points!"
-##      "Argument 5 must be a vector of length 3!"
-##      "Argument 5 must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!"
-##      "Argument 6 must be a scalar!"   N_CPU.
-##      "Argument 6 must be larger or equal to 1 (min number of CPUs)!"   also Inf and NaN.
-##      "Argument 7 must be a string", "Unknown error level!"   ERR_LEVEL.
-##    During the computation
-##      "SIR out of bounds (offset = N samples)"   printed, as the error level says.
-##      "Error when creating a new thread!"   the system refused a thread; the call ends without H.
-##
-##  Ctrl-C
-##    Ctrl-C stops every thread within about a second; each prints "Thread for observation
-##    points i -> j bailing out!" (its points i to j) and the call ends with the error
-##    "CTRL-C pressed!". No H is returned, and Octave stays usable.
-##
-##  Cell model
-##    How a cell's contribution is placed in its column is set for the whole process with
-##    vemba_cellmodel: "point" (the default: the whole cell at the sample nearest to the
-##    arrival time of its centre), "footprint" (the cell shared among the samples its arrival
-##    times span: the same accuracy with far fewer cells) or "exact" (every sample the exact
-##    mean of the SIR over its interval, without cells; with ALPHA > 0 each sample
-##    attenuated part by part). See help vemba_cellmodel.
-##
-##  Example
-##    [y, z] = meshgrid(linspace(-5, 5, 41), linspace(1, 11, 41));
-##    P = [zeros(numel(y), 1), y(:), z(:)];     % a plane across the middle of the line
-##    h = vembaline_p(P, 10, [0.01 0.1 0.01 1000], 0, [1 1500 0], nproc());
-##    imagesc(reshape(max(h), size(y))); title('peak SIR [m/s]');
-##
-##  See also: vembaline, vemba_timewin, vemba_cellmodel.
+% VEMBALINE_P  Spatial impulse response of a line source, threaded.
+%
+%  H = vembaline_p(P, A, [DX DY DT NT], DELAY, [V CP ALPHA], N_CPU)
+%  [H, ERR] = vembaline_p(P, A, [DX DY DT NT], DELAY, [V CP ALPHA], N_CPU,
+%                         ERR_LEVEL)
+%
+%  vembaline with the observation points shared out among N_CPU worker threads:
+%  the same result, bit for bit, in a fraction of the time on a many-core
+%  machine.
+%
+%  Spatial impulse response (SIR) of a line source of length A along the x axis,
+%  centred at the origin, cut into segments of length DX, each counting with the
+%  area DX*DY (see help vembaline for the segments and the model).
+%
+%  Inputs
+%    P          no x 3 matrix of observation points [x y z], mm.
+%    A          length of the line, mm.
+%    [DX DY DT NT]  segment length DX (mm, positive and finite), strip width DY
+%               (mm), sampling period DT (us), number of samples NT per column
+%               (truncated toward zero).
+%    DELAY      start time of the columns, us: one value for every point, or one
+%               per point (any shape with as many values as P has rows).
+%    [V CP ALPHA]  normal velocity V (m/s), sound speed CP (m/s), attenuation
+%               ALPHA (dB/(cm MHz)).
+%    N_CPU      threads to use, one value (finite, at least 1; truncated toward
+%               zero); never more threads than points are started. nproc() gives
+%               the machine's cores. The points are cut into N_CPU equal slices,
+%               one per thread; on a busy machine the slices wait for the
+%               slowest thread, and more threads than cores can be faster:
+%               vembarect_p, 1,000 points, 0.02 mm cells, 15 cores: 15 threads
+%               6.9x the serial call, 30 threads 9.9x, 60 threads 11.4x
+%               (bench/bench_threads.m).
+%    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore" (see help
+%               vembaline).
+%    Each bracketed argument is a vector of as many values (a row or a column),
+%    A and N_CPU one value each. Every number is read from a double matrix (of a
+%    complex one only the real part).
+%
+%  Outputs
+%    H          NT x no matrix; column i is the SIR of point i, in m/s (NT x 0
+%               for no points).
+%    ERR        optional, also without ERR_LEVEL: 0, or -2 ("warn") / -3
+%               ("ignore") when a segment fell out of bounds.
+%
+%  Errors
+%    Octave shows each text after the name: "error: vembaline_p: <text>".
+%    Each error has an identifier vemba:vembaline_p:<kind> (help vemba lists the
+%    kinds).
+%    Error levels, for a segment whose sample k lies outside 0 .. NT-1:
+%      "stop"     every thread that meets such a segment prints
+%                 "SIR out of bounds (offset = N samples)" and stops; once all
+%                 threads are done, the call ends with an error of no text
+%                 (Octave shows "error: " alone). N < 0: N samples before the
+%                 first; N > 0: N samples past the end (N = k - NT + 1). The
+%                 error's identifier is vemba:vembaline_p:outOfBounds. To find
+%                 the points whose arrivals fall outside their columns, call
+%                 again with "ignore" (ERR is -3) or "warn" (every report
+%                 printed); vemba_timewin gives the DELAY and NT that hold every
+%                 arrival.
+%      "warn"     prints the line for every such segment and goes on; ERR is -2.
+%      "ignore"   drops such segments silently; ERR is -3.
+%    Argument counts
+%      "vembaline_p requires 6 or 7 input arguments!"
+%      "Too many output arguments for vembaline_p!"   more than two outputs.
+%    Arguments, tested in the order of the arguments
+%      "Argument N must be a double matrix!"   argument N (1 to 6) of another
+%                 class (single, integer, logical, sparse, char, cell ...).
+%      "Argument 1 must be a (number of observation points) x 3 matrix!"
+%      "Argument 2 must be a scalar!"
+%      "Argument 2 must hold a finite length!"   A is Inf or NaN.
+%      "Argument 3 must be a vector of length 4!"
+%      "Argument 3 must hold a positive finite cell size dx!"   (DY may be any
+%                 number.)
+%      "Argument 3 must hold a number of samples NT of at most 2147483647!"
+%      "Argument 3 holds a cell size dx too small for the line length!"   more
+%                 than 2^50 segments along the line, a loop that would not end.
+%      "Argument 4 must be a scalar or a vector with a length equal to the
+%       number of observation points!"
+%      "Argument 5 must be a vector of length 3!"
+%      "Argument 5 must hold an attenuation ALPHA of 0 to 1e6 dB/(cm MHz)!"
+%      "Argument 6 must be a scalar!"   N_CPU.
+%      "Argument 6 must be larger or equal to 1 (min number of CPUs)!"   also
+%                 Inf and NaN.
+%      "Argument 7 must be a string", "Unknown error level!"   ERR_LEVEL.
+%    During the computation
+%      "SIR out of bounds (offset = N samples)"   printed, as the error level
+%                 says.
+%      "Error when creating a new thread!"   the system refused a thread; the
+%                 call ends without H.
+%
+%  Ctrl-C
+%    Ctrl-C stops every thread within about a second; each prints
+%    "Thread for observation points i -> j bailing out!" (its points i to j) and
+%    the call ends with the error "CTRL-C pressed!". No H is returned, and
+%    Octave stays usable.
+%
+%  Cell model
+%    How a cell's contribution is placed in its column is set for the whole
+%    process with vemba_cellmodel: "point" (the default: the whole cell at the
+%    sample nearest to the arrival time of its centre), "footprint" (the cell
+%    shared among the samples its arrival times span: the same accuracy with far
+%    fewer cells) or "exact" (every sample the exact mean of the SIR over its
+%    interval, without cells; with ALPHA > 0 each sample attenuated part by
+%    part). See help vemba_cellmodel.
+%
+%  Example
+%    [y, z] = meshgrid(linspace(-5, 5, 41), linspace(1, 11, 41));
+%    % a plane across the middle of the line
+%    P = [zeros(numel(y), 1), y(:), z(:)];
+%    h = vembaline_p(P, 10, [0.01 0.1 0.01 1000], 0, [1 1500 0], nproc());
+%    imagesc(reshape(max(h), size(y))); title('peak SIR [m/s]');
+%
+%  See also: vembaline, vemba_timewin, vemba_pressure, vemba_cellmodel.
+
+%!demo
+%! ## The peak SIR over a plane across the middle of a line of 10 mm,
+%! ## threaded over the points: the same all around the line.
+%! [y, z] = meshgrid (linspace (-5, 5, 41), linspace (1, 11, 41));
+%! P = [zeros(numel (y), 1), y(:), z(:)];
+%! h = vembaline_p (P, 10, [0.01 0.1 0.01 1000], 0, [1 1500 0], nproc ());
+%! imagesc (y(1,:), z(:,1), reshape (max (h), size (y)));
+%! axis xy; axis equal tight; colorbar;
+%! xlabel ("y [mm]"); ylabel ("z [mm]");
+%! title ("vembaline_p: peak SIR [m/s], plane x = 0", "interpreter", "none");
+
+%!test
+%! ## Bit for bit the result of vembaline, whatever the number of threads
+%! ## (more threads than points too), ERR as well: the window starts at 8 us
+%! ## and ends before the last arrivals, which "ignore" drops.
+%! P = [(-6:1.5:6)', zeros(9, 1), 15 * ones(9, 1)];
+%! [h1, e1] = vembaline (P, 10, [0.01 0.1 0.01 400], 8, [1 1500 0], "ignore");
+%! assert (e1, -3);
+%! assert (any (h1(:)));
+%! for n = [1 3 20 2.9]
+%!   [h, e] = vembaline_p (P, 10, [0.01 0.1 0.01 400], 8, [1 1500 0], n, ...
+%!                         "ignore");
+%!   assert (isequal (h, h1));
+%!   assert (e, e1);
+%! endfor
+%! h = vembaline_p (P(2:end, :), 10, [0.01 0.1 0.01 400], 8 + (1:8) * 0.1, ...
+%!                  [1 1500 0], 4, "ignore");
+%! h1 = vembaline (P(2:end, :), 10, [0.01 0.1 0.01 400], 8 + (1:8) * 0.1, ...
+%!                 [1 1500 0], "ignore");
+%! assert (isequal (h, h1));
+
+%!test
+%! ## "stop": every thread that meets a sample out of bounds prints its offset
+%! ## and stops; the call ends with the identifier
+%! ## vemba:vembaline_p:outOfBounds.
+%! f = @() vembaline_p ([0 0 10; 0 0 11; 0 0 12], 10, [0.1 0.1 0.01 10], 0, ...
+%!                      [1 1500 0], 3);
+%! out = evalc ("try, f (); catch e, end");
+%! assert (e.identifier, "vemba:vembaline_p:outOfBounds");
+%! lines = strsplit (strtrim (out), "\n");
+%! assert (numel (lines), 3);
+%! pat = '^SIR out of bounds \(offset = \d+ samples\)$';
+%! assert (all (! cellfun (@isempty, regexp (lines, pat))));
+
+%!error <vembaline_p requires 6 or 7 input arguments!>
+%! vembaline_p ([0 0 10], 10)
+%!error <Argument 6 must be larger or equal to 1 \(min number of CPUs\)!>
+%! vembaline_p ([0 0 10], 10, [0.1 0.1 0.01 100], 0, [1 1500 0], 0)
