@@ -40,7 +40,7 @@ const char* error_kind(const char* text) {
   if (has("share its data")) return "sharedTarget";
   if (has("memory") || t.rfind("The result would need", 0) == 0) return "outOfMemory";
   if (has("wisdom") || has("FFT plans")) return "fftw";
-  if (t.rfind("Unknown ", 0) == 0 || has("Non-valid string") || has("not a valid string"))
+  if (has("Unknown ") || has("Non-valid string") || has("not a valid string"))
     return "unknownOption";
   if (has("outside its window")) return "internal";
   return "badArgument";
