@@ -277,7 +277,7 @@
 %!  for k = 1:numel (kinds)
 %!    for suffix = {"", "_p"}
 %!      name = ["vemba_arr_" kinds{k} suffix{1}];
-%!      text = evalc (["help " name]);
+%!      text = regexprep (evalc (["help " name]), "\\s+", " ");
 %!      head = sprintf ("[H, ERR] = %s(P, %s, C, [DX DY DT NT], DELAY, [V CP ALPHA],", name, geometry{k});
 %!      assert (! isempty (strfind (text, head)), name);
 %!      assert (! isempty (strfind (text, "CTRL-C pressed!")), name);

@@ -218,7 +218,7 @@
 %!           {"vembarect_f_p", "[H, ERR] = vembarect_f_p(P, [A B], [DX DY DT NT], DELAY, [V CP ALPHA], FOC_MET, F, N_CPU,"},
 %!           {"vembacirc_f", "[H, ERR] = vembacirc_f(P, R, [DX DY DT NT], DELAY, [V CP ALPHA], FOC_MET, F, ERR_LEVEL)"},
 %!           {"vembacirc_f_p", "[H, ERR] = vembacirc_f_p(P, R, [DX DY DT NT], DELAY, [V CP ALPHA], FOC_MET, F, N_CPU,"}}
-%!    text = evalc (["help " c{1}{1}]);
+%!    text = regexprep (evalc (["help " c{1}{1}]), "\\s+", " ");
 %!    assert (! isempty (strfind (text, c{1}{2})), c{1}{1});
 %!    assert (! isempty (strfind (text, "CTRL-C pressed!")), c{1}{1});
 %!  endfor

@@ -38,10 +38,12 @@
 %!  evalc (code__);
 %!endfunction
 
-## Every plug-in has its help file: beside it in the MEX build; in the native build built into
-## it, the very text that Octave reads from the help file in the sources. The text starts with a
-## call of the plug-in and has the sections in order, the discretised SIR plug-ins a cell model
-## section as well; no line of the file is longer than 100 characters.
+## Every plug-in has its help file beside it; in the native build its help is built into it as
+## well, the very text that Octave reads from the help file in the sources. The text starts with
+## a one-sentence summary after the name in capitals (lookfor's line), then a call of the
+## plug-in, and has the sections in order, the discretised SIR plug-ins a cell model section as
+## well; its comment lines start with %, which Octave and MATLAB both read; no line of the file
+## is longer than 80 characters, and the file ends with demo and test blocks.
 %!test
 %!  [names, toolbox, native] = plugins ();
 %!  assert (! isempty (names), "no plug-ins");
@@ -56,9 +58,19 @@
 %!      assert (isfile (file), [name ": no help file"]);
 %!    endif
 %!    lines = help_lines (name);
-%!    first = lines{find (! cellfun (@isempty, strtrim (lines)), 1)};
+%!    filled = find (! cellfun (@isempty, strtrim (lines)));
+%!    text = fileread (file);
+%!    converted = strncmp (text, "%", 1);
+%!    if (converted)
+%!      summary = lines{filled(1)};
+%!      assert (! isempty (regexp (summary, ['^ ' upper(name) '  [A-Z].*\.$'], "once")),
+%!              [name ": no summary line, '" summary "'"]);
+%!      assert (numel (summary) <= 80, [name ": a summary over 80"]);
+%!      filled(1) = [];
+%!    endif
+%!    first = lines{filled(1)};
 %!    call = ['^  ((\[[A-Z0-9_, ]+\]|[A-Z0-9_, ]+) = )?' name '\('];
-%!    assert (! isempty (regexp (first, call, "once")), [name ": starts with '" first "'"]);
+%!    assert (! isempty (regexp (first, call, "once")), [name ": no synopsis, '" first "'"]);
 %!    assert (! isempty (strfind (evalc (["help " name]), first)), [name ": help shows no synopsis"]);
 %!    at = cellfun (@(h) heading (lines, h), {"  Inputs", "  Outputs", "  Errors", "  Ctrl-C", ...
 %!                                            "  Example"});
@@ -71,8 +83,17 @@
 %!    else
 %!      assert (model, 0, [name ": a cell model section"]);
 %!    endif
-%!    text = fileread (file);
-%!    assert (max (cellfun (@numel, strsplit (text, "\n"))) <= 100, [name ": a line over 100"]);
+%!    rows = strsplit (text, "\n");
+%!    if (converted)
+%!      assert (max (cellfun (@numel, rows)) <= 80, [name ": a line over 80"]);
+%!      block = rows(1:find (! strncmp (rows, "%", 1) | strncmp (rows, "%!", 2), 1) - 1);
+%!      assert (numel (block) > 10 && all (strncmp (block, "%", 1)),
+%!              [name ": not a % comment block"]);
+%!      assert (any (strncmp (rows, "%!demo", 6)) && any (strncmp (rows, "%!test", 6)),
+%!              [name ": no demo or no test block"]);
+%!    else
+%!      assert (max (cellfun (@numel, rows)) <= 100, [name ": a line over 100"]);
+%!    endif
 %!  endfor
 
 ## package/INDEX lists every plug-in once, and nothing else.
@@ -130,3 +151,36 @@
 %!    graphics_toolkit (old_toolkit);
 %!  end_unwind_protect
 %!  assert (isempty (failed), ["examples that fail:\n" strjoin(failed, "\n")]);
+
+## Every plug-in's test blocks pass (test NAME, as pkg test runs them), and its demos run (the
+## figures invisible, with gnuplot).
+%!test
+%!  names = plugins ();
+%!  failed = {};
+%!  old_toolkit = graphics_toolkit ();
+%!  old_visible = get (0, "defaultfigurevisible");
+%!  warning ("off", "Octave:gnuplot-graphics", "local");
+%!  graphics_toolkit ("gnuplot");
+%!  set (0, "defaultfigurevisible", "off");
+%!  unwind_protect
+%!    for k = 1:numel (names)
+%!      if (! strncmp (fileread (which ([names{k} ".m"])), "%", 1))
+%!        continue;
+%!      endif
+%!      [n, total] = test (names{k}, "quiet");
+%!      if (total == 0 || n != total)
+%!        failed{end + 1} = sprintf ("%s: %d of %d test blocks passed", names{k}, n, total);
+%!      endif
+%!      try
+%!        evalc (["demo " names{k}]);
+%!      catch err
+%!        failed{end + 1} = sprintf ("%s: its demo fails: %s", names{k}, err.message);
+%!      end_try_catch
+%!      close all;
+%!    endfor
+%!  unwind_protect_cleanup
+%!    close all;
+%!    set (0, "defaultfigurevisible", old_visible);
+%!    graphics_toolkit (old_toolkit);
+%!  end_unwind_protect
+%!  assert (isempty (failed), strjoin (failed, "\n"));

@@ -256,7 +256,7 @@
 %!test
 %!  for c = {{"vemba_arr_annu", "[H, ERR] = vemba_arr_annu(P, RADII, [DX DY DT NT], DELAY,"},
 %!           {"vemba_arr_annu_p", "FOC_MET, FOC_PAR, APOD_MET, APOD, PAR, N_CPU, ERR_LEVEL)"}}
-%!    text = evalc (["help " c{1}{1}]);
+%!    text = regexprep (evalc (["help " c{1}{1}]), "\\s+", " ");
 %!    assert (! isempty (strfind (text, c{1}{2})), c{1}{1});
 %!    assert (! isempty (strfind (text, "CTRL-C pressed!")), c{1}{1});
 %!  endfor

@@ -205,7 +205,7 @@
 %!           "vemba_arr_rect", "vemba_arr_circ", "vemba_arr_cylind_f", "vemba_arr_cylind_d", ...
 %!           "vemba_arr_annu"};
 %!  for name = [names, strcat(names, "_p")]
-%!    text = evalc (["help " name{1}]);
+%!    text = regexprep (evalc (["help " name{1}]), "\\s+", " ");
 %!    assert (! isempty (strfind (text, "See help vemba_cellmodel.")), name{1});
 %!    assert (! isempty (regexp (text, "See also:[^.]*vemba_cellmodel\\.", "once")), name{1});
 %!  endfor

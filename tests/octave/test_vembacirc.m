@@ -195,7 +195,7 @@
 %!test
 %!  for c = {{"vembacirc", "[H, ERR] = vembacirc(P, R, [DX DY DT NT], DELAY, [V CP ALPHA], ERR_LEVEL)"},
 %!           {"vembacirc_p", "[H, ERR] = vembacirc_p(P, R, [DX DY DT NT], DELAY, [V CP ALPHA], N_CPU, ERR_LEVEL)"}}
-%!    text = evalc (["help " c{1}{1}]);
+%!    text = regexprep (evalc (["help " c{1}{1}]), "\\s+", " ");
 %!    assert (! isempty (strfind (text, c{1}{2})), c{1}{1});
 %!    assert (! isempty (strfind (text, "CTRL-C pressed!")), c{1}{1});
 %!  endfor

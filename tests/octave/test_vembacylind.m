@@ -208,7 +208,7 @@
 %!           {"vembacylind_d", "[H, ERR] = vembacylind_d(P, [A B R], [DX DY DT NT], DELAY, [V CP ALPHA], ERR_LEVEL)"},
 %!           {"vembacylind_f_p", "[H, ERR] = vembacylind_f_p(P, [A B R], [DX DY DT NT], DELAY, [V CP ALPHA], N_CPU, ERR_LEVEL)"},
 %!           {"vembacylind_d_p", "[H, ERR] = vembacylind_d_p(P, [A B R], [DX DY DT NT], DELAY, [V CP ALPHA], N_CPU, ERR_LEVEL)"}}
-%!    text = evalc (["help " c{1}{1}]);
+%!    text = regexprep (evalc (["help " c{1}{1}]), "\\s+", " ");
 %!    assert (! isempty (strfind (text, c{1}{2})), c{1}{1});
 %!    assert (! isempty (strfind (text, "CTRL-C pressed!")), c{1}{1});
 %!  endfor

@@ -265,7 +265,7 @@
 %!test
 %!  for c = {{"vembarect", "[H, ERR] = vembarect(P, [A B], [DX DY DT NT], DELAY, [V CP ALPHA], ERR_LEVEL)"},
 %!           {"vembarect_p", "[H, ERR] = vembarect_p(P, [A B], [DX DY DT NT], DELAY, [V CP ALPHA], N_CPU, ERR_LEVEL)"}}
-%!    text = evalc (["help " c{1}{1}]);
+%!    text = regexprep (evalc (["help " c{1}{1}]), "\\s+", " ");
 %!    assert (! isempty (strfind (text, c{1}{2})), c{1}{1});
 %!    assert (! isempty (strfind (text, "Ctrl-C")), c{1}{1});
 %!  endfor

@@ -252,7 +252,7 @@
 %!           {"vembasphere_d", "[H, ERR] = vembasphere_d(P, [R RCURV], [DX DY DT NT], DELAY, [V CP ALPHA], ERR_LEVEL)"},
 %!           {"vembasphere_f_p", "[H, ERR] = vembasphere_f_p(P, [R RCURV], [DX DY DT NT], DELAY, [V CP ALPHA], N_CPU, ERR_LEVEL)"},
 %!           {"vembasphere_d_p", "[H, ERR] = vembasphere_d_p(P, [R RCURV], [DX DY DT NT], DELAY, [V CP ALPHA], N_CPU, ERR_LEVEL)"}}
-%!    text = evalc (["help " c{1}{1}]);
+%!    text = regexprep (evalc (["help " c{1}{1}]), "\\s+", " ");
 %!    assert (! isempty (strfind (text, c{1}{2})), c{1}{1});
 %!    assert (! isempty (strfind (text, "CTRL-C pressed!")), c{1}{1});
 %!  endfor

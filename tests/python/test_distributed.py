@@ -244,7 +244,9 @@ def test_argument_numbers_follow_the_help_texts():
         """The arguments of the first call form of a help text: ["P", "[A B]", ...]."""
         lines = []
         for line in path.read_text().splitlines():
-            text = line[2:].strip()
+            text = line.lstrip("#%").strip()
+            if not lines and "(" not in text:
+                continue  # the one-line summary before the synopsis, and the line after it
             if not text or (lines and "=" in text):
                 break
             lines.append(text)
