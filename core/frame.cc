@@ -37,7 +37,7 @@ const char* error_kind(const char* text) {
   if (has("input argument")) return "nargin";
   if (has("output arg")) return "nargout";
   if (has("thread")) return "threads";
-  if (has("share its data")) return "sharedTarget";
+  if (has("written in place") || has("share its data")) return "inPlaceTarget";
   if (has("memory") || t.rfind("The result would need", 0) == 0) return "outOfMemory";
   if (has("wisdom") || has("FFT plans")) return "fftw";
   if (has("Unknown ") || has("Non-valid string") || has("not a valid string"))

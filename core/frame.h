@@ -32,7 +32,8 @@ enum ErrorLevel : std::int32_t {
 //   nargout       too many output arguments
 //   badArgument   an argument of the wrong class, size or value ("Argument N must ...")
 //   unknownOption an option text that is not one of its choices ("Unknown focusing method!")
-//   sharedTarget  an in-place target that shares its data with another array
+//   inPlaceTarget an in-place target that cannot be written (one that shares its data, holds no
+//                 variable's data or is an element of a cell or struct)
 //   outOfBounds   the "stop" error level's error of no text, after its printed report
 //   interrupted   Ctrl-C ("CTRL-C pressed!")
 //   outOfMemory   a result or work space larger than the machine's memory

@@ -64,7 +64,8 @@
 %      nargout        too many output arguments
 %      badArgument    an argument of the wrong class, size or value
 %      unknownOption  an option text that is not one of its choices
-%      sharedTarget   an in-place target that shares its data with another array
+%      inPlaceTarget  an in-place target that cannot be written (shared data, a
+%                     slice or an element)
 %      outOfBounds    the "stop" level's error of no text, after its report
 %                     "SIR out of bounds (offset = N samples)" (vemba_timewin
 %                     gives the DELAY and NT that hold every arrival)

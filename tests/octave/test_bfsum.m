@@ -151,8 +151,8 @@
 
 ## The help texts give the synopsis.
 %!test
-%!  text = evalc ("help bfsum");
+%!  text = regexprep (evalc ("help bfsum"), "\\s+", " ");
 %!  assert (! isempty (strfind (text, "[H, ERR] = bfsum(P, [DT NT], DELAY, CP, ERR_LEVEL)")));
-%!  text = evalc ("help bfsum_arr");
+%!  text = regexprep (evalc ("help bfsum_arr"), "\\s+", " ");
 %!  assert (! isempty (strfind (text, "[H, ERR] = bfsum_arr(P, E, [DT NT], DELAY, CP, FOC_MET, FOC_PAR, STEER_MET, [THETA PHI],")));
 %!  assert (! isempty (strfind (text, "CTRL-C pressed!")));

@@ -43,7 +43,10 @@
 %!test
 %!  A = ones (20, 3);
 %!  [id, message] = caught (@() mtcopy (A, [1 2], [1 2], A(:, 1:2), 1));
-%!  assert (id, "vemba:mtcopy:sharedTarget");
+%!  assert (id, "vemba:mtcopy:inPlaceTarget");
+%!  Y = zeros (3, 1); Y2 = Y;
+%!  [id, message] = caught (@() mtconv ([1; 2], [1; 1], 1, Y));
+%!  assert (id, "vemba:mtconv:inPlaceTarget");
 %!  try
 %!    [a, b, c] = vembarect ([0 0 10], [10 10], [0.1 0.1 0.01 1000], 0, [1 1500 0]);
 %!    error ("no error");

@@ -60,15 +60,11 @@
 %!    lines = help_lines (name);
 %!    filled = find (! cellfun (@isempty, strtrim (lines)));
 %!    text = fileread (file);
-%!    converted = strncmp (text, "%", 1);
-%!    if (converted)
-%!      summary = lines{filled(1)};
-%!      assert (! isempty (regexp (summary, ['^ ' upper(name) '  [A-Z].*\.$'], "once")),
-%!              [name ": no summary line, '" summary "'"]);
-%!      assert (numel (summary) <= 80, [name ": a summary over 80"]);
-%!      filled(1) = [];
-%!    endif
-%!    first = lines{filled(1)};
+%!    summary = lines{filled(1)};
+%!    assert (! isempty (regexp (summary, ['^ ' upper(name) '  [A-Z].*\.$'], "once")),
+%!            [name ": no summary line, '" summary "'"]);
+%!    assert (! isempty (strfind (evalc (["lookfor " name]), name)), [name ": lookfor misses it"]);
+%!    first = lines{filled(2)};
 %!    call = ['^  ((\[[A-Z0-9_, ]+\]|[A-Z0-9_, ]+) = )?' name '\('];
 %!    assert (! isempty (regexp (first, call, "once")), [name ": no synopsis, '" first "'"]);
 %!    assert (! isempty (strfind (evalc (["help " name]), first)), [name ": help shows no synopsis"]);
@@ -84,16 +80,11 @@
 %!      assert (model, 0, [name ": a cell model section"]);
 %!    endif
 %!    rows = strsplit (text, "\n");
-%!    if (converted)
-%!      assert (max (cellfun (@numel, rows)) <= 80, [name ": a line over 80"]);
-%!      block = rows(1:find (! strncmp (rows, "%", 1) | strncmp (rows, "%!", 2), 1) - 1);
-%!      assert (numel (block) > 10 && all (strncmp (block, "%", 1)),
-%!              [name ": not a % comment block"]);
-%!      assert (any (strncmp (rows, "%!demo", 6)) && any (strncmp (rows, "%!test", 6)),
-%!              [name ": no demo or no test block"]);
-%!    else
-%!      assert (max (cellfun (@numel, rows)) <= 100, [name ": a line over 100"]);
-%!    endif
+%!    assert (max (cellfun (@numel, rows)) <= 80, [name ": a line over 80"]);
+%!    block = rows(1:find (! strncmp (rows, "%", 1) | strncmp (rows, "%!", 2), 1) - 1);
+%!    assert (numel (block) > 10 && all (strncmp (block, "%", 1)), [name ": not a % comment block"]);
+%!    assert (any (strncmp (rows, "%!demo", 6)) && any (strncmp (rows, "%!test", 6)),
+%!            [name ": no demo or no test block"]);
 %!  endfor
 
 ## package/INDEX lists every plug-in once, and nothing else.
@@ -153,9 +144,13 @@
 %!  assert (isempty (failed), ["examples that fail:\n" strjoin(failed, "\n")]);
 
 ## Every plug-in's test blocks pass (test NAME, as pkg test runs them), and its demos run (the
-## figures invisible, with gnuplot).
+## figures invisible, with gnuplot): in the native build, which the package installs (under
+## Octave's MEX interface the "stop" level's error has no identifier, which the blocks check).
 %!test
-%!  names = plugins ();
+%!  [names, ~, native] = plugins ();
+%!  if (! native)
+%!    return;
+%!  endif
 %!  failed = {};
 %!  old_toolkit = graphics_toolkit ();
 %!  old_visible = get (0, "defaultfigurevisible");
@@ -164,9 +159,6 @@
 %!  set (0, "defaultfigurevisible", "off");
 %!  unwind_protect
 %!    for k = 1:numel (names)
-%!      if (! strncmp (fileread (which ([names{k} ".m"])), "%", 1))
-%!        continue;
-%!      endif
 %!      [n, total] = test (names{k}, "quiet");
 %!      if (total == 0 || n != total)
 %!        failed{end + 1} = sprintf ("%s: %d of %d test blocks passed", names{k}, n, total);

@@ -207,5 +207,5 @@
 %!  for name = [names, strcat(names, "_p")]
 %!    text = regexprep (evalc (["help " name{1}]), "\\s+", " ");
 %!    assert (! isempty (strfind (text, "See help vemba_cellmodel.")), name{1});
-%!    assert (! isempty (regexp (text, "See also:[^.]*vemba_cellmodel\\.", "once")), name{1});
+%!    assert (! isempty (regexp (text, "See also:[^.]*vemba_cellmodel[,.]", "once")), name{1});
 %!  endfor

@@ -51,13 +51,19 @@ catch err
   fprintf (stderr, "installed: pkg install failed: %s\n", err.message);
   exit (1);
 end_try_catch
+## The version of the sources' DESCRIPTION.
+root = fileparts (fileparts (here));
+version = regexp (fileread (fullfile (root, "package", "DESCRIPTION")), 'Version: *([0-9.]+)',
+                  "tokens", "once"){1};
+folder = ["vemba-" version];
 installed = pkg ("list");
 failures = expect (failures, numel (installed) == 1 && strcmp (installed{1}.name, "vemba")
-                   && strcmp (installed{1}.version, "1.1.0"), "pkg list does not show vemba 1.1.0");
+                   && strcmp (installed{1}.version, version), "pkg list does not show vemba %s",
+                   version);
 
 pkg load vemba
 arch = [__octave_config_info__("canonical_host_type"), "-", __octave_config_info__("api_version")];
-archdir = fullfile (archprefix, "vemba-1.1.0", arch);
+archdir = fullfile (archprefix, folder, arch);
 failures = expect (failures, numel (plugins) == 50, "%d plug-ins in %s", numel (plugins), toolbox);
 for k = 1:numel (plugins)
   [~, name] = fileparts (plugins(k).name);
@@ -73,6 +79,40 @@ for k = 1:numel (plugins)
   failures = expect (failures, ! isempty (synopsis) && ! isempty (strfind (text, synopsis)),
                      "help %s does not show '%s'", name, synopsis);
 endfor
+
+## What a user finds in the installed package: the overview, lookfor's summaries, the citation,
+## the gallery's scripts, each function's demo, and its tests, which pkg test runs.
+text = evalc ("help vemba");
+failures = expect (failures, ! isempty (strfind (text, "Spatial impulse responses of arrays")),
+                   "help vemba shows no overview");
+for word = {"ultrasound", "impulse", "piston", "transducer", "beamforming"}
+  found = evalc (sprintf ("lookfor %s", word{1}));
+  failures = expect (failures, ! isempty (strtrim (found)), "lookfor %s finds nothing", word{1});
+endfor
+text = evalc ("citation vemba");
+failures = expect (failures, ! isempty (strfind (text, "@software{vemba")),
+                   "citation vemba shows no entry");
+failures = expect (failures, isfile (fullfile (prefix, folder, "examples", "beam_array.m")),
+                   "the gallery's scripts are not installed");
+graphics_toolkit ("gnuplot");
+set (0, "defaultfigurevisible", "off");
+try
+  evalc ("demo vembarect 1");
+  close all;
+catch err
+  failures = expect (failures, false, "demo vembarect fails: %s", err.message);
+end_try_catch
+tests = evalc ("pkg test vemba");
+counts = regexp (tests, 'PASS\s+(\d+)\s.*?FAIL\s+(\d+)', "tokens", "once");
+if (isempty (counts))
+  failures = expect (failures, false, "pkg test vemba gives no summary:\n%s", tests);
+else
+  passed = str2double (counts{1});
+  failed = str2double (counts{2});
+  failures = expect (failures, passed >= numel (plugins) && failed == 0,
+                     "pkg test vemba: %d passed, %d failed", passed, failed);
+  printf ("installed: pkg test vemba: %d passed, %d failed\n", passed, failed);
+endif
 
 addpath (here);
 ref = load (reference);
@@ -101,8 +141,8 @@ pkg uninstall -local vemba
 failures = expect (failures, isempty (pkg ("list")), "vemba is still in the package list");
 failures = expect (failures, isempty (which ("vembarect")), "vembarect still resolves to '%s'",
                    which ("vembarect"));
-failures = expect (failures, ! isfolder (fullfile (prefix, "vemba-1.1.0"))
-                   && ! isfolder (fullfile (archprefix, "vemba-1.1.0")),
+failures = expect (failures, ! isfolder (fullfile (prefix, folder))
+                   && ! isfolder (fullfile (archprefix, folder)),
                    "the package's folders are still there");
 
 failures = expect (failures, isequal (machine_texts,

@@ -3,6 +3,7 @@ call's matrix bit for bit, in memory and in HDF5, with per-point delays, through
 worker killed during the run; the README's example."""
 
 import os
+import re
 import pathlib
 import signal
 import sys
@@ -245,7 +246,7 @@ def test_argument_numbers_follow_the_help_texts():
         lines = []
         for line in path.read_text().splitlines():
             text = line.lstrip("#%").strip()
-            if not lines and "(" not in text:
+            if not lines and not re.match(r"^(\[[^\]]*\]\s*=\s*|\w+\s*=\s*)?\w+\(", text):
                 continue  # the one-line summary before the synopsis, and the line after it
             if not text or (lines and "=" in text):
                 break

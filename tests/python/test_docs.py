@@ -59,8 +59,12 @@ def test_docstring_examples_run(name):
 def test_signature_and_octave_help(name):
     with open(HELP_FILES[name], encoding="utf-8") as f:
         lines = [line.rstrip("\n") for line in f]
-    text = "\n".join(line[4:] if line.startswith("##  ") else "" for line in lines).rstrip()
-    assert text in vemba.octave_help(name)
+    # The help block's lines behind their leader "%  " (the summary's behind "% ").
+    block = [line for line in lines[:next(k for k, line in enumerate(lines)
+                                         if not line.startswith("%") or line.startswith("%!"))]]
+    assert block[0].startswith("% " + name.upper() + "  ")
+    text = "\n".join(line[3:] if line.startswith("%  ") else "" for line in block[1:]).strip()
+    assert text and text in vemba.octave_help(name)
     f = getattr(vemba, name)
     keywords = ("nout", "cells") if name in vemba.CELLS else ("nout",)
     if name.endswith("_p") or name.startswith("mt") or name == "vemba_envelope":
