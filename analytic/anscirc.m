@@ -84,7 +84,7 @@
 %    P = [3 0 20];
 %    ref = anscirc(P, 5, [0.01 2000], 0, [1 1500], 16);
 %    h = vembacirc(P, 5, [0.05 0.05 0.01 2000], 0, [1 1500 0]);
-%    printf("relative error %g\n", norm(h - ref) / norm(ref));
+%    printf('relative error %g\n', norm(h - ref) / norm(ref));
 %
 %  See also: ancirc, vembacirc, vemba_cellmodel.
 

@@ -188,8 +188,8 @@
 %    % a centre disc and four rings, mm
 %    r = [1.5  1.7 2.9  3.1 4.0  4.2 4.9  5.1 5.6];
 %    s = [0.05 0.05 0.01 100];  m = [1 1500 0];
-%    h0 = vemba_arr_annu([0 0 30], r, s, 19.8, m, "off", 30, "off", [], 0);
-%    h = vemba_arr_annu([0 0 30], r, s, 19.8, m, "on", 30, "off", [], 0);
+%    h0 = vemba_arr_annu([0 0 30], r, s, 19.8, m, 'off', 30, 'off', [], 0);
+%    h = vemba_arr_annu([0 0 30], r, s, 19.8, m, 'on', 30, 'off', [], 0);
 %    t = 19.8 + (0:99) * 0.01;                       % us
 %    plot(t, h0, t, h); legend('off', 'on');
 %    xlabel('t [us]'); ylabel('SIR [m/s]');

@@ -164,7 +164,7 @@
 %    x = linspace(-4, 4, 81)';
 %    P = [x, zeros(size(x)), 30 * ones(size(x))];    % across the focus at 30 mm
 %    h = vemba_arr_annu_p(P, r, [0.1 0.1 0.01 150], 19.8, ...
-%                         [1 1500 0], "on", 30, "off", [], 0, nproc());
+%                         [1 1500 0], 'on', 30, 'off', [], 0, nproc());
 %    imagesc(x, 19.8 + (0:149) * 0.01, h); xlabel('x [mm]'); ylabel('t [us]');
 %
 %  See also: vemba_arr_annu, vembacirc_p, vemba_timewin, vemba_cellmodel,

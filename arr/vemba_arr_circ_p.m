@@ -161,7 +161,7 @@
 %    x = linspace(-5, 5, 101)';
 %    P = [x, zeros(size(x)), 30 * ones(size(x))];   % across the focus
 %    h = vemba_arr_circ_p(P, 0.2, C, [0.02 0.02 0.01 3000], 0, [1 1500 0], ...
-%                         "x", 30, "off", [0 0], "off", 0, 0, nproc());
+%                         'x', 30, 'off', [0 0], 'off', 0, 0, nproc());
 %    plot((0:2999) * 0.01, h(:, 51)); xlabel('t [us]'); ylabel('SIR [m/s]');
 %    title('at the focus (0, 0, 30) mm');
 %

@@ -169,8 +169,8 @@
 %    x = linspace(-5, 5, 101)';
 %    P = [x, zeros(size(x)), 30 * ones(size(x))];   % across the focus
 %    h = vemba_arr_cylind_d_p(P, [0.4 5 30], C, [0.05 0.05 0.01 3000], ...
-%                             0, [1 1500 0], "x", 30, "off", [0 0], ...
-%                             "off", 0, 0, nproc());
+%                             0, [1 1500 0], 'x', 30, 'off', [0 0], ...
+%                             'off', 0, 0, nproc());
 %    plot((0:2999) * 0.01, h(:, 51)); xlabel('t [us]'); ylabel('SIR [m/s]');
 %    title('at the focus (0, 0, 30) mm');
 %

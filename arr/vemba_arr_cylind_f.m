@@ -229,7 +229,7 @@
 %    N = 16; pitch = 0.5;
 %    C = [((0:N-1)' - (N-1)/2) * pitch, zeros(N, 2)];   % on the x axis, mm
 %    h = vemba_arr_cylind_f([0 0 30], [0.4 5 30], C, [0.05 0.05 0.01 3000], ...
-%                           0, [1 1500 0], "x", 30, "off", [0 0], "off", 0, 0);
+%                           0, [1 1500 0], 'x', 30, 'off', [0 0], 'off', 0, 0);
 %    plot((0:2999) * 0.01, h); xlabel('t [us]'); ylabel('SIR [m/s]');
 %    title('at the focus (0, 0, 30) mm');
 %

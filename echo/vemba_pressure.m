@@ -88,7 +88,7 @@
 %    % burst
 %    dt = 0.01; z = 30; t = (0:39)' * dt;
 %    v = sin(2 * pi * 5 * t) .* (t < 0.4);          % m/s, 5 MHz for 0.4 us
-%    [d, nt] = vemba_timewin([0 0 z], "circ", 5, [], [0.02 0.02 dt], 1540);
+%    [d, nt] = vemba_timewin([0 0 z], 'circ', 5, [], [0.02 0.02 dt], 1540);
 %    h = vembacirc([0 0 z], 5, [0.02 0.02 dt nt], d, [1 1540 0]);
 %    [p, t0] = vemba_pressure(h, v, [dt 1000], d);
 %    plot(t0 + (0:numel(p) - 1) * dt, p / 1e3);

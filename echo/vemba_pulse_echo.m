@@ -157,13 +157,13 @@
 %    % 32 elements of 0.25 x 5 mm at a 0.3 mm pitch, 3 plane waves, 3 point
 %    % scatterers
 %    C = [((0:31)' - 15.5) * 0.3, zeros(32, 2)];
-%    tau = vemba_txlaw(C, "plane", [-5; 0; 5], 1540);
+%    tau = vemba_txlaw(C, 'plane', [-5; 0; 5], 1540);
 %    t = (0:79)' * 0.01;
 %    w = sin(2 * pi * 5 * t) .* hanning(80);    % 5 MHz wavelet, dt = 0.01 us
 %    S = [0 0 10; -2 0 15; 2 0 20];
-%    [rf, t0] = vemba_pulse_echo(S, [], "rect", [0.25 5], C, tau, [], ...
+%    [rf, t0] = vemba_pulse_echo(S, [], 'rect', [0.25 5], C, tau, [], ...
 %                                [], [], [], [0.05 0.05 0.01], [1 1540 0], w);
-%    imagesc(1:32, t0 + (0:rows(rf) - 1) * 0.01, rf(:, :, 2));
+%    imagesc(1:32, t0 + (0:size(rf, 1) - 1) * 0.01, rf(:, :, 2));
 %    xlabel('element'); ylabel('t [us]'); title('0 degrees');
 %
 %  See also: vemba_pulse_echo_p, vemba_das, vemba_txlaw, vemba_timewin,

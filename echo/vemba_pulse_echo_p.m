@@ -59,14 +59,14 @@
 %    % 64 elements, 9 plane waves, 500 random scatterers in a 20 x 10 mm
 %    % rectangle
 %    C = [((0:63)' - 31.5) * 0.3, zeros(64, 2)];
-%    tau = vemba_txlaw(C, "plane", (-8:2:8)', 1540);
-%    rand("seed", 1);
+%    tau = vemba_txlaw(C, 'plane', (-8:2:8)', 1540);
+%    rand('seed', 1);
 %    S = [20 * rand(500, 1) - 10, zeros(500, 1), 10 + 10 * rand(500, 1)];
 %    t = (0:79)' * 0.01; w = sin(2 * pi * 5 * t) .* hanning(80);
-%    [rf, t0] = vemba_pulse_echo_p(S, randn(500, 1), "rect", [0.25 5], C, ...
+%    [rf, t0] = vemba_pulse_echo_p(S, randn(500, 1), 'rect', [0.25 5], C, ...
 %                                  tau, [], [], [], [], [0.05 0.05 0.01], ...
 %                                  [1 1540 0], w, nproc());
-%    imagesc(1:64, t0 + (0:rows(rf) - 1) * 0.01, rf(:, :, 5));
+%    imagesc(1:64, t0 + (0:size(rf, 1) - 1) * 0.01, rf(:, :, 5));
 %    xlabel('element'); ylabel('t [us]');
 %
 %  See also: vemba_pulse_echo, vemba_das_p, vemba_txlaw, vemba_timewin,

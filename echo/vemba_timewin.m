@@ -103,12 +103,12 @@
 %    % the window of a 16-element array focused at 30 mm, for points along
 %    % the axis
 %    C = [((0:15)' - 7.5) * 0.5, zeros(16, 2)];
-%    tau = vemba_txlaw(C, "focus", [0 0 30], 1500);
+%    tau = vemba_txlaw(C, 'focus', [0 0 30], 1500);
 %    P = [zeros(5, 2), (10:10:50)'];
-%    [d, nt] = vemba_timewin(P, "rect", [0.4 5], C, [0.05 0.05 0.01], 1500, ...
+%    [d, nt] = vemba_timewin(P, 'rect', [0.4 5], C, [0.05 0.05 0.01], 1500, ...
 %                            tau);
 %    h = vemba_arr_rect(P, [0.4 5], C, [0.05 0.05 0.01 nt], d, [1 1500 0], ...
-%                       "ud", tau, "off", [0 0], "off", 0, 0);
+%                       'ud', tau, 'off', [0 0], 'off', 0, 0);
 %    plot((0:nt - 1)' * 0.01 + d', h); xlabel('t [us]'); ylabel('SIR [m/s]');
 %
 %  See also: vemba_txlaw, vemba_pulse_echo, vemba_pressure, vembarect,

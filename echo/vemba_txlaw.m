@@ -99,9 +99,9 @@
 %    % x = 3 mm
 %    C = [((0:63)' - 31.5) * 0.3, zeros(64, 2)];
 %    apod = double(abs(C(:, 1) - 3) < 4.8);
-%    [tau, w] = vemba_txlaw(C, "focus", [3 0 20], 1540, apod);
-%    [tau_pw, w_pw] = vemba_txlaw(C, "plane", (-8:2:8)', 1540);  % 9 waves
-%    plot(C(:, 1), tau, "o-", C(:, 1), tau_pw(:, [1 9]));
+%    [tau, w] = vemba_txlaw(C, 'focus', [3 0 20], 1540, apod);
+%    [tau_pw, w_pw] = vemba_txlaw(C, 'plane', (-8:2:8)', 1540);  % 9 waves
+%    plot(C(:, 1), tau, 'o-', C(:, 1), tau_pw(:, [1 9]));
 %    xlabel('element x [mm]'); ylabel('firing delay [us]');
 %
 %  See also: vemba_pulse_echo, vemba_das, vemba_timewin, vemba_arr_rect,

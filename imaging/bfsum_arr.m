@@ -178,12 +178,12 @@
 %    returned, and Octave stays usable.
 %
 %  Example
-%    % 16 elements at a 0.5 mm pitch on the x axis, focused "x" at 30 mm
+%    % 16 elements at a 0.5 mm pitch on the x axis, focused 'x' at 30 mm
 %    N = 16; pitch = 0.5;
 %    E = [((0:N-1)' - (N-1)/2) * pitch, zeros(N, 2)];   % on the x axis, mm
 %    z = (10:10:50)';
-%    h = bfsum_arr([0*z, 0*z, z], E, [0.01 4000], 0, 1500, "x", 30, "off", ...
-%                  [0 0], "off", 0, 0);
+%    h = bfsum_arr([0*z, 0*z, z], E, [0.01 4000], 0, 1500, 'x', 30, 'off', ...
+%                  [0 0], 'off', 0, 0);
 %    [~, k] = max(h); t = (k - 1) * 0.01            % the centroid times, us
 %
 %  See also: bfsum, vemba_txlaw, vemba_arr_rect.

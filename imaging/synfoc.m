@@ -68,9 +68,9 @@
 %  Example
 %    dt = 0.025; cp = 1500; xs = (-20:0.1:20)';  % a scan along x, 401 places
 %    T = [xs, zeros(size(xs)), zeros(size(xs))];
-%    B = zeros(2000, rows(T));               % one point scatterer at (0, 0, 20)
+%    B = zeros(2000, size(T, 1));           % one point scatterer at (0, 0, 20)
 %    k = round(2 * sqrt(xs.^2 + 20^2) / cp * 1000 / dt);
-%    B(sub2ind(size(B), k + 1, (1:rows(T))')) = 1;
+%    B(sub2ind(size(B), k + 1, (1:size(T, 1))')) = 1;
 %    [X, Z] = meshgrid(-5:0.1:5, 15:0.1:25);
 %    img = synfoc(B, T, 0, dt, cp, [X(:), zeros(numel(X), 1), Z(:)], 10);
 %    imagesc(-5:0.1:5, 15:0.1:25, reshape(img, size(X)));

@@ -65,9 +65,9 @@
 %  Example
 %    dt = 0.025; cp = 1500; xs = (-20:0.1:20)';
 %    T = [xs, zeros(size(xs)), zeros(size(xs))];
-%    B = zeros(2000, rows(T));
+%    B = zeros(2000, size(T, 1));
 %    k = round(2 * sqrt(xs.^2 + 20^2) / cp * 1000 / dt);
-%    B(sub2ind(size(B), k + 1, (1:rows(T))')) = 1;
+%    B(sub2ind(size(B), k + 1, (1:size(T, 1))')) = 1;
 %    [X, Z] = meshgrid(-5:0.05:5, 15:0.05:25);
 %    img = synfoc_p(B, T, 0, dt, cp, [X(:), zeros(numel(X), 1), Z(:)], 10, ...
 %                   nproc());

@@ -130,16 +130,16 @@
 %    % the RF of three scatterers for 5 plane waves, and its compounded image
 %    C = [((0:63)' - 31.5) * 0.3, zeros(64, 2)];
 %    angles = (-4:2:4)';
-%    tau = vemba_txlaw(C, "plane", angles, 1540);
+%    tau = vemba_txlaw(C, 'plane', angles, 1540);
 %    t = (0:79)' * 0.01;
 %    w = sin(2 * pi * 5 * (t - 0.4)) .* exp(-((t - 0.4) / 0.15) .^ 2);
 %    S = [0 0 10; -2 0 14; 2 0 18];
-%    [rf, t0] = vemba_pulse_echo(S, [], "rect", [0.25 5], C, tau, [], [], ...
+%    [rf, t0] = vemba_pulse_echo(S, [], 'rect', [0.25 5], C, tau, [], [], ...
 %                                [], [], [0.05 0.05 0.01], [1 1540 0], w);
 %    [x, z] = meshgrid(-4:0.05:4, 8:0.05:20);
 %    P = [x(:), zeros(numel(x), 1), z(:)];
-%    img = vemba_das(rf, [t0 - 0.4, 0.01], C, C, "plane", angles, 1540, P, ...
-%                    "fnumber", 1.5, "window", "hann");
+%    img = vemba_das(rf, [t0 - 0.4, 0.01], C, C, 'plane', angles, 1540, P, ...
+%                    'fnumber', 1.5, 'window', 'hann');
 %    b = vemba_envelope(reshape(img, size(x)), 1, 40);
 %    imagesc(x(1, :), z(:, 1), b); axis image; colormap(gray);
 %    xlabel('x [mm]'); ylabel('z [mm]');

@@ -47,12 +47,12 @@
 %    C = [((0:31)' - 15.5) * 0.3, zeros(32, 2)];
 %    t = (0:79)' * 0.01;
 %    w = sin(2 * pi * 5 * (t - 0.4)) .* exp(-((t - 0.4) / 0.15) .^ 2);
-%    [tau, wt] = vemba_txlaw(C, "single", [], 1540);
-%    [rf, t0] = vemba_pulse_echo([0 0 10], 1, "rect", [0.25 5], C, tau, wt, ...
+%    [tau, wt] = vemba_txlaw(C, 'single', [], 1540);
+%    [rf, t0] = vemba_pulse_echo([0 0 10], 1, 'rect', [0.25 5], C, tau, wt, ...
 %                                [], [], [], [0.05 0.05 0.01], [1 1540 0], w);
 %    [x, z] = meshgrid(-2:0.05:2, 8:0.05:12);
 %    P = [x(:), zeros(numel(x), 1), z(:)];
-%    img = vemba_das_p(rf, [t0 - 0.4, 0.01], C, C, "single", [], 1540, P, ...
+%    img = vemba_das_p(rf, [t0 - 0.4, 0.01], C, C, 'single', [], 1540, P, ...
 %                      nproc());
 %    imagesc(x(1, :), z(:, 1), vemba_envelope(reshape(img, size(x)), 1, 40));
 %    axis image;

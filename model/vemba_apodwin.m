@@ -70,11 +70,11 @@
 %  Example
 %    n = 64;
 %    x = (0.5 - (0:n-1)' / n) * 2;               % the sample positions
-%    plot (x, vemba_apodwin ("triangle", n, 0), ...
-%          x, vemba_apodwin ("gauss", n, 2), ...
-%          x, vemba_apodwin ("raised", n, 1));
-%    legend ("triangle", "gauss, 2", "raised, 1");
-%    xlabel ("x"); ylabel ("weight");
+%    plot (x, vemba_apodwin ('triangle', n, 0), ...
+%          x, vemba_apodwin ('gauss', n, 2), ...
+%          x, vemba_apodwin ('raised', n, 1));
+%    legend ('triangle', 'gauss, 2', 'raised, 1');
+%    xlabel ('x'); ylabel ('weight');
 %
 %  See also: vemba_arr_rect, vemba_arr_circ, vemba_arr_annu, bfsum_arr,
 %            vemba_txlaw.

@@ -149,9 +149,9 @@
 %    % against fine cells
 %    P = [4 0 10];                 % mm
 %    s = [0.5 0.5 0.01 1500];      % cells of 0.5 mm, 1500 samples of 0.01 us
-%    old = vemba_cellmodel("footprint");
+%    old = vemba_cellmodel('footprint');
 %    h_fp = vembarect(P, [10 10], s, 0, [1 1500 0]);
-%    vemba_cellmodel("point");
+%    vemba_cellmodel('point');
 %    h_pt = vembarect(P, [10 10], s, 0, [1 1500 0]);
 %    h_fine = vembarect(P, [10 10], [0.02 0.02 0.01 1500], 0, [1 1500 0]);
 %    vemba_cellmodel(old);         % as it was

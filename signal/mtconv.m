@@ -130,13 +130,13 @@
 %    H = vembarect_p(P, [5 5], [0.05 0.05 dt nt], 0, [1 1500 0], n) * dt;
 %    t = (0:dt:1)'; u = sin(2*pi*5*t) .* sin(pi*t).^2;    % 5 MHz, for 1 us
 %    F = mtconv(H, u, n);                   % the fields, one per column
-%    E = zeros(rows(F) + nt - 1, columns(H));   % the echoes, made once
+%    E = zeros(size(F, 1) + nt - 1, size(H, 2));   % the echoes, made once
 %    mtconv(F, H, n, E);                    % column i of F with column i of H
 %    % Received on a second piston beside the first (centred at x = 6 mm) as
 %    % well: its echoes added in place, no temporary matrix.
 %    H2 = vembarect_p(P - [6 0 0], [5 5], [0.05 0.05 dt nt], 0, [1 1500 0], n);
-%    mtconv(F, H2 * dt, n, E, "+=");
-%    plot((0:rows(E)-1) * dt, E(:, [1 8 16])); xlabel('t [us]');
+%    mtconv(F, H2 * dt, n, E, '+=');
+%    plot((0:size(E, 1)-1) * dt, E(:, [1 8 16])); xlabel('t [us]');
 %
 %  See also: mtfftconv, mtcopy, vemba_pressure, conv, conv2.
 

@@ -177,9 +177,9 @@
 %    e = sin(2*pi*5*t) .* (0.5 - 0.5*cos(2*pi*t / t(end)));
 %    r = e;                                       % the transducer's response
 %    hh = mtfftconv(h, h, nproc()) * dt;          % transmit * receive SIR
-%    pe = zeros(rows(hh) + numel(e) + numel(r) - 2, columns(hh));
+%    pe = zeros(size(hh, 1) + numel(e) + numel(r) - 2, size(hh, 2));
 %    mtfftconv(hh, conv(e, r) * dt, nproc(), pe); % pulse-echo, in place
-%    imagesc(x, 2 * 19.5 + (0:rows(pe) - 1) * dt, pe);
+%    imagesc(x, 2 * 19.5 + (0:size(pe, 1) - 1) * dt, pe);
 %    xlabel('x [mm]'); ylabel('t [us]');
 %
 %  See also: mtsumfftconv, mtconv, vemba_pressure, conv, fftw.

@@ -137,7 +137,7 @@
 %  Example
 %    dt = 0.01;  x = linspace(-10, 10, 101)';
 %    P = [x, zeros(size(x)), 30 * ones(size(x))];      % a line at z = 30 mm
-%    pitch = 1;  L = 8;  A = zeros(1500, rows(P), L);
+%    pitch = 1;  L = 8;  A = zeros(1500, size(P, 1), L);
 %    for d = 1:L                                       % 1 x 5 mm elements
 %      E = P;  E(:, 1) -= (d - (L + 1) / 2) * pitch;   % seen from element d
 %      A(:, :, d) = vembarect_p(E, [0.9 5], [0.05 0.05 dt 1500], 20, ...
@@ -148,7 +148,7 @@
 %    B = zeros(100 + 40, L);                           % each element later
 %    for d = 1:L, B((1:100) + 5 * (d - 1), d) = pulse; end
 %    y = mtsumfftconv(A, B, nproc()) * dt;             % the array's field
-%    imagesc(x, 20 + (0:rows(y) - 1) * dt, y);
+%    imagesc(x, 20 + (0:size(y, 1) - 1) * dt, y);
 %    xlabel('x [mm]'); ylabel('t [us]');
 %
 %  See also: mtfftconv, mtconv, vemba_arr_rect, conv.

@@ -130,8 +130,8 @@
 %
 %  Example
 %    P = [0 0 30; 0 0 15; 3 0 30];            % the focus, nearer, beside it
-%    h0 = vembacirc_f(P, 8, [0.05 0.05 0.01 3000], 0, [1 1500 0], "off", 30);
-%    h = vembacirc_f(P, 8, [0.05 0.05 0.01 3000], 0, [1 1500 0], "xy", 30);
+%    h0 = vembacirc_f(P, 8, [0.05 0.05 0.01 3000], 0, [1 1500 0], 'off', 30);
+%    h = vembacirc_f(P, 8, [0.05 0.05 0.01 3000], 0, [1 1500 0], 'xy', 30);
 %    t = (0:2999) * 0.01;                      % us
 %    plot(t, h0(:, 1), t, h(:, 1));
 %    legend('off', 'xy'); xlabel('t [us]'); ylabel('SIR [m/s]');

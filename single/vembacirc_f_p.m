@@ -117,7 +117,7 @@
 %    [x, z] = meshgrid(linspace(-10, 10, 41), linspace(10, 50, 41));
 %    % the x-z plane in front of the piston
 %    P = [x(:), zeros(numel(x), 1), z(:)];
-%    h = vembacirc_f_p(P, 8, [0.1 0.1 0.01 5000], 0, [1 1500 0], "xy", 30, ...
+%    h = vembacirc_f_p(P, 8, [0.1 0.1 0.01 5000], 0, [1 1500 0], 'xy', 30, ...
 %                      nproc());
 %    imagesc(x(1, :), z(:, 1), reshape(max(h), size(x)));
 %    xlabel('x [mm]'); ylabel('z [mm]');

@@ -134,8 +134,8 @@
 %    % the focal line, nearer, beside the axis
 %    P = [0 0 30; 0 0 15; 5 0 30];
 %    h0 = vembarect_f(P, [20 5], [0.05 0.05 0.01 4000], 0, [1 1500 0], ...
-%                     "off", 30);
-%    h = vembarect_f(P, [20 5], [0.05 0.05 0.01 4000], 0, [1 1500 0], "x", 30);
+%                     'off', 30);
+%    h = vembarect_f(P, [20 5], [0.05 0.05 0.01 4000], 0, [1 1500 0], 'x', 30);
 %    t = (0:3999) * 0.01;                      % us
 %    plot(t, h0(:, 1), t, h(:, 1));
 %    legend('off', 'x'); xlabel('t [us]'); ylabel('SIR [m/s]');
