@@ -634,16 +634,12 @@ std::int32_t CellKernel::exact_attenuated(const SurfaceLayout& s, double x, doub
                                           double delay, double shift, double per_area, double* h,
                                           std::int32_t level, Span& span) {
   const std::int32_t nt = m_.nt;
-  const std::size_t size = static_cast<std::size_t>(nt < 0 ? 0 : nt);
-  if (exact_.size() != size) exact_.assign(size, 0.0);
-  // The samples as the lossless model has them: its reports, and the samples reached.
-  Span own{nt, 0};
+  // The samples reached, and the reports, as the lossless model has them.
+  std::int32_t lo, hi;
   bool stop = false;
-  const std::int32_t result = exact_element(s, x, y, z, delay, shift, per_area, m_.cp, m_.dt, nt,
-                                            exact_.data(), level, own, stop);
-  if (own.lo < own.hi)
-    std::fill(exact_.begin() + own.lo, exact_.begin() + own.hi, 0.0);
-  if (stop || own.lo >= own.hi) return result;
+  const std::int32_t result =
+      exact_reached(s, x, y, z, delay, shift, m_.cp, m_.dt, nt, level, lo, hi, stop);
+  if (stop || lo > hi) return result;
   const double px = x - s.cx, py = y - s.cy, pz = z - s.cz;
   const SurfaceSir sir(s, px, py, pz);
   double near, far;
@@ -652,7 +648,7 @@ std::int32_t CellKernel::exact_attenuated(const SurfaceLayout& s, double x, doub
   const auto w_of = [&](double L) { return std::sqrt(std::max((L - near) * (L + near), 0.0)); };
   const auto L_of = [&](double w) { return std::hypot(w, near); };
   const double c = m_.cp / 1000, scale = per_area / m_.dt;
-  for (std::int32_t k = own.lo; k < own.hi && !stop; ++k) {
+  for (std::int32_t k = lo; k <= hi && !stop; ++k) {
     const double a = (delay + (k - 0.5) * m_.dt) - shift, b = (delay + (k + 0.5) * m_.dt) - shift;
     const double La = std::clamp(c * a, near, far), Lb = std::clamp(c * b, near, far);
     if (!(Lb > La)) continue;
@@ -684,8 +680,8 @@ std::int32_t CellKernel::exact_attenuated(const SurfaceLayout& s, double x, doub
     }
   }
   if (gathering_) {
-    span.lo = std::min(span.lo, own.lo);
-    span.hi = std::max(span.hi, own.hi);
+    span.lo = std::min(span.lo, lo);
+    span.hi = std::max(span.hi, hi + 1);
   } else {
     span.lo = 0;
     span.hi = nt;

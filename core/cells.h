@@ -259,7 +259,6 @@ class CellKernel {
   AttGather spectrum_;
   AttCells* gathering_ = nullptr;  // where element() sends attenuated cells while gathering
   double bound_ = 0;
-  std::vector<double> exact_;  // a column of exact samples before attenuation, zero between uses
 };
 
 // Adds the cells of row into c.h; returns 0 or the result of the last report, and sets stop at

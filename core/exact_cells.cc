@@ -49,24 +49,11 @@ double SurfaceSir::dK(double L1, double L2) const {
   }
 }
 
-namespace {
-
-// The samples first .. last of a column (within 0 .. nt - 1), each the difference of K over its
-// interval of path lengths times scale.
-template <class DK>
-void exact_samples(const DK& dK, std::int32_t lo, std::int32_t hi, double delay, double shift,
-                   double c, double dt, double scale, double* h) {
-  for (std::int32_t k = lo; k <= hi; ++k) {
-    const double a = (delay + (k - 0.5) * dt) - shift, b = (delay + (k + 0.5) * dt) - shift;
-    h[k] += dK(c * a, c * b) * scale;
-  }
-}
-
-}  // namespace
-
-std::int32_t exact_element(const SurfaceLayout& s, double x, double y, double z, double delay,
-                           double shift, double per_area, double cp, double dt, std::int32_t nt,
-                           double* h, std::int32_t level, CellKernel::Span& span, bool& stop) {
+std::int32_t exact_reached(const SurfaceLayout& s, double x, double y, double z, double delay,
+                           double shift, double cp, double dt, std::int32_t nt, std::int32_t level,
+                           std::int32_t& lo, std::int32_t& hi, bool& stop) {
+  lo = 0;
+  hi = -1;
   // A surface of no positive size has no area (and the cells none, nor any report).
   if (!(s.half_x > 0) || (s.outline == Outline::Rectangle && !(s.half_y > 0))) return 0;
   const double px = x - s.cx, py = y - s.cy, pz = z - s.cz;
@@ -87,8 +74,19 @@ std::int32_t exact_element(const SurfaceLayout& s, double x, double y, double z,
     }
     if (!(last >= 0 && first < nt) || nt <= 0) return result;
   }
-  const auto lo = static_cast<std::int32_t>(std::max(first, 0.0));
-  const auto hi = static_cast<std::int32_t>(std::min(last, static_cast<double>(nt) - 1));
+  lo = static_cast<std::int32_t>(std::max(first, 0.0));
+  hi = static_cast<std::int32_t>(std::min(last, static_cast<double>(nt) - 1));
+  return result;
+}
+
+std::int32_t exact_element(const SurfaceLayout& s, double x, double y, double z, double delay,
+                           double shift, double per_area, double cp, double dt, std::int32_t nt,
+                           double* h, std::int32_t level, CellKernel::Span& span, bool& stop) {
+  std::int32_t lo, hi;
+  const std::int32_t result =
+      exact_reached(s, x, y, z, delay, shift, cp, dt, nt, level, lo, hi, stop);
+  if (stop || lo > hi) return result;
+  const double px = x - s.cx, py = y - s.cy, pz = z - s.cz;
   const double c = cp / 1000;  // mm/us
   const double scale = per_area / dt;
   switch (s.outline) {
@@ -105,14 +103,14 @@ std::int32_t exact_element(const SurfaceLayout& s, double x, double y, double z,
       }
       break;
     }
-    case Outline::Disc:
-      exact_samples([&](double L1, double L2) { return disc_dK(s.half_x, px, py, pz, L1, L2); },
-                    lo, hi, delay, shift, c, dt, scale, h);
-      break;
-    default:
-      exact_samples(
-          [&](double L1, double L2) { return line_dK(2 * s.half_x, 1, px, py, pz, L1, L2); }, lo,
-          hi, delay, shift, c, dt, scale, h);
+    default: {
+      // A disc or a line, one sample at a time.
+      const SurfaceSir sir(s, px, py, pz);
+      for (std::int32_t k = lo; k <= hi; ++k) {
+        const double a = (delay + (k - 0.5) * dt) - shift, b = (delay + (k + 0.5) * dt) - shift;
+        h[k] += sir.dK(c * a, c * b) * scale;
+      }
+    }
   }
   if (lo < span.lo) span.lo = lo;
   if (hi >= span.hi) span.hi = hi + 1;

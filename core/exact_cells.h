@@ -34,13 +34,21 @@ class SurfaceSir {
   std::optional<RectSir> rect_;
 };
 
+// The samples lo .. hi (empty when hi < lo) of a column of nt whose intervals, [delay +
+// (k - 1/2) dt, delay + (k + 1/2) dt] (us), the arrivals of the surface s (moved to its centre)
+// at (x, y, z), delayed by shift (us), reach. Samples outside 0 .. nt - 1 are reported as the
+// footprint model reports a cell ("SIR out of bounds", the offset of the farthest sample
+// outside) and left out below the stopping levels. Returns 0 or the report's result; sets stop
+// at the stopping levels.
+std::int32_t exact_reached(const SurfaceLayout& s, double x, double y, double z, double delay,
+                           double shift, double cp, double dt, std::int32_t nt, std::int32_t level,
+                           std::int32_t& lo, std::int32_t& hi, bool& stop);
+
 // Adds per_area times the mean over sample k's interval, [delay + (k - 1/2) dt, delay +
 // (k + 1/2) dt] (us), of the SIR of the surface s (moved to its centre) at (x, y, z), delayed by
-// shift (us), into h[k] for every sample that its arrivals reach; per_area is the velocity times
-// the weight (a line's: per unit length of its strip). Samples outside 0 .. nt - 1 are reported
-// as the footprint model reports a cell ("SIR out of bounds", the offset of the farthest sample
-// outside) and left out below the stopping levels; the span grows to cover the samples written.
-// Returns 0 or the report's result; sets stop at the stopping levels.
+// shift (us), into h[k] for every sample that its arrivals reach (exact_reached, whose reports
+// it makes); per_area is the velocity times the weight (a line's: per unit length of its strip).
+// The span grows to cover the samples written. Returns what exact_reached returns.
 std::int32_t exact_element(const SurfaceLayout& s, double x, double y, double z, double delay,
                            double shift, double per_area, double cp, double dt, std::int32_t nt,
                            double* h, std::int32_t level, CellKernel::Span& span, bool& stop);

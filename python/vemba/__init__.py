@@ -462,18 +462,12 @@ def _python_signature(name, sig):
     return inspect.Signature(params)
 
 
-def _binding(name, sig):
-    """The signature that the named form binds: its parameters without the keywords that the
-    call takes itself."""
-    P = inspect.Parameter
-    params = [P(n, P.POSITIONAL_OR_KEYWORD) for n in sig.required]
-    params += [P(n, P.POSITIONAL_OR_KEYWORD, default=None) for n in sig.optional]
-    return inspect.Signature(params)
-
-
 def _function(name):
     sig = _signatures.signature_of(name, HELP[name])
-    pysig, binding = _python_signature(name, sig), _binding(name, sig)
+    pysig = _python_signature(name, sig)
+    # The named form binds the parameters alone; the call's own keywords are taken first.
+    binding = pysig.replace(parameters=[p for p in pysig.parameters.values()
+                                        if p.kind == p.POSITIONAL_OR_KEYWORD])
 
     def function(*args, **keywords):
         nout = keywords.pop("nout", None)
