@@ -50,6 +50,17 @@ check() {
 }
 # The pane's last non-blank line is a bare prompt: the interpreter waits for a command.
 prompt_back() { [[ "$(pane | sed -e 's/[[:space:]]*$//' -e '/^$/d' | tail -n 1)" == "$prompt" ]]; }
+# await_prompt <what>: after a Ctrl-C the prompt must be back within answer_wait seconds. On a
+# failure the wait goes on for up to start_wait seconds more, so that the report tells a late
+# answer (and how late) from none at all.
+await_prompt() {
+  local sent
+  sent=$(now_ms)
+  poll "$answer_wait" prompt_back && return 0
+  poll "$start_wait" prompt_back \
+    && fail "$1: the prompt came back only $(( $(now_ms) - sent )) ms after Ctrl-C (at most $answer_wait s)"
+  fail "$1: no prompt within $(( answer_wait + start_wait )) s of Ctrl-C"
+}
 # run <text>: waits for the prompt, types one command line (shorter than the pane is wide) and
 # its suffix, and presses Enter.
 run() {

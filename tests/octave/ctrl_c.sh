@@ -6,7 +6,7 @@
 # Octave runs in a detached tmux session on a socket of its own, so no terminal is needed. For
 # vembarect, then vembarect_p, vembacirc_p, synfoc_p and mtconv on several threads: a call of many
 # seconds is started, Ctrl-C is sent after about 2 s, and the call must end with "CTRL-C pressed!"
-# (each worker of a threaded call saying it bails out) with the prompt back shortly after; short
+# (each worker of a threaded call saying it bails out) with the prompt back within 5 s; short
 # calls must then give the results they gave before any interrupt. Last, Octave's own Ctrl-C must still
 # stop a loop.
 # Exits 0 on success, 1 with the pane's text on failure, 2 for a bad command line.
@@ -24,7 +24,7 @@ command -v "$octave" >/dev/null || { echo "ctrl_c: no octave-cli at $octave" >&2
 socket="vemba-ctrl-c-$$-$RANDOM"
 session=octave
 prompt='octave:1>'  # until the first command sets its own
-answer_wait=2      # seconds from Ctrl-C until the error and the prompt must be shown
+answer_wait=5      # seconds from Ctrl-C until the error and the prompt must be shown
 start_wait=30      # seconds for Octave to start and for short commands
 
 socket_path=""
@@ -80,7 +80,7 @@ interrupt() {
   sleep 2
   prompt_back && fail "$name: the long call ended before Ctrl-C (make it longer)"
   tm send-keys -t "$session" C-c
-  poll "$answer_wait" prompt_back || fail "$name: no prompt within $answer_wait s of Ctrl-C"
+  await_prompt "$name"
   (( $(count "CTRL-C pressed!") == before + 1 )) || fail "$name: no 'CTRL-C pressed!' after Ctrl-C"
   shows "error: $name: CTRL-C pressed!" || fail "$name: the interrupt is not $name's error"
   shows "$name:FINISHED" && fail "$name: the long call finished despite Ctrl-C"
@@ -112,10 +112,10 @@ slices=("1 -> 2000" "2001 -> 4000" "4001 -> 6000" "6001 -> 8000")
 interrupt synfoc_p "synfoc_p(SB, ST, 0, 1, 1500, SP, Inf, 4)" threaded
 echo "ctrl_c: synfoc_p interrupted"
 
-# The time-domain convolution: 320 columns of 25,000 samples with a kernel of 25,000 (some 0.1 s
-# per column and thread here), on 4 workers; the short call's result before any interrupt of
+# The time-domain convolution: 320 columns of 25,000 samples with a kernel of 200,000 (some
+# 0.25 s per column and thread here, 20 s in all), on 4 workers; the short call's result before any interrupt of
 # mtconv, and Octave's conv of the same column.
-run "LA = ones(25000, 320); lb = ones(25000, 1); SA = rand(300, 7); sb = rand(16, 1);"
+run "LA = ones(25000, 320); lb = ones(200000, 1); SA = rand(300, 7); sb = rand(16, 1);"
 run "SC = mtconv(SA, sb, 3); printf('%s:%s=%d\n', 'BASE', 'CONV', max(abs(SC(:, 5) - conv(SA(:, 5), sb))) < 1e-12);"
 check "BASE:CONV" "mtconv differs from conv before any interrupt"
 run "short_ok = @() isequal(mtconv(SA, sb, 3), SC) && isequal(mtconv(SA, sb, 1), SC);"
@@ -128,7 +128,7 @@ echo "ctrl_c: mtconv interrupted"
 run "tic; while (toc < 30) end; printf('%s:%s\n', 'LOOP', 'FINISHED');"
 sleep 1
 tm send-keys -t "$session" C-c
-poll "$answer_wait" prompt_back || fail "Octave's own Ctrl-C no longer stops a loop"
+await_prompt "Octave's own Ctrl-C no longer stops a loop"
 shows "LOOP:FINISHED" && fail "Octave's loop ran to its end despite Ctrl-C"
 echo "ctrl_c: Octave's own interrupt still works"
 

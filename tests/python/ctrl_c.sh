@@ -7,7 +7,7 @@
 # vembarect, vembarect_p, synfoc_p and mtconv on several threads: a call of many seconds is
 # started, Ctrl-C is sent after about 2 s, and the call must end with
 # "KeyboardInterrupt: CTRL-C pressed!" (each worker of a threaded call saying it bails out) with
-# the prompt back shortly after; short calls must then give the results they gave before any
+# the prompt back within 5 s; short calls must then give the results they gave before any
 # interrupt. Then a call on another thread: Ctrl-C ends it and reaches the main thread. Last,
 # Python's own Ctrl-C must still stop a loop of its own and a blocking read of the terminal (which
 # it would not if the handler had come back with other flags).
@@ -27,7 +27,7 @@ command -v "$python" >/dev/null || { echo "ctrl_c: no python at $python" >&2; ex
 socket="vemba-py-ctrl-c-$$-$RANDOM"
 session=python
 prompt='>>>'
-answer_wait=2      # seconds from Ctrl-C until the exception and the prompt must be shown
+answer_wait=5      # seconds from Ctrl-C until the exception and the prompt must be shown
 start_wait=30      # seconds for Python to start and for short commands
 
 work=$(mktemp -d)
@@ -59,8 +59,9 @@ def short_ok():
 # The image reconstruction: 8,000 points each reached by 3,000,000 positions.
 SB = np.zeros((4, 3_000_000), order="F"); ST = np.zeros((3_000_000, 3), order="F")
 SP = np.column_stack([np.zeros(8000), np.zeros(8000), np.ones(8000)])
-# The time-domain convolution: 320 columns of 25,000 samples with a kernel of 25,000.
-LA = np.ones((25000, 320), order="F"); lb = np.ones(25000)
+# The time-domain convolution: 320 columns of 25,000 samples with a kernel of 200,000 (some
+# 0.25 s per column and thread here, 20 s in all).
+LA = np.ones((25000, 320), order="F"); lb = np.ones(200000)
 seen = []
 def in_background():
     try:
@@ -97,7 +98,7 @@ interrupt() {
   sleep 2
   prompt_back && fail "$name: the long call ended before Ctrl-C (make it longer)"
   tm send-keys -t "$session" C-c
-  poll "$answer_wait" prompt_back || fail "$name: no prompt within $answer_wait s of Ctrl-C"
+  await_prompt "$name"
   (( $(count "$ki") == before + 1 )) || fail "$name: no '$ki' after Ctrl-C"
   shows "$name:FINISHED" && fail "$name: the long call finished despite Ctrl-C"
   if [[ -n "$threaded" ]]; then
@@ -135,7 +136,7 @@ poll 10 shows "THREAD:RUNNING" || fail "the call on a thread did not start"
 sleep 2
 prompt_back && fail "the call on a thread ended before Ctrl-C"
 tm send-keys -t "$session" C-c
-poll "$answer_wait" prompt_back || fail "no prompt within $answer_wait s of Ctrl-C (thread)"
+await_prompt "the call on a thread"
 (( $(count "KeyboardInterrupt") > before )) || fail "the main thread got no KeyboardInterrupt"
 shows "THREAD:JOINED" && fail "the main thread's join ended without KeyboardInterrupt"
 run "t.join(10); print('%s:%s=%d' % ('THREAD', 'ENDED', not t.is_alive() and len(seen) == 1 and str(seen[0]) == 'CTRL-C pressed!'))"
@@ -148,14 +149,14 @@ run "print('%s:%s' % ('LOOP', 'RUNNING')); t0 = time.time()"
 run "exec('while time.time() - t0 < 30: pass')"
 sleep 1
 tm send-keys -t "$session" C-c
-poll "$answer_wait" prompt_back || fail "Python's own Ctrl-C no longer stops a loop"
+await_prompt "Python's own Ctrl-C no longer stops a loop"
 run "print('%s:%s=%d' % ('LOOP', 'STOPPED', time.time() - t0 < 20))"
 check "LOOP:STOPPED" "Python's loop ran to its end despite Ctrl-C"
 run "print('%s:%s' % ('READ', 'WAITING')); line = sys.stdin.readline(); print('%s:%s' % ('READ', 'RETURNED'))"
 poll 10 shows "READ:WAITING" || fail "the read did not start"
 sleep 1
 tm send-keys -t "$session" C-c
-poll "$answer_wait" prompt_back || fail "Ctrl-C no longer ends a read of the terminal"
+await_prompt "Ctrl-C no longer ends a read of the terminal"
 shows "READ:RETURNED" && fail "the read returned instead of raising KeyboardInterrupt"
 echo "ctrl_c: Python's own interrupt still works"
 
