@@ -437,10 +437,17 @@ double element_cells(int shape, const double* g, double dx, double dy) {
 
 // A distance that holds every cell of an element of the shape from its centre, wherever the
 // plug-ins place it (discs in z = 0, cylinders on y = 0, a convex one's apex at -z): the
-// geometry's values and the cells, twice, and the centre's y and z moves.
+// geometry's values and the cells, twice, and the centre's y and z moves. A cap's cells spread
+// their footprints by up to 1 + the sphere's slope at the rim times their size; a rim on the
+// equator has no finite slope, and its cells near it are held to a slope of 2^21.
 double element_reach(const double* g, int shape, double dx, double dy, double cy, double cz) {
   const int k = shape_values(shape);
   double r = dx + dy;
+  if (shape == kSphereF || shape == kSphereD) {
+    const double rim = std::fabs(g[0]), rc = std::fabs(g[1]);
+    const double slope = rim < rc ? rim / std::sqrt((rc - rim) * (rc + rim)) : INFINITY;
+    r *= 1 + (std::isfinite(slope) ? slope : 0x1p21);
+  }
   for (int i = 0; i < k; ++i) r += std::fabs(g[i]);
   return 2 * r + std::fabs(cy) + 2 * std::fabs(cz);
 }

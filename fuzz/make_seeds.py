@@ -1491,6 +1491,11 @@ SEEDS["regression_timewin_footprint_hemisphere_rim_cell"] = base64.b64decode("Kw
 SEEDS["regression_timewin_hemisphere_dense_rows"] = base64.b64decode("KwIAAwAQAAAFAAAAAgLKAAQAAAAAAwn/9wIAAEI=")
 
 
+# The same hemisphere of cells 1e6 mm wide: their footprints, spread by the slope just inside the
+# equator, need a window beyond 2^31 samples, which vemba_timewin refuses.
+SEEDS["regression_timewin_hemisphere_huge_cells"] = base64.b64decode("KwIAAwAQAAAFAAAAAgLKAAQAAAAAA5Xn9/8KAGA=")
+
+
 # The same for a convex hemisphere of DY 1e-9 mm.
 SEEDS["regression_timewin_convex_hemisphere_dense_rows"] = base64.b64decode("KwIAAwAAAALKAAIAAgTKAAAAAAADAAAAAgBSZbhjdAAAzxAAAAIAtbUAAA==")
 

@@ -115,7 +115,7 @@ echo "ctrl_c: synfoc_p interrupted"
 # The time-domain convolution: 320 columns of 25,000 samples with a kernel of 200,000 (some
 # 0.25 s per column and thread here, 20 s in all), on 4 workers; the short call's result before any interrupt of
 # mtconv, and Octave's conv of the same column.
-run "LA = ones(25000, 320); lb = ones(200000, 1); SA = rand(300, 7); sb = rand(16, 1);"
+run "LA = ones(25000, 320); lb = ones(200000, 1); rand('state', 1); SA = rand(300, 7); sb = rand(16, 1);"
 run "SC = mtconv(SA, sb, 3); printf('%s:%s=%d\n', 'BASE', 'CONV', max(abs(SC(:, 5) - conv(SA(:, 5), sb))) < 1e-12);"
 check "BASE:CONV" "mtconv differs from conv before any interrupt"
 run "short_ok = @() isequal(mtconv(SA, sb, 3), SC) && isequal(mtconv(SA, sb, 1), SC);"

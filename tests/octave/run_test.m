@@ -41,6 +41,10 @@ for k = 1:numel (plugins)
   endif
 endfor
 
+## Random test data is the same at every run: the generators start from fixed states (the
+## blocks of a file run in order in this one process, so each block draws the same numbers).
+rand ("state", 1);
+randn ("state", 1);
 try
   [passed, total, xfail, xbug, skipped, rtskipped] = test (test_file, "quiet", stdout);
 catch err

@@ -102,6 +102,9 @@ try
 catch err
   failures = expect (failures, false, "demo vembarect fails: %s", err.message);
 end_try_catch
+## The help files' tests draw random data: the same at every run.
+rand ("state", 1);
+randn ("state", 1);
 tests = evalc ("pkg test vemba");
 counts = regexp (tests, 'PASS\s+(\d+)\s.*?FAIL\s+(\d+)', "tokens", "once");
 if (isempty (counts))
