@@ -51,7 +51,9 @@
 %    axis, never negative: the waves from the element centres meet at z = F on
 %    the axis ("x" focuses on the line x = 0, z = F, "y" on the line y = 0,
 %    z = F). "x+y" has the single reference term of "xy", so it is lower by a
-%    constant than the sum of "x" and "y", and negative near the axis.
+%    constant than the sum of "x" and "y": negative at the outermost elements,
+%    and at every element when rmax < sqrt(3) * F (about -F * 1000/CP for an
+%    array much narrower than F).
 %    Steering delay s_i (us) for the angles THETA and PHI in degrees:
 %      "off"   0
 %      "x"     (sin(THETA)*xmax + sin(THETA)*x_i) * 1000/CP
