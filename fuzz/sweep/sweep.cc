@@ -1,10 +1,10 @@
 // fuzz_sweep: the fuzz target's checks over a fixed set of inputs, the same on every run and
 // every machine, for the test suite:
 //
-//   fuzz_sweep [--variants N] [--artifact FILE] SEEDS_DIR...
+//   fuzz_sweep [--variants N] [--first K] [--artifact FILE] SEEDS_DIR...
 //
 // Every seed file of the folders (in name order) runs once, then N variants of each (48 by
-// default). A variant is its seed after one to four mutations of the kinds a fuzzer makes (a
+// default), numbered from K on (0 by default: longer sweeps can be shared out by K). A variant is its seed after one to four mutations of the kinds a fuzzer makes (a
 // flipped bit, a byte set to a boundary value or nudged, 2, 4 or 8 bytes overwritten with a
 // boundary number, bytes inserted, erased or repeated, a piece of another seed copied in), all
 // drawn from a generator started from the seed's contents and the variant's number (and, for the
@@ -191,14 +191,15 @@ void run(const Bytes& input, const std::string& label) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: fuzz_sweep [--variants N] [--artifact FILE] SEEDS_DIR...\n");
+  std::fprintf(stderr,
+               "usage: fuzz_sweep [--variants N] [--first K] [--artifact FILE] SEEDS_DIR...\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  long variants = 48;
+  long variants = 48, first = 0;
   std::vector<std::string> folders;
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
@@ -206,6 +207,10 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       variants = std::strtol(argv[++k], &end, 10);
       if (*end || variants < 0) return usage();
+    } else if (a == "--first" && k + 1 < argc) {
+      char* end = nullptr;
+      first = std::strtol(argv[++k], &end, 10);
+      if (*end || first < 0) return usage();
     } else if (a == "--artifact" && k + 1 < argc) {
       artifact = argv[++k];
     } else if (!a.empty() && a[0] == '-') {
@@ -245,7 +250,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < seeds.size(); ++i) {
     const Seed& seed = seeds[i];
     const std::uint64_t start = fnv1a(seed.bytes);
-    for (long v = 0; v < variants; ++v) {
+    for (long v = first; v < first + variants; ++v) {
       Stream s(start ^ (0x2545f4914f6cdd1dULL * static_cast<std::uint64_t>(v + 1)));
       Bytes b = seed.bytes;
       const std::size_t mutations = 1 + s.below(4);
