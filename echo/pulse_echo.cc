@@ -211,6 +211,9 @@ struct Plan {
   std::int64_t tx_first = 0, rx_first = 0;
   std::int64_t q_first = 0;  // Q's first sample on the summed grid
   std::int32_t q_len = 0;
+  // The echoes' span on the summed grid: Q's, or without the widening of attenuated windows.
+  std::int64_t echo_first = 0;
+  std::int32_t echo_len = 0;
   std::vector<double> w;  // the wavelet applied, w_first its first sample
   std::int32_t w_first = 0;
   std::int64_t rf_first = 0;  // RF's first sample on the summed grid
@@ -276,6 +279,24 @@ bool join_windows(std::int32_t count, std::int64_t& first, std::int64_t& end,
   return any;
 }
 
+// How far an attenuated window that holds paths of up to r mm is widened: 4 a r before its first
+// sample (lead) and 32 a r after its last (tail), a r the attenuation time of the path in samples
+// (a = ALPHA / 86860 Np/(m Hz), r in m). A pulse of the attenuation model is some a r / 2 pi wide,
+// with a lead from its dispersion and a tail that falls as 1 / t^2 beyond; the wavelet's band
+// keeps little of its far part (against windows of thousands of samples more: 4e-6 of the RF of
+// ALPHA 0.5 at 30 mm, 6e-4 at ALPHA 0.05). Each is held to 65536 samples: a pulse wider than
+// that has long lost any wavelet's band.
+struct Widening {
+  std::int64_t lead = 0, tail = 0;
+};
+Widening widening(const EchoCall& c, double r) {
+  const double a_r = c.alpha / 86860 * (r / 1000) / (c.dt * 1e-6);
+  const auto samples = [](double x) {
+    return x > 0 ? static_cast<std::int64_t>(std::ceil(std::min(x, 65536.0))) : 0;
+  };
+  return {samples(4 * a_r), samples(32 * a_r)};
+}
+
 // The windows of every scatterer, joined: the lengths the SIR columns need and the span of Q.
 void plan_windows(Plan& p) {
   const EchoCall& c = p.c;
@@ -318,16 +339,34 @@ void plan_windows(Plan& p) {
     if ((s & 255) == 255) raise_host_interrupt();
   }
   if (!any) return;
+  std::int64_t echo_first = q_first, echo_end = q_end;
   if (p.spectral) {
     // One window from the earliest first sample, as long as the latest first sample's lead
     // plus the longest window: the windows of min(DELAY) and (max(DELAY) - min(DELAY)) / DT + NT
     // samples that vemba_timewin's DELAY and NT give for all the scatterers.
     tx_long = tx_last - tx_first + tx_count;
     rx_long = rx_last - rx_first + rx_count;
+    echo_first = tx_first + rx_first;
+    echo_end = tx_first + tx_long + rx_first + rx_long - 1;
+    // Each SIR's attenuated pulses are circular over its window: the windows are widened by the
+    // pulses' spread at the farthest path they can hold, so that only the pulses' far tails
+    // wrap round. A receive window ends after the farthest arrival; a transmit window, less the
+    // earliest firing, too. RF keeps the echoes' span.
+    double tau_min = INFINITY;
+    for (std::size_t k = 0; k < p.tau.size(); ++k)
+      if (p.weight[k] != 0) tau_min = std::min(tau_min, p.tau[k]);
+    const double mm_per_us = c.cp / 1000;
+    const Widening tx = widening(
+        c, (p.tx_origin + static_cast<double>(tx_first + tx_long) * c.dt - tau_min) * mm_per_us);
+    const Widening rx = widening(c, static_cast<double>(rx_first + rx_long) * c.dt * mm_per_us);
+    tx_first -= tx.lead;
+    tx_long += tx.lead + tx.tail;
+    rx_first -= rx.lead;
+    rx_long += rx.lead + rx.tail;
     q_first = tx_first + rx_first;
     q_end = tx_first + tx_long + rx_first + rx_long - 1;
   }
-  const std::int64_t q_len = q_end - q_first;
+  const std::int64_t q_len = q_end - q_first, echo_len = echo_end - echo_first;
   if (tx_long > INT32_MAX || rx_long > INT32_MAX || q_len > INT32_MAX - 8 ||
       q_len + p.w.size() > static_cast<std::size_t>(INT32_MAX))
     host_error(TOO_LONG);
@@ -337,6 +376,8 @@ void plan_windows(Plan& p) {
   p.rx_first = rx_first;
   p.q_first = q_first;
   p.q_len = static_cast<std::int32_t>(q_len);
+  p.echo_first = echo_first;
+  p.echo_len = static_cast<std::int32_t>(echo_len);
 }
 
 // The wavelet as it is applied: as given, or in pressure units its third central difference
@@ -638,8 +679,8 @@ void pulse_echo(int nlhs, mxArray* plhs[], const EchoCall& c, std::int32_t cpus)
     p.rf_first = 0;
     p.rf_len = c.nt;
   } else if (p.q_len > 0) {
-    p.rf_first = p.q_first + p.w_first;
-    p.rf_len = p.q_len + static_cast<std::int32_t>(p.w.size()) - 1;
+    p.rf_first = p.echo_first + p.w_first;
+    p.rf_len = p.echo_len + static_cast<std::int32_t>(p.w.size()) - 1;
   }
   const double t0 = c.window ? c.t0 : static_cast<double>(p.rf_first) * c.dt;
   const std::int64_t cols = static_cast<std::int64_t>(p.E) * p.T;

@@ -59,8 +59,19 @@
 %    and every transmit SIR of the call is formed over one window that holds all
 %    the scatterers' transmit arrivals (of every transmit), every receive SIR
 %    over one window that holds all the receive arrivals (the union of
-%    vemba_timewin's windows), and the convolutions are taken through FFTW: RF
-%    is then the composition of the SIRs over those windows, to rounding.
+%    vemba_timewin's windows), each widened for the pulses' spread, and the
+%    convolutions are taken through FFTW. An attenuated SIR's pulses are
+%    circular over its window (as over a SIR plug-in's NT samples): the
+%    widening leaves only their far tails to wrap round. With the attenuation
+%    time of a window's longest path in samples, ar = ALPHA / 86860 * CP *
+%    (TE - TAU0) / DT, where TE is the time just past the window's last sample
+%    (us) and TAU0 the earliest firing delay (0 for a receive window), a
+%    window starts ceil(4 ar) samples earlier and ends ceil(32 ar) samples
+%    later (each at most 65536). RF is the composition of the SIRs over the
+%    widened windows, to rounding, over the echoes' span (RF's window is not
+%    widened); against SIRs over windows thousands of samples longer it differs
+%    by 4e-6 (relative L2) at ALPHA 0.5 and 6e-4 at ALPHA 0.05, for a scatterer
+%    30 mm deep and a 5 MHz wavelet.
 %    Memory: RF, one more array of RF's size for the block being summed, and at
 %    most 32 MB of SIRs at a time, whatever the number of scatterers.
 %

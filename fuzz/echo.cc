@@ -1326,9 +1326,14 @@ EchoBounds echo_bounds(const PulseEcho& e) {
   double q_first_hi = INFINITY, q_last_lo = -INFINITY;
   double tx_lo = INFINITY, tx_hi = -INFINITY, rx_lo = INFINITY, rx_hi = -INFINITY;
   double tx_long = 0, rx_long = 0, active = 0, cells = 0, most = 0;
-  double fired = 0;  // transmitting elements that fire, over the transmits
+  double fired = 0;         // transmitting elements that fire, over the transmits
+  double tau_lo = INFINITY;  // their earliest delay
   for (std::size_t t = 0; t < T; ++t)
-    for (std::size_t i = 0; i < N; ++i) fired += e.f.weight(i, t) != 0;
+    for (std::size_t i = 0; i < N; ++i)
+      if (e.f.weight(i, t) != 0) {
+        ++fired;
+        tau_lo = std::min(tau_lo, e.f.delay(i, t));
+      }
   for (std::size_t k = 0; k < e.ns; ++k) {
     if (!spectral && e.amplitude(k) == 0) continue;
     const double x = e.sx(k), y = e.sy(k), z = e.sz(k);
@@ -1395,6 +1400,11 @@ EchoBounds echo_bounds(const PulseEcho& e) {
   if (spectral) {
     tx_long = (tx_hi - tx_lo) / e.dt + 6;
     rx_long = (rx_hi - rx_lo) / e.dt + 6;
+    // Each attenuated window is widened by 36 attenuation times of its longest path, at most
+    // 2 x 65536 samples.
+    const double per_us = e.alpha / 86860 * e.cp / e.dt;
+    tx_long += std::min(131072.0, 36 * per_us * std::fabs(tx_hi - tau_lo) + 2);
+    rx_long += std::min(131072.0, 36 * per_us * std::fabs(rx_hi) + 2);
   }
   b.span_hi = (q_hi - q_lo) / e.dt + 12;
   b.span_lo = (q_last_lo - q_first_hi) / e.dt - 12;

@@ -259,6 +259,9 @@ transmitting array fired for transmit t, h_rx that of receiving element e alone;
 gives rho / (2 cp^2) d^3/dt^3 of the same sum, vemba_pressure's two-way field. The scatterers
 are summed in order, in blocks of 4096: the same bits on any number of threads, and from
 ``vemba.distributed.pulse_echo`` on a Dask cluster.
+With attenuation each SIR spans one window joined over all the scatterers, widened by the
+attenuated pulses' spread (by 4 and 32 attenuation times of its longest path), so that only
+their far tails wrap round; ``octave_help("vemba_pulse_echo")`` gives the rule.
 
 Examples
 --------

@@ -5,13 +5,25 @@
 ## The echoes of scatterers S (amplitudes A) as a user composes them: the transmit SIRs by the
 ## array plug-in of the shape with "ud" delays and weights, the receive SIRs by the same plug-in
 ## for one element at a time, over one window for each that holds every arrival (vemba_timewin's
-## DELAY and NT joined over the scatterers), convolved with conv.
-%!function [rf, t0] = compose (S, A, tx, rx, tau, W, sampling, mat, w)
+## DELAY and NT joined over the scatterers), attenuated ones widened as the help says, convolved
+## with conv. span: the rows of the echoes' span, the joined windows' before any widening.
+%!function [rf, t0, span] = compose (S, A, tx, rx, tau, W, sampling, mat, w)
 %!  dt = sampling(3); cp = mat(2);
 %!  [dtx, ntx] = vemba_timewin (S, tx.shape, tx.g, tx.C, sampling, cp, tau, W);
 %!  [drx, nrx] = vemba_timewin (S, rx.shape, rx.g, rx.C, sampling, cp);
 %!  Dtx = min (dtx); Ntx = round ((max (dtx) - Dtx) / dt) + ntx;
 %!  Drx = min (drx); Nrx = round ((max (drx) - Drx) / dt) + nrx;
+%!  span = Ntx + Nrx + numel (w) - 2;
+%!  if (mat(3) > 0)
+%!    ## The attenuation time of the longest path, in samples, and the widening before and after.
+%!    ar = @(te) mat(3) / 86860 * ((te * cp / 1000) / 1000) / (dt * 1e-6);
+%!    lead = @(te) ceil (min (4 * ar (te), 65536));
+%!    tail = @(te) ceil (min (32 * ar (te), 65536));
+%!    te_tx = (round (Dtx / dt) + Ntx) * dt - min (tau(W != 0));
+%!    te_rx = (round (Drx / dt) + Nrx) * dt;
+%!    [Dtx, Ntx] = deal ((round (Dtx / dt) - lead (te_tx)) * dt, Ntx + lead (te_tx) + tail (te_tx));
+%!    [Drx, Nrx] = deal ((round (Drx / dt) - lead (te_rx)) * dt, Nrx + lead (te_rx) + tail (te_rx));
+%!  endif
 %!  E = rows (rx.C); T = columns (tau);
 %!  rf = zeros (Ntx + Nrx + numel (w) - 2, E, T);
 %!  sir = @(shape, varargin) feval (["vemba_arr_" shape], varargin{:});
@@ -68,15 +80,18 @@
 %!        mat = [1 1540 alpha];
 %!        [rf, t0] = vemba_pulse_echo (S, A, "rect", tx.g, tx.C, tau, W, [], [], [], ...
 %!                                     [0.05 0.05 0.02], mat, w);
-%!        [ref, tr] = compose (S, A, tx, tx, tau, W, [0.05 0.05 0.02], mat, w);
+%!        [ref, tr, span] = compose (S, A, tx, tx, tau, W, [0.05 0.05 0.02], mat, w);
 %!        assert (size (rf), [rows(rf), 8, 4]);
 %!        got = on_grid (ref, tr, rf, t0, 0.02);
 %!        what = sprintf ("%s, alpha %g", model{1}, alpha);
 %!        assert (max (abs (rf(:) - got(:))) / max (abs (ref(:))) < 1e-12, what);
-%!        assert (sumsq (got(:)), sumsq (ref(:)), 1e-12 * sumsq (ref(:)));   % nothing left out
 %!        if (alpha > 0)
-%!          assert (rows (rf), rows (ref));            % the joined windows themselves
+%!          ## The echoes' span, the joined windows before the widening: the widened tails
+%!          ## outside it are left out.
+%!          assert (rows (rf), span, what);
+%!          assert (rows (ref) > span, what);
 %!        else
+%!          assert (sumsq (got(:)), sumsq (ref(:)), 1e-12 * sumsq (ref(:)));   % nothing left out
 %!          assert (rows (rf) < rows (ref));           % only the echoes' own span
 %!        endif
 %!      endfor
@@ -84,6 +99,25 @@
 %!  unwind_protect_cleanup
 %!    vemba_cellmodel (old);
 %!  end_unwind_protect
+
+## Attenuated echoes against the SIRs' composition over windows long enough for the pulses' tails
+## (8,000 samples from 10 us): one scatterer 30 mm deep, whose own windows hold some 40 samples.
+## Without the widening of the windows the wrapped tails gave 2e-2, 0.8 and 7 of the RF.
+%!test
+%!  dt = 0.01; w = sin (2 * pi * 5 * (0:39)' * dt) .* hanning (40);
+%!  S = [1 0 30]; C = [0 0 0];
+%!  for c = {0.05, 2e-3; 0.5, 2e-5; 2, 5e-5}'
+%!    [alpha, tol] = c{:};
+%!    mat = [1 1500 alpha];
+%!    [rf, t0] = vemba_pulse_echo (S, [], "rect", [2 2], C, 0, 1, [], [], [], [0.05 0.05 dt], ...
+%!                                 mat, w);
+%!    h = vemba_arr_rect (S, [2 2], C, [0.05 0.05 dt 8000], 10, mat, "off", 0, "off", [0 0], ...
+%!                        "off", 0, 0);
+%!    ref = conv (conv (w, h), h);
+%!    r = ref(round ((t0 - 20) / dt) + (1:rows (rf)));
+%!    err = norm (rf - r) / norm (r);
+%!    assert (err < tol, sprintf ("alpha %g: %g", alpha, err));
+%!  endfor
 
 ## A receiving array of another shape, size and place (discs), and the velocity V scaling the
 ## transmit side alone.
