@@ -36,7 +36,9 @@
 %               ALPHA (dB/(cm MHz)); ALPHA = 0 for a lossless medium. With
 %               attenuation the pulses of a point's cells are summed as one
 %               spectrum: every column equals the sum of the cells' own pulses
-%               to within 1e-10 of its largest sample.
+%               to within 1e-10 of its largest sample. Each pulse is circular
+%               over the NT samples (its tail past the last sample comes round
+%               to the first): leave NT room for the tails (see vemba_att).
 %    FOC_MET    focusing method: "off", "x", "y", "xy", "x+y" or "ud" (exact,
 %               case-sensitive, as all the option texts).
 %    FOC_PAR    for "ud": the N element delays, us, in the order of the rows of

@@ -62,7 +62,9 @@
 %               ALPHA (dB/(cm MHz)); ALPHA = 0 for a lossless medium. With
 %               attenuation the pulses of a point's cells are summed as one
 %               spectrum: every column equals the sum of the cells' own pulses
-%               to within 1e-10 of its largest sample.
+%               to within 1e-10 of its largest sample. Each pulse is circular
+%               over the NT samples (its tail past the last sample comes round
+%               to the first): leave NT room for the tails (see vemba_att).
 %    ERR_LEVEL  optional: "stop" (default), "warn" or "ignore": what to do when
 %               a cell's sample falls outside the NT samples of its column.
 %    Each bracketed argument is a vector of as many values (a row or a column).

@@ -44,7 +44,8 @@ v : float
 cp : float
     Sound speed, m/s.
 alpha : float
-    Attenuation, dB/(cm MHz); 0 for a lossless medium.
+    Attenuation, dB/(cm MHz); 0 for a lossless medium. Each attenuated pulse is circular
+    over the `nt` samples (its tail past the last comes round to the first): leave room.
 """
 
 _CELLS = """cells : {"point", "footprint", "exact"}, optional

@@ -27,7 +27,8 @@ v : float
 cp : float
     Sound speed, m/s.
 alpha : float
-    Attenuation, dB/(cm MHz); 0 for a lossless medium.
+    Attenuation, dB/(cm MHz); 0 for a lossless medium. Each attenuated pulse is circular
+    over the `nt` samples (its tail past the last comes round to the first): leave room.
 err_level : {"stop", "warn", "ignore"}, optional
     What a cell landing outside its column does: raise OutOfBoundsError (the default),
     print a report, or nothing.
@@ -105,7 +106,8 @@ v : float
 cp : float
     Sound speed, m/s.
 alpha : float
-    Attenuation, dB/(cm MHz); 0 for a lossless medium.
+    Attenuation, dB/(cm MHz); 0 for a lossless medium. Each attenuated pulse is circular
+    over the `nt` samples (its tail past the last comes round to the first): leave room.
 err_level : {"stop", "warn", "ignore"}, optional
     What a cell landing outside its column does: raise OutOfBoundsError (the default),
     print a report, or nothing.
@@ -191,7 +193,8 @@ v : float
 cp : float
     Sound speed, m/s.
 alpha : float
-    Attenuation, dB/(cm MHz); 0 for a lossless medium.
+    Attenuation, dB/(cm MHz); 0 for a lossless medium. Each attenuated pulse is circular
+    over the `nt` samples (its tail past the last comes round to the first): leave room.
 err_level : {"stop", "warn", "ignore"}, optional
     What a segment landing outside its column does: raise OutOfBoundsError (the default),
     print a report, or nothing.
@@ -275,7 +278,8 @@ v : float
 cp : float
     Sound speed, m/s.
 alpha : float
-    Attenuation, dB/(cm MHz); 0 for a lossless medium.
+    Attenuation, dB/(cm MHz); 0 for a lossless medium. Each attenuated pulse is circular
+    over the `nt` samples (its tail past the last comes round to the first): leave room.
 foc_met : {"off", "x", "y", "xy", "x+y"}
     Focusing method: none, a line focus along y (focusing in x), a line focus along x
     (focusing in y), the focal point (0, 0, f), or the x and y laws added.
@@ -368,7 +372,8 @@ v : float
 cp : float
     Sound speed, m/s.
 alpha : float
-    Attenuation, dB/(cm MHz); 0 for a lossless medium.
+    Attenuation, dB/(cm MHz); 0 for a lossless medium. Each attenuated pulse is circular
+    over the `nt` samples (its tail past the last comes round to the first): leave room.
 foc_met : {"off", "x", "y", "xy", "x+y"}
     Focusing method: none, a line focus along y (focusing in x), a line focus along x
     (focusing in y), the focal point (0, 0, f), or the x and y laws added.
@@ -462,7 +467,8 @@ v : float
 cp : float
     Sound speed, m/s.
 alpha : float
-    Attenuation, dB/(cm MHz); 0 for a lossless medium.
+    Attenuation, dB/(cm MHz); 0 for a lossless medium. Each attenuated pulse is circular
+    over the `nt` samples (its tail past the last comes round to the first): leave room.
 err_level : {"stop", "warn", "ignore"}, optional
     What a cell landing outside its column does: raise OutOfBoundsError (the default),
     print a report, or nothing.
@@ -551,7 +557,8 @@ v : float
 cp : float
     Sound speed, m/s.
 alpha : float
-    Attenuation, dB/(cm MHz); 0 for a lossless medium.
+    Attenuation, dB/(cm MHz); 0 for a lossless medium. Each attenuated pulse is circular
+    over the `nt` samples (its tail past the last comes round to the first): leave room.
 err_level : {"stop", "warn", "ignore"}, optional
     What a cell landing outside its column does: raise OutOfBoundsError (the default),
     print a report, or nothing.
@@ -639,7 +646,8 @@ v : float
 cp : float
     Sound speed, m/s.
 alpha : float
-    Attenuation, dB/(cm MHz); 0 for a lossless medium.
+    Attenuation, dB/(cm MHz); 0 for a lossless medium. Each attenuated pulse is circular
+    over the `nt` samples (its tail past the last comes round to the first): leave room.
 err_level : {"stop", "warn", "ignore"}, optional
     What a cell landing outside its column does: raise OutOfBoundsError (the default),
     print a report, or nothing.
@@ -730,7 +738,8 @@ v : float
 cp : float
     Sound speed, m/s.
 alpha : float
-    Attenuation, dB/(cm MHz); 0 for a lossless medium.
+    Attenuation, dB/(cm MHz); 0 for a lossless medium. Each attenuated pulse is circular
+    over the `nt` samples (its tail past the last comes round to the first): leave room.
 err_level : {"stop", "warn", "ignore"}, optional
     What a cell landing outside its column does: raise OutOfBoundsError (the default),
     print a report, or nothing.
