@@ -407,6 +407,9 @@ inline std::int32_t land_gathered(const CellRow& c, double r, double t, double a
   return 0;
 }
 
+// Footprints over at least this many samples look at the interrupt flag once they have landed.
+constexpr std::int32_t FOOTPRINT_POLL = 4096;
+
 // A cell of the footprint model (footprint_cell): time t0 (samples), spreads A >= B (samples),
 // amplitude amp. Sample i, the mean over i - 1/2 .. i + 1/2, receives the share of the footprint
 // in that interval. A footprint of less than 2^-100 samples, or not a number, lands whole at the
@@ -462,10 +465,17 @@ std::int32_t land_footprint(const CellRow& c, double r, double t0, double A, dou
       gather_cell(*c.spectrum, r, i, share);
     } else if (c.alpha == 0) {
       c.h[i] += share;
-    } else if (c.second_order) {
-      c.att->get(c.nt).add_col(c.alpha, r, i, c.dt, c.cp, c.h, share, 0);
     } else {
-      c.att->get(c.nt).add(c.alpha, r, i, c.dt, c.h, share);
+      if (c.second_order)
+        c.att->get(c.nt).add_col(c.alpha, r, i, c.dt, c.cp, c.h, share, 0);
+      else
+        c.att->get(c.nt).add(c.alpha, r, i, c.dt, c.h, share);
+      // Each share's pulse costs a transform of nt samples: look at the interrupt flag after
+      // each (the pulses added so far still count for the span).
+      if (interrupted()) {
+        stop = true;
+        break;
+      }
     }
   }
   if (c.alpha == 0 || Gathered) {
@@ -475,6 +485,9 @@ std::int32_t land_footprint(const CellRow& c, double r, double t0, double A, dou
     *c.lo = 0;
     *c.hi = c.nt;
   }
+  // A footprint over many samples (cells large beside the sampling) takes time of its own: the
+  // rows look at the interrupt flag only between rows.
+  if (i1 - i0 >= FOOTPRINT_POLL && interrupted()) stop = true;
   return result;
 }
 

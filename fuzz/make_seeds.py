@@ -1496,6 +1496,12 @@ SEEDS["regression_timewin_hemisphere_dense_rows"] = base64.b64decode("KwIAAwAQAA
 SEEDS["regression_timewin_hemisphere_huge_cells"] = base64.b64decode("KwIAAwAQAAAFAAAAAgLKAAQAAAAAA5Xn9/8KAGA=")
 
 
+# vemba_timewin's window for a 4097 mm rectangle of one row of cells 0.5 x 4097 mm, and the SIR
+# calls over it: every cell's footprint covers some 160,000 samples, and the watchdog's
+# interrupt waited 10 s for the end of the row.
+SEEDS["regression_footprint_wide_cells_interrupt"] = base64.b64decode("KwIAAwD0AB0AAsoJLhsC28sASpqampqampqampqampqampqampqampqampqampqampqampqampqampqampqampqampqampqampqampqampoC")
+
+
 # The same for a convex hemisphere of DY 1e-9 mm.
 SEEDS["regression_timewin_convex_hemisphere_dense_rows"] = base64.b64decode("KwIAAwAAAALKAAIAAgTKAAAAAAADAAAAAgBSZbhjdAAAzxAAAAIAtbUAAA==")
 

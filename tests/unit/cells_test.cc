@@ -769,6 +769,35 @@ TEST(CellSurface, CountedCentresDropTheCentreThatAddedOnesKeep) {
   EXPECT_EQ(count_row(rect_surface(0.65, 1, 0.1, 1)), 7u);
 }
 
+TEST(CellFootprint, AnInterruptEndsARowOfWideFootprints) {
+  // One row of 200 cells 1 x 400 mm, the point 300 mm aside of it in y: each cell spreads over
+  // some 5,000 samples. The rows look at the interrupt flag only between them, so a wide
+  // footprint looks at it itself: asked for before the call, the row ends after its first cell
+  // (lossless), or after the first share's pulse (each pulse attenuated on its own).
+  Case c{};
+  c.family = Family::Rect;
+  c.a = 200, c.b = 400, c.dx = 1, c.dy = 400, c.dt = 0.05, c.nt = 9000;
+  c.v = 1, c.cp = 1500, c.y = 300, c.z = 10;
+  const auto cut = [&](AttPath path) {
+    standalone::request_interrupt();
+    auto r = run(c, best_isa(), Surface::TABLE_CELLS, path, CellModel::Footprint);
+    EXPECT_TRUE(interrupted());
+    host_interrupt_clear();
+    { InterruptGuard next("SIGTERM handler failed\n"); }
+    standalone::take_console();
+    return r;
+  };
+  const double whole = sum_of(run(c, best_isa(), Surface::TABLE_CELLS, AttPath::Gathered,
+                                  CellModel::Footprint).h);
+  const double first_cell = sum_of(cut(AttPath::Gathered).h);
+  EXPECT_GT(first_cell, 0);
+  EXPECT_LT(first_cell, whole / 100);
+  c.alpha = 0.5;
+  const double first_share = sum_of(cut(AttPath::Pulses).h);
+  EXPECT_NE(first_share, 0);
+  EXPECT_LT(std::fabs(first_share), first_cell / 1000);
+}
+
 TEST(CellSurface, AnInterruptEndsAPointOfEmptyRows) {
   // 10^14 rows, none with a cell: the kernel must still look at the interrupt flag row by row.
   standalone::request_interrupt();
