@@ -691,6 +691,8 @@ std::int32_t CellKernel::exact_attenuated(const SurfaceLayout& s, double x, doub
         if (interrupted()) stop = true;
       }
     }
+    // Gathered, a sample costs its parts' quadratures: the flag every 256 samples.
+    if (gathering_ && (k & 255) == 255 && interrupted()) stop = true;
   }
   if (gathering_) {
     span.lo = std::min(span.lo, lo);

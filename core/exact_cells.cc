@@ -104,11 +104,16 @@ std::int32_t exact_element(const SurfaceLayout& s, double x, double y, double z,
       break;
     }
     default: {
-      // A disc or a line, one sample at a time.
+      // A disc or a line, one sample at a time; a disc's sample may take thousands of
+      // quadrature pieces, so the interrupt flag is looked at every 256 samples.
       const SurfaceSir sir(s, px, py, pz);
       for (std::int32_t k = lo; k <= hi; ++k) {
         const double a = (delay + (k - 0.5) * dt) - shift, b = (delay + (k + 0.5) * dt) - shift;
         h[k] += sir.dK(c * a, c * b) * scale;
+        if ((k & 255) == 255 && interrupted()) {
+          stop = true;
+          break;
+        }
       }
     }
   }

@@ -159,19 +159,27 @@ double gauss(const F& f, double lo, double hi) {
 // noise per unit of the variable, bounds what any piece can reach: a piece within noise times
 // its width is accepted too (an interval just before the farthest arrival integrates a share
 // of a few ulps of L, all of it that rounding). A piece that is not a number ends the splitting.
+// So does the end of the splits one integral may make (splits, counted down): an integrand that
+// rounding makes jump between its extremes (a point in the plane on the rim, where a ray's exit
+// distance is 0 to within rounding and its share all or nothing) would pass no test down to the
+// depth limit, some 2^40 pieces.
 template <class F>
 double adaptive(const F& f, double lo, double hi, double whole, double tol, double floor,
-                double noise, int depth) {
+                double noise, int depth, int& splits) {
   const double mid = 0.5 * (lo + hi);
   const double left = gauss(f, lo, mid), right = gauss(f, mid, hi);
   const double gap = std::fabs(left + right - whole);
-  if (depth == 0 || gap <= tol || gap <= noise * (hi - lo) || !(gap == gap) ||
+  if (depth == 0 || splits <= 0 || gap <= tol || gap <= noise * (hi - lo) || !(gap == gap) ||
       !(mid > lo && hi > mid))
     return left + right;
+  --splits;
   const double half = std::max(0.5 * tol, floor);
-  return adaptive(f, lo, mid, left, half, floor, noise, depth - 1) +
-         adaptive(f, mid, hi, right, half, floor, noise, depth - 1);
+  return adaptive(f, lo, mid, left, half, floor, noise, depth - 1, splits) +
+         adaptive(f, mid, hi, right, half, floor, noise, depth - 1, splits);
 }
+
+// The splits one integral over [0, pi] may make: far more than a smooth integrand needs.
+constexpr int kMaxSplits = 4096;
 
 // The integral of f over [0, pi], cut at the breakpoints (any order, outside ones ignored); noise
 // is the rounding of f's values (absolute).
@@ -193,8 +201,10 @@ double pieces(const F& f, std::array<double, 3> cuts, double noise) {
     scale += gauss(size, at[i], at[i + 1]);
   }
   double sum = 0;
+  int splits = kMaxSplits;
   for (int i = 0; i + 1 < n; ++i)
-    sum += adaptive(f, at[i], at[i + 1], first[i], 1e-14 * scale, 1e-17 * scale, noise, 40);
+    sum += adaptive(f, at[i], at[i + 1], first[i], 1e-14 * scale, 1e-17 * scale, noise, 40,
+                    splits);
   return sum;
 }
 
@@ -317,9 +327,13 @@ double disc_dK(double R, double x, double y, double z, double L1, double L2) {
   if (r0 <= R) {
     // Every ray from the projection (theta from the direction to the centre) leaves the disc at
     // B = r0 cos theta + sqrt(R^2 - r0^2 sin^2 theta); the two halves are mirror images.
+    // Behind the projection (cos theta < 0) the exit is a difference of near equals; its
+    // conjugate form (R^2 - r0^2) / (sqrt(...) - r0 cos theta) keeps the digits (and gives 0 for a
+    // point on the rim, whose rays behind it leave the disc at once).
     const auto f = [&](double t) {
-      const double st = r0 * std::sin(t);
-      return share(r0 * std::cos(t) + std::sqrt((R - st) * (R + st)));
+      const double st = r0 * std::sin(t), ct = r0 * std::cos(t);
+      const double chord = std::sqrt((R - st) * (R + st));
+      return share(ct >= 0 ? ct + chord : (R - r0) * (R + r0) / (chord - ct));
     };
     std::array<double, 3> cuts{kPi / 2, -1, -1};
     double c;

@@ -1502,6 +1502,12 @@ SEEDS["regression_timewin_hemisphere_huge_cells"] = base64.b64decode("KwIAAwAQAA
 SEEDS["regression_footprint_wide_cells_interrupt"] = base64.b64decode("KwIAAwD0AB0AAsoJLhsC28sASpqampqampqampqampqampqampqampqampqampqampqampqampqampqampqampqampqampqampqampqampoC")
 
 
+# vemba_arr_annu under the exact model with DT 7e-304 us and a point in the disc's plane on its
+# rim: the rays behind the point leave the disc at once, rounding made their shares jump between
+# all and nothing, and the disc's quadrature split without end.
+SEEDS["regression_exact_disc_rim_in_plane"] = base64.b64decode("G0UAAxAuAAgAAAABAgD/NOZkEQBAYAAAANkQAAD//////6EAEAAAAHblbWJhcP9z////dmVtYmFjeS9paGVyZV9mAP///w8AAAD/")
+
+
 # The same for a convex hemisphere of DY 1e-9 mm.
 SEEDS["regression_timewin_convex_hemisphere_dense_rows"] = base64.b64decode("KwIAAwAAAALKAAIAAgTKAAAAAAADAAAAAgBSZbhjdAAAzxAAAAIAtbUAAA==")
 

@@ -437,6 +437,19 @@ TEST(ExactSir, LateKIsTheWholeSurfaceIntegral) {
   EXPECT_EQ(vemba::line_K(a, 1, 1, 2, 2, 2.8), 0);
 }
 
+// Seen from a point of the rim in the disc's plane, a path up to L reaches the half of the circle
+// of radius L that lies in the disc (the rim straight at that scale): K = kScale pi L. Behind the
+// point the rays leave the disc at once; rounding used to hide that, their shares jumped between
+// all and nothing, and the quadrature split towards 2^40 pieces (a fuzzer's finding, at a tiny
+// interval and a point a subnormal step off the axis of symmetry).
+TEST(ExactSir, APointOnTheRimInThePlaneSeesHalfASmallCircle) {
+  for (double L : {1e-6, 0x1.74000000bffffp-1008})
+    for (double x : {0.0, 0x1.040001164e634p-1017}) {
+      const double want = kScale * kPi * L;
+      EXPECT_NEAR(vemba::disc_dK(1, x, -1, 0, -L, L), want, 1e-5 * want) << L << " " << x;
+    }
+}
+
 // The toolbox's cell sums (the point model): a column summed up to sample k, times DT, is the
 // cells' K at t_k + DT/2, and at fine cells it approaches the exact K; the whole column's sum
 // approaches the late K closer still (no arrival-time rounding left in it).
