@@ -1506,6 +1506,9 @@ SEEDS["regression_footprint_wide_cells_interrupt"] = base64.b64decode("KwIAAwD0A
 # rim: the rays behind the point leave the disc at once, rounding made their shares jump between
 # all and nothing, and the disc's quadrature split without end.
 SEEDS["regression_exact_disc_rim_in_plane"] = base64.b64decode("G0UAAxAuAAgAAAABAgD/NOZkEQBAYAAAANkQAAD//////6EAEAAAAHblbWJhcP9z////dmVtYmFjeS9paGVyZV9mAP///w8AAAD/")
+# Two more of the same (annular arrays of other rings and points), found in the same search.
+SEEDS["regression_exact_disc_rim_in_plane_2"] = base64.b64decode("G0UAAxAuAAgAAAABAgD/G5sRAEBgAAAAABAAAP////9c/6EAEAAAAHblbWJhc3Dv//92/2JlYW1jeS9paGVyZV9mAP///w8AAAD/")
+SEEDS["regression_exact_disc_rim_in_plane_3"] = base64.b64decode("GwUAHO7///8n/////f//////////////////////////PJACACCUAAAABAgABAAQAAAAAAAAAAACAAAAAAAAAAAAAAAAAAAAAAAAAAD2AAAAAAAAAAAAAAAAMnYG6wAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA5OTkAAAAAAAAAAAAAAAAAAAAAAAAAIAIA///////sAAAAAAAAAA==")
 
 
 # The same for a convex hemisphere of DY 1e-9 mm.
